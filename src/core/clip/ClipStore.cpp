@@ -2,9 +2,8 @@
 
 #include "base/Sha256.h"
 #include "clip/PasteboardType.h"
+#include "text/UTF8.h"
 #include "text/WhiteSpace.h"
-
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <set>
@@ -20,18 +19,6 @@ std::filesystem::path createdDirectory(const std::filesystem::path& directory) {
         std::filesystem::permissions(directory, std::filesystem::perms::owner_all);
     }
     return directory;
-}
-
-bool isValidUtf8(std::string_view text) {
-    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int64_t>(text.size());
-    std::int64_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
 }
 
 std::vector<Statement::Value> idValues(const std::vector<ClipID>& ids) { return {ids.begin(), ids.end()}; }
@@ -120,7 +107,7 @@ std::string ClipStore::contentHash(const ClipSnapshot& snapshot, ClipKind kind) 
         const std::uint8_t zero = 0;
         digest.update(&zero, 1);
         const std::string_view bytes(reinterpret_cast<const char*>(rep->data.data()), rep->data.size());
-        if (rep->type == PasteboardType::plainText && isValidUtf8(bytes)) {
+        if (rep->type == PasteboardType::plainText && isValidUTF8(bytes)) {
             digest.update(trimmingWhiteSpace(bytes));
         } else {
             digest.update(bytes);

@@ -18,7 +18,7 @@ std::vector<std::string> columns(SQLiteDatabase& db, const std::string& table) {
 
 std::vector<std::string> schema(SQLiteDatabase& db) {
     std::vector<std::string> entries;
-    auto rows = db.prepare("SELECT type || ' ' || name || ': ' || sql FROM sqlite_master ORDER BY rowid");
+    auto rows = db.prepare("SELECT type || ' ' || name || ': ' || COALESCE(sql, 'automatic') FROM sqlite_master ORDER BY rowid");
     while (rows.step()) entries.push_back(*rows.row().text(0));
     return entries;
 }
@@ -67,6 +67,7 @@ TEST_F(ClipStoreTest, TheSchemaIsStoredExactlyAsCreatedAndMigrated) {
               (std::vector<std::string>{
                   "table items: CREATE TABLE items (\n" + itemsColumns +
                       ", pinned INTEGER NOT NULL DEFAULT 0, trash_batch INTEGER)",
+                  "index sqlite_autoindex_items_1: automatic",
                   "index items_last: CREATE INDEX items_last ON items(last_at DESC)",
                   "table reps: CREATE TABLE reps (\n"
                   "    item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,\n"
