@@ -77,7 +77,7 @@ protected:
         store = std::make_unique<ClipStore>(dir.path());
     }
 
-    TemporaryDirectory dir;
+    test::TemporaryDirectory dir;
     std::unique_ptr<ClipStore> store;
 
 private:

@@ -40,7 +40,7 @@ const std::string itemsColumns = "    id INTEGER PRIMARY KEY,\n"
                                  "    thumb BLOB\n";
 
 TEST_F(ClipStoreTest, OpeningAnEmptyFolderCreatesTheDatabaseAndAPrivateBlobFolder) {
-    TemporaryDirectory parent;
+    test::TemporaryDirectory parent;
     const auto folder = parent / "data" / "Ostrel";
     ClipStore fresh(folder);
 
@@ -93,7 +93,7 @@ TEST_F(ClipStoreTest, TheSchemaTextIsSevenStatementsOnePerLine) {
 
 TEST_F(ClipStoreTest, MigratesADatabaseWithoutTheTwoLateColumns) {
     store.reset();
-    TemporaryDirectory old;
+    test::TemporaryDirectory old;
     {
         SQLiteDatabase db((old / "history.sqlite").string());
         db.execute("CREATE TABLE items (\n" + itemsColumns + ")");
@@ -145,7 +145,7 @@ TEST_F(ClipStoreTest, AFolderThatCannotBeCreatedThrowsTheFileSystemError) {
 }
 
 TEST_F(ClipStoreTest, ADatabaseThatIsNotSQLiteFailsWithTheSQLiteError) {
-    TemporaryDirectory other;
+    test::TemporaryDirectory other;
     std::ofstream(other / "history.sqlite") << std::string(4096, 'x');
     try {
         ClipStore broken(other.path());

@@ -33,7 +33,7 @@ protected:
             &log);
     }
 
-    TemporaryDirectory dir;
+    test::TemporaryDirectory dir;
 };
 
 TEST_F(SQLiteDatabaseTest, EmptyBytesStoreAZeroLengthBlobAndNullReadsAbsent) {

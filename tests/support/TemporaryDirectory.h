@@ -6,7 +6,8 @@
 #include <string>
 #include <system_error>
 
-namespace ostrel {
+namespace ostrel::test {
+
 
 // A fresh directory under the system's temporary folder, removed with everything in it at the end.
 class TemporaryDirectory {
@@ -31,4 +32,5 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace ostrel
+
+} // namespace ostrel::test
