@@ -32,4 +32,45 @@ std::string_view trimmingWhiteSpace(std::string_view utf8) {
     return utf8.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
+namespace {
+
+// Calls `visit(begin, end, isWhiteSpace)` for each code point of the text; an ill-formed sequence is
+// one ordinary character.
+template <typename Visit>
+void forEachCharacter(std::string_view utf8, Visit visit) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = static_cast<std::int32_t>(utf8.size());
+    std::int32_t i = 0;
+    while (i < length) {
+        const std::int32_t begin = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        visit(static_cast<std::size_t>(begin), static_cast<std::size_t>(i), c >= 0 && u_isUWhiteSpace(c));
+    }
+}
+
+} // namespace
+
+bool containsWhiteSpace(std::string_view utf8) {
+    bool found = false;
+    forEachCharacter(utf8, [&](std::size_t, std::size_t, bool white) { found = found || white; });
+    return found;
+}
+
+std::string collapsingWhiteSpace(std::string_view utf8) {
+    std::string result;
+    result.reserve(utf8.size());
+    bool spaceOwed = false;
+    forEachCharacter(utf8, [&](std::size_t begin, std::size_t end, bool white) {
+        if (white) {
+            spaceOwed = !result.empty();
+            return;
+        }
+        if (spaceOwed) result += ' ';
+        spaceOwed = false;
+        result.append(utf8.substr(begin, end - begin));
+    });
+    return result;
+}
+
 } // namespace ostrel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/Bytes.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrel {
+
+// True when the bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUTF8(std::string_view bytes);
+
+// The bytes as text when they are well-formed UTF-8, else absent.
+std::optional<std::string> decodeUTF8(const Bytes& bytes);
+
+// The bytes with each ill-formed sequence replaced by U+FFFD, for showing bytes that should be text.
+std::string toValidUTF8(std::string_view bytes);
+
+// Appends the UTF-8 form of a code point; surrogates and values above U+10FFFF become U+FFFD.
+void appendUTF8(std::string& out, char32_t codePoint);
+
+} // namespace ostrel
