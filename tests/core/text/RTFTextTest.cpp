@@ -41,6 +41,7 @@ TEST(RTFTextTest, ExtractsText) {
         {"field keeps its result", R"({\rtf1 see {\field{\*\fldinst HYPERLINK "https://x"}{\fldrslt the link}} now})",
          "see the link now"},
         {"ignorable destinations", R"({\rtf1 {\*\expandedcolortbl;;}{\*\unknownthing data}x})", "x"},
+        {"a star inside text hides nothing", R"({\rtf1 a \* b{c \*d}})", "a  bc d"},
         {"headers, footers and footnotes", R"({\rtf1 {\header H}{\footer F}text{\footnote note}.})", "text."},
         {"binary data is skipped", "{\\rtf1 a\\bin3 {}}b}", "ab"},
         {"destination words only count at a group start", R"({\rtf1 {\b\fonttbl x}})", "x"},
