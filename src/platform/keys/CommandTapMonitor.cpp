@@ -1,8 +1,9 @@
 #include "keys/CommandTapMonitor.h"
 
 #include "settings/PermissionProbe.h"
-#include "x11/X11Keyboard.h"
-#include "x11/XcbConnection.h"
+#include "X11Keyboard.h"
+#include "XcbEventPump.h"
+#include "XcbPointer.h"
 
 #include <xcb/xinput.h>
 
@@ -34,7 +35,7 @@ bool CommandTapMonitor::isWatching() const { return connection_ != nullptr; }
 
 void CommandTapMonitor::install() {
     installed_ = true;
-    auto connection = std::make_unique<XcbConnection>([this](const xcb_generic_event_t& e) { handle(e); });
+    auto connection = std::make_unique<XcbEventPump>([this](const xcb_generic_event_t& e) { handle(e); });
     if (!connection->isValid()) return;
     xcb_connection_t* c = connection->get();
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(c, &xcb_input_id);

@@ -17,7 +17,7 @@ namespace ostrel {
 
 class PermissionProbe;
 class X11Keyboard;
-class XcbConnection;
+class XcbEventPump;
 
 // Opens the history when ⌘ (Ctrl) is pressed alone three times in quick succession, in any
 // application. It watches the raw key and button events of the whole desktop (XInput 2 raw events on
@@ -54,7 +54,7 @@ private:
     CommandTapFeed feed_;
     bool installed_ = false;
     QTimer trustTimer_;
-    std::unique_ptr<XcbConnection> connection_;
+    std::unique_ptr<XcbEventPump> connection_;
     std::unique_ptr<X11Keyboard> keyboard_;
     std::uint8_t xinputOpcode_ = 0;
     std::bitset<256> heldModifiers_;

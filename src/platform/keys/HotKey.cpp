@@ -1,8 +1,9 @@
 #include "keys/HotKey.h"
 
 #include "keys/MacKeyCodes.h"
-#include "x11/X11Keyboard.h"
-#include "x11/XcbConnection.h"
+#include "X11Keyboard.h"
+#include "XcbEventPump.h"
+#include "XcbPointer.h"
 
 namespace ostrel {
 
@@ -12,7 +13,7 @@ HotKey::~HotKey() { unregister(); }
 
 bool HotKey::installHandlerIfNeeded() {
     if (connection_) return true;
-    auto connection = std::make_unique<XcbConnection>([this](const xcb_generic_event_t& e) { handle(e); });
+    auto connection = std::make_unique<XcbEventPump>([this](const xcb_generic_event_t& e) { handle(e); });
     if (!connection->isValid()) return false;
     keyboard_ = std::make_unique<X11Keyboard>(connection->get());
     connection_ = std::move(connection);

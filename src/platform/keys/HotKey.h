@@ -15,7 +15,7 @@
 namespace ostrel {
 
 class X11Keyboard;
-class XcbConnection;
+class XcbEventPump;
 
 // The system-wide shortcut that opens the history: a passive grab of one key with its modifiers on
 // the root window, on a private connection. The key code is positional and the modifiers are those of
@@ -48,7 +48,7 @@ private:
     void ungrab(const Grab& grab, std::size_t variants);
 
     std::function<void()> action_;
-    std::unique_ptr<XcbConnection> connection_;
+    std::unique_ptr<XcbEventPump> connection_;
     std::unique_ptr<X11Keyboard> keyboard_;
     std::optional<Grab> grabbed_;
     std::optional<xcb_timestamp_t> lastRelease_;

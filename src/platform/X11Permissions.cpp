@@ -1,6 +1,6 @@
-#include "x11/X11Permissions.h"
+#include "X11Permissions.h"
 
-#include "x11/XcbConnection.h"
+#include "XcbPointer.h"
 
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>

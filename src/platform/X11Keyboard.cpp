@@ -1,7 +1,7 @@
-#include "x11/X11Keyboard.h"
+#include "X11Keyboard.h"
 
 #include "keys/EventFlags.h"
-#include "x11/XcbConnection.h"
+#include "XcbPointer.h"
 
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
