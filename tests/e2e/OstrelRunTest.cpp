@@ -1,16 +1,77 @@
-#include <QProcess>
+#include "OstrelSession.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+namespace ostrel::test {
 namespace {
 
-TEST(OstrelRunTest, KeepsRunningUnderXUntilTerminated) {
-    QProcess ostrel;
-    ostrel.start(OSTREL_BINARY, {});
-    ASSERT_TRUE(ostrel.waitForStarted(10'000));
-    EXPECT_FALSE(ostrel.waitForFinished(2'000)) << ostrel.readAllStandardError().toStdString();
-    ostrel.terminate();
-    ASSERT_TRUE(ostrel.waitForFinished(10'000));
+class OstrelRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (QCoreApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "ostrel_e2e_x11_tests";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+    }
+
+    static QString run(const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        process.waitForFinished(10'000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // The process ids of the windows the window manager lists (what a taskbar shows).
+    static std::vector<qint64> listedWindowOwners() {
+        std::vector<qint64> owners;
+        const QString list = run("xprop", {"-root", "_NET_CLIENT_LIST"});
+        const QRegularExpression window("0x[0-9a-f]+");
+        for (auto it = window.globalMatch(list); it.hasNext();) {
+            const QString pid = run("xprop", {"-id", it.next().captured(), "_NET_WM_PID"});
+            const auto match = QRegularExpression("= (\\d+)").match(pid);
+            if (match.hasMatch()) owners.push_back(match.captured(1).toLongLong());
+        }
+        return owners;
+    }
+
+    OstrelSession session;
+};
+
+TEST_F(OstrelRunTest, RunsWithoutATaskbarEntryUntilTerminated) {
+    session.startCapturing();
+    ClipboardOwnerProcess window({"--show", "--no-own"});
+    ASSERT_TRUE(window.ready());
+    const auto owners = listedWindowOwners();
+    EXPECT_FALSE(owners.empty()) << "the window manager lists the helper's window";
+    EXPECT_EQ(std::count(owners.begin(), owners.end(), session.process().processId()), 0);
+    EXPECT_EQ(session.process().state(), QProcess::Running);
+    session.stop();
+    EXPECT_EQ(session.process().state(), QProcess::NotRunning);
+}
+
+TEST_F(OstrelRunTest, SecondInstanceExitsAtOnceAndLeavesTheFirstRunning) {
+    session.startCapturing();
+    QProcess second;
+    second.setProcessEnvironment(session.environment());
+    QElapsedTimer timer;
+    timer.start();
+    second.start(QStringLiteral(OSTREL_BINARY), {});
+    ASSERT_TRUE(second.waitForFinished(10'000));
+    EXPECT_LT(timer.elapsed(), 5'000);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+
+    EXPECT_EQ(session.process().state(), QProcess::Running);
+    session.copy({"--target", "UTF8_STRING=after the second launch"});
+    EXPECT_TRUE(session.waitForRow("after the second launch")) << "the first instance still captures";
 }
 
 } // namespace
+} // namespace ostrel::test

@@ -12,6 +12,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -188,6 +189,8 @@ private:
         wmClass.push_back('\0');
         setText(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
         setText(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, o_.windowClass);
+        const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
         if (o_.gtkID) setText(atom("_GTK_APPLICATION_ID"), utf8_, *o_.gtkID);
         if (o_.kdeDesktopFile) setText(atom("_KDE_NET_WM_DESKTOP_FILE"), utf8_, *o_.kdeDesktopFile);
         xcb_flush(c_);
