@@ -2,6 +2,7 @@
 
 #include "FakePasteboard.h"
 #include "FakeWorkspace.h"
+#include "TestApplication.h"
 #include "clip/PasteboardType.h"
 
 #include <QCoreApplication>
@@ -24,14 +25,7 @@ struct Captured {
 
 class ClipboardMonitorTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_app_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::testApplication(); }
 
     void SetUp() override {
         workspace.front = AppIdentity{"org.example.Editor", "Editor", std::nullopt};
