@@ -147,7 +147,8 @@ private:
             return;
         }
         if (c == '*') {
-            state_.skipping = true;
+            // Marks the group as a destination that readers may ignore; elsewhere it means nothing.
+            if (groupStart_) state_.skipping = true;
             return;
         }
         if (consumeFallback()) return;

@@ -29,5 +29,26 @@ TEST(WhiteSpaceTest, ClassifiesCodePoints) {
     for (char32_t c : {U'a', U'\u200b', U'\ufeff', U'0'}) EXPECT_FALSE(isWhiteSpace(c));
 }
 
+TEST(WhiteSpaceTest, FindsAndCollapsesRuns) {
+    struct Case {
+        std::string_view input;
+        bool contains;
+        std::string_view collapsed;
+    };
+    const std::vector<Case> cases{
+        {"", false, ""},
+        {"word", false, "word"},
+        {" \t\n", true, ""},
+        {"  one \t two\r\n\nthree  ", true, "one two three"},
+        {"a\u00a0b\u2028c\u3000d", true, "a b c d"},
+        {"a\u200bb", false, "a\u200bb"},
+        {"\xff \xfe", true, "\xff \xfe"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(containsWhiteSpace(c.input), c.contains) << c.input;
+        EXPECT_EQ(collapsingWhiteSpace(c.input), c.collapsed) << c.input;
+    }
+}
+
 } // namespace
 } // namespace ostrel
