@@ -146,7 +146,8 @@ FilledStore& filled(std::int64_t count) {
         slot->store = std::make_unique<ClipStore>(slot->folder.path());
         std::mt19937 random(7);
         for (std::int64_t i = 0; i < count; ++i) {
-            const auto result = slot->store->insert(textSnapshot(sentence(random, i)), SourceApp{"org.gnome.TextEditor", "Text Editor"},
+            const auto result = slot->store->insert(textSnapshot(sentence(random, i)),
+                                                    SourceApp{"org.gnome.TextEditor", "Text Editor"},
                                                     dateFromSeconds(1.0e9 + double(i)));
             if (i == count / 2) slot->textID = result.id;
         }
@@ -165,7 +166,8 @@ void BM_InsertText200Bytes(benchmark::State& state) {
     for (auto _ : state) {
         auto snapshot = textSnapshot(sentence(random, serial));
         latencies.time(state, [&] {
-            benchmark::DoNotOptimize(store.insert(snapshot, SourceApp{"org.a.A", "Alpha"}, dateFromSeconds(double(serial))));
+            const SourceApp source{"org.a.A", "Alpha"};
+            benchmark::DoNotOptimize(store.insert(snapshot, source, dateFromSeconds(double(serial))));
         });
         ++serial;
     }
