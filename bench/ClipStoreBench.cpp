@@ -2,6 +2,7 @@
 // snapshot and the statistics. Each benchmark times every operation on its own and reports
 // operations per second with the median (p50) and 99th-percentile (p99) latency in microseconds.
 // The "RawSQLite" benchmarks run the same SQL through the bare SQLite C API as the peer reference.
+#include "clip/ClipClassifier.h"
 #include "clip/ClipStore.h"
 #include "clip/PasteboardType.h"
 #include "image/VipsRuntime.h"
@@ -246,6 +247,17 @@ void BM_InsertImage2MB(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertImage2MB)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
+// The classifier's share of storing the image: reading its size and making its thumbnail.
+void BM_SummarizeImage2MB(benchmark::State& state) {
+    const ClipSnapshot snapshot{{{ClipRepresentation{std::string(PasteboardType::png), randomPNG()}}}};
+    Latencies latencies;
+    for (auto _ : state) {
+        latencies.time(state, [&] { benchmark::DoNotOptimize(ClipClassifier::summarize(snapshot)); });
+    }
+    latencies.report(state);
+}
+BENCHMARK(BM_SummarizeImage2MB)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
 void BM_Items(benchmark::State& state, const char* query) {
     auto& fixture = filled(state.range(0));
     Latencies latencies;
@@ -256,11 +268,17 @@ void BM_Items(benchmark::State& state, const char* query) {
     state.counters["listed"] = double(listed);
     latencies.report(state);
 }
-BENCHMARK_CAPTURE(BM_Items, noWords, "")->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Items, noWords, "")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Items, twoWords, "garden invoice")
     ->Arg(10'000)
     ->Arg(100'000)
     ->UseManualTime()
+    ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond);
 
 // The listing's statement for two words through the bare C API: prepared, bound, stepped and read
@@ -294,7 +312,7 @@ void BM_RawSQLiteItems(benchmark::State& state) {
     state.counters["listed"] = double(listed);
     latencies.report(state);
 }
-BENCHMARK(BM_RawSQLiteItems)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSQLiteItems)->Arg(10'000)->Arg(100'000)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 void BM_Snapshot(benchmark::State& state, bool image) {
     auto& fixture = filled(10'000);
@@ -316,7 +334,7 @@ void BM_Stats(benchmark::State& state) {
     }
     latencies.report(state);
 }
-BENCHMARK(BM_Stats)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stats)->Arg(10'000)->Arg(100'000)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace ostrel
