@@ -45,6 +45,12 @@ InputSelection::InputSelection(const std::vector<std::filesystem::path>& urls) {
     }
 }
 
+bool InputSelection::operator==(const InputSelection& other) const {
+    return files == other.files &&
+           std::equal(unsupported.begin(), unsupported.end(), other.unsupported.begin(), other.unsupported.end(),
+                      [](const auto& a, const auto& b) { return a.native() == b.native(); });
+}
+
 std::string InputSelection::title() const {
     if (files.size() == 1) return lastPathComponent(files.front().url);
     const std::string count = std::to_string(files.size());

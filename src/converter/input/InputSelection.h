@@ -23,7 +23,8 @@ struct InputSelection {
     // otherwise "<n> files".
     std::string title() const;
 
-    bool operator==(const InputSelection&) const = default;
+    // Both lists element by element, the URLs as spelled.
+    bool operator==(const InputSelection& other) const;
 };
 
 // The standardised form by which a selection recognises a file given twice: absolute, with "." and

@@ -33,7 +33,10 @@ struct InputFile {
     static const std::unordered_set<std::string>& readableImageTypes();
     static const std::unordered_set<std::string>& readableMediaTypes();
 
-    bool operator==(const InputFile&) const = default;
+    // The URLs compare as spelled: "/p//a.png" is not "/p/a.png" here, whatever the file system says.
+    bool operator==(const InputFile& other) const {
+        return url.native() == other.url.native() && kind == other.kind && typeIdentifier == other.typeIdentifier;
+    }
 };
 
 } // namespace ostrel

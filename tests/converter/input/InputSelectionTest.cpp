@@ -70,6 +70,7 @@ TEST(InputSelectionTest, EqualityComparesBothLists) {
     EXPECT_EQ(a, b);
     EXPECT_NE(a, InputSelection({"/nowhere/./a.png"}));
     EXPECT_NE(InputSelection({"/nowhere/x.txt"}), InputSelection({"/nowhere/y.txt"}));
+    EXPECT_NE(InputSelection({"/nowhere//x.txt"}), InputSelection({"/nowhere/x.txt"}));
 }
 
 } // namespace

@@ -49,6 +49,7 @@ TEST(InputFileTest, EqualityAndHashCoverAllThreeFieldsAndTheUrlAsGiven) {
     const InputFile a{"/p/./a.png", InputKind::image, "public.png"};
     EXPECT_EQ(a, (InputFile{"/p/./a.png", InputKind::image, "public.png"}));
     EXPECT_NE(a, (InputFile{"/p/a.png", InputKind::image, "public.png"}));
+    EXPECT_NE((InputFile{"/p//a.png", InputKind::image, "public.png"}), (InputFile{"/p/a.png", InputKind::image, "public.png"}));
     EXPECT_NE(a, (InputFile{"/p/./a.png", InputKind::svg, "public.png"}));
     EXPECT_NE(a, (InputFile{"/p/./a.png", InputKind::image, "public.jpeg"}));
     const std::unordered_set<InputFile> set{a, a, InputFile{"/p/a.png", InputKind::image, "public.png"}};
