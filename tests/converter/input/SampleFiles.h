@@ -8,7 +8,7 @@
 namespace ostrel::test {
 
 // Small files of each kind, made now: images encoded by libvips, a Word document zipped by libzip,
-// and the leading bytes of the other formats as their specifications lay them out.
+// and the leading bytes of the other formats laid out byte by byte.
 Bytes vipsImage(const std::string& suffix);  // ".png", ".jpg", ".gif", ".tif", ".webp"
 Bytes svgDrawing();
 Bytes pdfDocument();
