@@ -30,12 +30,12 @@ protected:
         spin(50);
     }
 
-    // A quick press and release of the left Ctrl key, with the events handled in between.
+    // A quick press and release of the left Ctrl key. The monitor reads the server's times of the
+    // events, so it need not run in between.
     void ctrlTap() {
         input.press(XK_Control_L);
-        spin(20);
         input.release(XK_Control_L);
-        spin(20);
+        spin(5);
     }
 
     // Lets every event arrive, long enough for a series to lapse.

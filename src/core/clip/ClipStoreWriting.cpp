@@ -1,4 +1,4 @@
-// Storing and editing snapshots: insert, replaceText, markUsed and the representation rows.
+// Storing and editing snapshots: insert, replaceText and markUsed.
 #include "clip/ClipStore.h"
 
 #include "clip/ClipClassifier.h"
@@ -12,10 +12,6 @@ std::string searchText(const ClipSummary& summary, const std::optional<std::stri
     std::string text = summary.searchText + "\n";
     if (sourceName) text += ClipClassifier::fold(*sourceName);
     return text;
-}
-
-std::vector<Statement::Value> idValues(const std::vector<ClipID>& ids) {
-    return {ids.begin(), ids.end()};
 }
 
 } // namespace
@@ -77,7 +73,7 @@ void ClipStore::replaceText(ClipID id, const std::string& text, Date at) {
         if (!duplicates.empty()) {
             auto pinned = db_.prepare("SELECT 1 FROM items WHERE pinned = 1 AND trash_batch IS NULL AND id IN " +
                                       placeholderList(duplicates.size()));
-            pinned.bind(idValues(duplicates));
+            pinned.bind(std::vector<Statement::Value>(duplicates.begin(), duplicates.end()));
             if (pinned.step()) db_.prepare("UPDATE items SET pinned = 1 WHERE id = ?").bind({id}).step();
 
             removeRepresentations(duplicates, files);
