@@ -47,6 +47,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::didOpenStore() {
+    // The history model and panel, the settings and welcome windows and the open triggers are built
+    // here, before capture starts; the main menu, the status item, the file-conversion service, the
+    // watch on the preferences and the hourly maintenance follow it.
     startCapture();
     emit launched();
 }

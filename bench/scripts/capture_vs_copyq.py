@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""Clipboard capture, ostrel against CopyQ, measured in one run on the X display of $DISPLAY.
+
+For each tool: resident memory (VmRSS) and CPU time (user + system, its child processes included) over
+an idle period with an empty history and again with 10,000 entries, then the time from a copy to the
+moment the tool reads the copied text from its owner, and to the moment the copy is in its history
+(ostrel: its row in history.sqlite, polled with SQLite; CopyQ: `copyq read 0` returning it, polled with
+its command line, whose own cost is reported beside it). The tools run one after the other, each with a
+private HOME and XDG folders. Run through bench/scripts/capture_vs_copyq.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import sqlite3
+import statistics
+import subprocess
+import tempfile
+import threading
+import time
+
+TICKS = os.sysconf("SC_CLK_TCK")
+ENTRIES = 10_000
+
+
+def entry_text(i):
+    return f"Entry {i}: the quick brown fox jumps over the lazy dog, copied for the benchmark."
+
+
+def descendants(pid):
+    children = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(name))
+        except OSError:
+            continue
+    result, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        result.append(p)
+        todo.extend(children.get(p, []))
+    return result
+
+
+def usage(pid):
+    """CPU seconds (reaped children included) and resident KiB of a process and its descendants."""
+    cpu, rss = 0.0, 0
+    for p in descendants(pid):
+        try:
+            with open(f"/proc/{p}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            cpu += sum(int(v) for v in fields[11:15]) / TICKS
+            with open(f"/proc/{p}/status") as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        rss += int(line.split()[1])
+        except OSError:
+            continue
+    return cpu, rss
+
+
+def idle(pid, seconds):
+    time.sleep(5)  # let start-up work settle
+    cpu0, _ = usage(pid)
+    peak = 0
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        time.sleep(1)
+        peak = max(peak, usage(pid)[1])
+    cpu1, rss = usage(pid)
+    return {"cpu": cpu1 - cpu0, "rss": rss, "peak": peak}
+
+
+class Owner:
+    """The clipboard owner helper, timestamping its "request" lines as they arrive."""
+
+    def __init__(self, binary, text):
+        self.requests = {}
+        self.process = subprocess.Popen([binary, "--target", f"UTF8_STRING={text}", "--target",
+                                         f"text/plain;charset=utf-8={text}"],
+                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+        line = self.process.stdout.readline()
+        assert line.strip() == "ready", line
+        self.owned_at = time.monotonic()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            words = line.split()
+            if len(words) == 2 and words[0] == "request":
+                self.requests.setdefault(words[1], time.monotonic())
+
+    def first_content_read(self):
+        times = [t for target, t in self.requests.items() if target not in ("TARGETS", "TIMESTAMP")]
+        return min(times) if times else None
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def wait_for(test, timeout, pause=0.002):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if test():
+            return time.monotonic()
+        time.sleep(pause)
+    return None
+
+
+def copy_latencies(owner_binary, copies, stored, tag):
+    read_ms, stored_ms = [], []
+    for i in range(copies):
+        time.sleep(random.uniform(0.7, 1.3))  # copies land anywhere in a poll interval
+        text = f"{tag} copy {i} {random.random()}"
+        owner = Owner(owner_binary, text)
+        at = wait_for(lambda: stored(text), 10)
+        time.sleep(0.05)
+        read = owner.first_content_read()
+        owner.close()
+        if at is None or read is None:
+            print(f"  copy {i}: not seen")
+            continue
+        read_ms.append((read - owner.owned_at) * 1000)
+        stored_ms.append((at - owner.owned_at) * 1000)
+    return read_ms, stored_ms
+
+
+def environment(home):
+    env = dict(os.environ)
+    for name in ("data", "config", "run", "home", "share"):
+        os.makedirs(os.path.join(home, name), exist_ok=True)
+    os.chmod(os.path.join(home, "run"), 0o700)
+    env.update(HOME=os.path.join(home, "home"), XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=os.path.join(home, "run"),
+               XDG_DATA_DIRS=os.path.join(home, "share"))
+    return env
+
+
+class Ostrel:
+    name = "ostrel"
+
+    def __init__(self, args, home):
+        self.args, self.env = args, environment(home)
+        self.history = os.path.join(home, "data", "Ostrel", "history.sqlite")
+        self.process = None
+
+    def start(self):
+        self.process = subprocess.Popen([self.args.ostrel], env=self.env, stderr=subprocess.DEVNULL)
+        # Capturing once the first copy is recorded.
+        for attempt in range(20):
+            owner = Owner(self.args.owner, f"probe {attempt}")
+            seen = wait_for(lambda: self.stored(f"probe {attempt}"), 2)
+            owner.close()
+            if seen:
+                return
+        raise RuntimeError("ostrel does not capture")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+    def fill(self):
+        self.stop()
+        shutil.rmtree(os.path.dirname(self.history))
+        subprocess.run([self.args.fill, os.path.dirname(self.history), str(ENTRIES)], check=True,
+                       stdout=subprocess.DEVNULL)
+        self.start()
+
+    def stored(self, text):
+        try:
+            db = sqlite3.connect(f"file:{self.history}?mode=ro", uri=True, timeout=1)
+            try:
+                return db.execute("SELECT 1 FROM items WHERE title = ?", (text,)).fetchone() is not None
+            finally:
+                db.close()
+        except sqlite3.Error:
+            return False
+
+    def count(self):
+        db = sqlite3.connect(f"file:{self.history}?mode=ro", uri=True, timeout=1)
+        try:
+            return db.execute("SELECT count(*) FROM items").fetchone()[0]
+        finally:
+            db.close()
+
+
+class CopyQ:
+    name = "CopyQ"
+
+    def __init__(self, args, home):
+        self.args, self.env = args, environment(home)
+        self.process = None
+
+    def cli(self, *arguments, check=True):
+        return subprocess.run(["copyq", *arguments], env=self.env, capture_output=True, text=True, check=check,
+                              timeout=60)
+
+    def start(self):
+        self.process = subprocess.Popen(["copyq"], env=self.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        if wait_for(lambda: self.cli("size", check=False).returncode == 0, 30, 0.2) is None:
+            raise RuntimeError("CopyQ does not answer")
+        self.cli("config", "maxitems", str(ENTRIES + 1000))
+
+    def stop(self):
+        self.cli("exit", check=False)
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+    def fill(self):
+        for first in range(0, ENTRIES, 250):
+            self.cli("add", *[entry_text(i) for i in range(first, min(first + 250, ENTRIES))])
+        self.stop()  # saved to disk, then loaded again by the next start
+        self.start()
+
+    def stored(self, text):
+        return self.cli("read", "0", check=False).stdout == text
+
+    def count(self):
+        return int(self.cli("size").stdout.strip())
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def p90(values):
+    return sorted(values)[int(0.9 * (len(values) - 1))] if values else float("nan")
+
+
+def measure(tool, args):
+    print(f"{tool.name}:", flush=True)
+    tool.start()
+    result = {"empty": idle(tool.process.pid, args.idle)}
+    print(f"  idle, empty history: {result['empty']}", flush=True)
+    result["empty_latency"] = copy_latencies(args.owner, args.copies, tool.stored, "empty")
+    tool.fill()
+    result["count"] = tool.count()
+    result["full"] = idle(tool.process.pid, args.idle)
+    print(f"  idle, {result['count']} entries: {result['full']}", flush=True)
+    result["full_latency"] = copy_latencies(args.owner, args.copies, tool.stored, "full")
+    tool.stop()
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--ostrel", required=True)
+    parser.add_argument("--fill", required=True)
+    parser.add_argument("--owner", required=True)
+    parser.add_argument("--idle", type=float, default=60)
+    parser.add_argument("--copies", type=int, default=20)
+    args = parser.parse_args()
+    random.seed(5)
+
+    with tempfile.TemporaryDirectory(prefix="ostrel-bench-") as root:
+        results = {}
+        for tool in (Ostrel(args, os.path.join(root, "ostrel")), CopyQ(args, os.path.join(root, "copyq"))):
+            results[tool.name] = measure(tool, args)
+        probe = CopyQ(args, os.path.join(root, "probe"))
+        probe.start()
+        started = time.monotonic()
+        for _ in range(10):
+            probe.cli("read", "0", check=False)
+        cli_ms = (time.monotonic() - started) * 100
+        probe.stop()
+
+    o, c = results["ostrel"], results["CopyQ"]
+    rows = [
+        ("RSS, empty history (MiB)", o["empty"]["rss"] / 1024, c["empty"]["rss"] / 1024),
+        ("CPU over idle period, empty (s)", o["empty"]["cpu"], c["empty"]["cpu"]),
+        (f"RSS, {ENTRIES} entries (MiB)", o["full"]["rss"] / 1024, c["full"]["rss"] / 1024),
+        (f"CPU over idle period, {ENTRIES} entries (s)", o["full"]["cpu"], c["full"]["cpu"]),
+    ]
+    for state in ("empty", "full"):
+        read_o, stored_o = o[f"{state}_latency"]
+        read_c, stored_c = c[f"{state}_latency"]
+        rows += [
+            (f"copy → text read, {state}, median (ms)", median(read_o), median(read_c)),
+            (f"copy → text read, {state}, p90 (ms)", p90(read_o), p90(read_c)),
+            (f"copy → in history, {state}, median (ms)", median(stored_o), median(stored_c)),
+            (f"copy → in history, {state}, p90 (ms)", p90(stored_o), p90(stored_c)),
+        ]
+    print(f"\nidle period {args.idle:.0f} s, {args.copies} copies per state; "
+          f"one `copyq read 0` takes {cli_ms:.1f} ms and is part of CopyQ's 'in history' times\n")
+    print(f"{'':48} {'ostrel':>10} {'CopyQ':>10} {'ostrel/CopyQ':>13}")
+    for label, a, b in rows:
+        ratio = f"{a / b:13.2f}" if b else f"{'—':>13}"
+        print(f"{label:48} {a:10.2f} {b:10.2f} {ratio}")
+    print("\nCPU times are counted in clock ticks of 1/%d s; 0.00 means less than one tick." % TICKS)
+
+
+if __name__ == "__main__":
+    main()
