@@ -1,0 +1,45 @@
+#include "settings/Shortcut.h"
+
+#include "settings/JsonNumbers.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+
+std::string Shortcut::display() const {
+    std::string text;
+    if (modifiers & control) text += "⌃";
+    if (modifiers & option) text += "⌥";
+    if (modifiers & shift) text += "⇧";
+    if (modifiers & command) text += "⌘";
+    return text + key;
+}
+
+std::optional<Bytes> encodeShortcut(const Shortcut& shortcut) {
+    nlohmann::ordered_json json;
+    json["keyCode"] = shortcut.keyCode;
+    json["modifiers"] = shortcut.modifiers;
+    json["key"] = shortcut.key;
+    try {
+        return toBytes(json.dump());
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Shortcut> decodeShortcut(const Bytes& data) {
+    const auto json = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+    if (!json.is_object()) return std::nullopt;
+    const auto keyCode = json.find("keyCode");
+    const auto modifiers = json.find("modifiers");
+    const auto key = json.find("key");
+    if (keyCode == json.end() || modifiers == json.end() || key == json.end() || !key->is_string()) {
+        return std::nullopt;
+    }
+    const auto code = JsonNumbers::uint32(*keyCode);
+    const auto mask = JsonNumbers::uint32(*modifiers);
+    if (!code || !mask) return std::nullopt;
+    return Shortcut{*code, *mask, key->get<std::string>()};
+}
+
+} // namespace ostrel

@@ -1,0 +1,55 @@
+#include "FakePasteboard.h"
+
+#include <algorithm>
+
+namespace ostrel {
+namespace {
+
+class FakeItem final : public PasteboardItem {
+public:
+    FakeItem(std::size_t index, ClipPasteboardItem reps, const std::set<std::string>& failing,
+             std::vector<std::pair<std::size_t, std::string>>& reads)
+        : index_(index), reps_(std::move(reps)), failing_(failing), reads_(reads) {
+        for (const auto& rep : reps_) types_.push_back(rep.type);
+    }
+
+    const std::vector<std::string>& types() const override { return types_; }
+
+    std::optional<Bytes> data(std::string_view type, std::int64_t maxBytes) override {
+        reads_.emplace_back(index_, std::string(type));
+        if (failing_.contains(std::string(type))) return std::nullopt;
+        const auto rep = std::find_if(reps_.begin(), reps_.end(), [&](const auto& r) { return r.type == type; });
+        if (rep == reps_.end() || static_cast<std::int64_t>(rep->data.size()) > maxBytes) return std::nullopt;
+        return rep->data;
+    }
+
+private:
+    std::size_t index_;
+    ClipPasteboardItem reps_;
+    std::vector<std::string> types_;
+    const std::set<std::string>& failing_;
+    std::vector<std::pair<std::size_t, std::string>>& reads_;
+};
+
+} // namespace
+
+void FakePasteboard::copy(std::vector<ClipPasteboardItem> items) {
+    content_ = std::move(items);
+    ++changeCount_;
+}
+
+std::vector<std::unique_ptr<PasteboardItem>> FakePasteboard::items() {
+    std::vector<std::unique_ptr<PasteboardItem>> result;
+    for (std::size_t i = 0; i < content_.size(); ++i) {
+        result.push_back(std::make_unique<FakeItem>(i, content_[i], failing_, reads_));
+    }
+    return result;
+}
+
+void FakePasteboard::clearAndWrite(const std::vector<ClipPasteboardItem>& items) {
+    content_ = items;
+    ++changeCount_;
+    ++writes_;
+}
+
+} // namespace ostrel

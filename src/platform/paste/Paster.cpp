@@ -1,0 +1,71 @@
+#include "paste/Paster.h"
+
+#include "clip/PasteboardType.h"
+#include "paste/SystemSettingsLink.h"
+
+#include <QString>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace ostrel {
+namespace {
+
+namespace PT = PasteboardType;
+
+// Strict UTF-8: absent for bytes that are not.
+std::optional<QString> decodeUtf8(const Bytes& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<qsizetype>(bytes.size())));
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+Paster::Paster(Pasteboard& pasteboard, PasteKeystroke& keystroke, const PermissionProbe& permissions, OpenUrl openUrl)
+    : pasteboard_(pasteboard), keystroke_(keystroke), permissions_(permissions), openUrl_(std::move(openUrl)) {}
+
+std::optional<std::string> Paster::plainText(const ClipSnapshot& snapshot) {
+    if (const auto bytes = snapshot.first(PT::plainText)) {
+        if (const auto text = decodeUtf8(*bytes)) return text->toStdString();
+    }
+    QStringList paths;
+    for (const Bytes& bytes : snapshot.all(PT::fileURL)) {
+        const auto text = decodeUtf8(bytes);
+        if (!text) continue;
+        const QUrl url(*text, QUrl::StrictMode);
+        if (!url.isValid()) continue;
+        paths.push_back(url.path(QUrl::FullyDecoded));
+    }
+    if (paths.isEmpty()) return std::nullopt;
+    return paths.join(u'\n').toStdString();
+}
+
+std::vector<ClipPasteboardItem> Paster::items(const ClipSnapshot& snapshot, bool plainTextOnly, bool marked) {
+    std::vector<ClipPasteboardItem> items;
+    const auto text = plainTextOnly ? plainText(snapshot) : std::nullopt;
+    if (text) {
+        items.push_back({{std::string(PT::plainText), toBytes(*text)}});
+    } else {
+        items = snapshot.items;
+    }
+    if (marked && !items.empty()) items.front().push_back({std::string(PT::ostrelRestored), toBytes("1")});
+    return items;
+}
+
+void Paster::write(const ClipSnapshot& snapshot, bool plainTextOnly, bool marked) {
+    pasteboard_.clearAndWrite(items(snapshot, plainTextOnly, marked));
+}
+
+void Paster::askForAccessibility(Preferences& preferences) {
+    if (preferences.promptedAccessibility()) {
+        openUrl_(SystemSettingsLink::accessibility());
+        return;
+    }
+    preferences.setPromptedAccessibility(true);
+    // The desktop has no prompt to show; the answer is not needed here.
+    (void)permissions_.accessibilityTrusted();
+}
+
+} // namespace ostrel

@@ -1,0 +1,62 @@
+#pragma once
+
+// Presses keys and buttons as the user would, through XTEST on a connection of its own.
+
+#include "X11Keyboard.h"
+#include "XcbConnection.h"
+#include "XcbPointer.h"
+
+#include <X11/keysym.h>
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace ostrel::test {
+
+class FakeInput {
+public:
+    FakeInput() : keyboard_(connection_.get()) {}
+
+    xcb_keycode_t keycode(std::uint32_t keysym) {
+        const auto code = keyboard_.keycode(keysym);
+        EXPECT_TRUE(code) << "no key for keysym " << keysym;
+        return code.value_or(0);
+    }
+
+    void press(std::uint32_t keysym) { fake(XCB_KEY_PRESS, keycode(keysym)); }
+    void release(std::uint32_t keysym) { fake(XCB_KEY_RELEASE, keycode(keysym)); }
+    void tap(std::uint32_t keysym) {
+        press(keysym);
+        release(keysym);
+    }
+    void click(std::uint8_t button) {
+        fake(XCB_BUTTON_PRESS, button);
+        fake(XCB_BUTTON_RELEASE, button);
+    }
+
+    // Whether a modifier bit (Lock, the Num Lock bit, …) is set in the keyboard's state now.
+    bool modifierOn(std::uint16_t mask) {
+        xcb_connection_t* c = connection_.get();
+        XcbPointer<xcb_query_pointer_reply_t> reply(
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_.root()), nullptr));
+        return reply && (reply->mask & mask) != 0;
+    }
+
+    X11Keyboard& keyboard() { return keyboard_; }
+    XcbConnection& connection() { return connection_; }
+
+private:
+    void fake(std::uint8_t type, std::uint8_t detail) {
+        xcb_connection_t* c = connection_.get();
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        // Wait until the server has handled it, so that events keep their order across connections.
+        XcbPointer<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
+    XcbConnection connection_;
+    X11Keyboard keyboard_;
+};
+
+} // namespace ostrel::test

@@ -1,0 +1,38 @@
+// Plays an application the user pastes into: one window with a text field that has the focus.
+// Prints "ready <window id>" once the window is active, then "text <content>" whenever the field's
+// text changes, one line each, in UTF-8.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Ostrel paste target"));
+    auto* field = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(field);
+    window.resize(400, 80);
+    QObject::connect(field, &QLineEdit::textChanged, [](const QString& text) {
+        std::printf("text %s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+
+    QTimer ready;
+    QObject::connect(&ready, &QTimer::timeout, [&] {
+        if (!window.isActiveWindow() || !field->hasFocus()) return;
+        std::printf("ready %llu\n", static_cast<unsigned long long>(window.winId()));
+        std::fflush(stdout);
+        ready.stop();
+    });
+    ready.start(20);
+    return QApplication::exec();
+}

@@ -1,0 +1,124 @@
+#include "paste/X11PasteKeystroke.h"
+
+#include "ClipboardOwnerProcess.h"
+#include "FakeInput.h"
+#include "X11Pasteboard.h"
+#include "X11Permissions.h"
+#include "clip/PasteboardType.h"
+#include "paste/Paster.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QProcess>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using test::eventually;
+using test::spin;
+
+// The helper window the user pastes into, in a process of its own.
+class PasteTarget {
+public:
+    PasteTarget() {
+        process_.start(QStringLiteral(OSTREL_PASTE_TARGET), {});
+        ready_ = waitFor("ready ");
+    }
+    ~PasteTarget() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+    bool ready() const { return ready_; }
+    xcb_window_t window() const { return window_; }
+
+    // Waits for a line starting with `prefix`, serving this process's events meanwhile (the target
+    // reads the clipboard from us).
+    bool waitFor(const QString& prefix, int timeoutMs = 10'000) {
+        return eventually(
+            [&] {
+                output_ += QString::fromUtf8(process_.readAllStandardOutput());
+                for (const QString& line : output_.split(u'\n')) {
+                    if (!line.startsWith(prefix)) continue;
+                    if (prefix == QStringLiteral("ready ")) window_ = line.mid(6).toUInt();
+                    return true;
+                }
+                return false;
+            },
+            timeoutMs);
+    }
+
+private:
+    QProcess process_;
+    QString output_;
+    bool ready_ = false;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+};
+
+class X11PasteKeystrokeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (QCoreApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "ostrel_platform_x11_tests";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+
+    // Our own window takes the focus, as the history panel does when it opens.
+    void showPanel() {
+        panel.setWindowTitle(QStringLiteral("history panel"));
+        panel.resize(300, 200);
+        panel.show();
+        panel.activateWindow();
+        ASSERT_TRUE(eventually([&] { return panel.isActiveWindow(); }));
+    }
+
+    ClipSnapshot textSnapshot(std::string_view text) {
+        return ClipSnapshot{{{{std::string(PasteboardType::plainText), toBytes(text)}}}};
+    }
+
+    X11Pasteboard pasteboard{QGuiApplication::clipboard()};
+    X11PasteKeystroke keystroke;
+    X11Permissions permissions;
+    Paster paster{pasteboard, keystroke, permissions, [](const QUrl&) {}};
+    test::FakeInput input;
+    QWidget panel;
+};
+
+TEST_F(X11PasteKeystrokeTest, PastesIntoTheWindowThatWasInFrontEvenWithAltHeld) {
+    PasteTarget target;
+    ASSERT_TRUE(target.ready());
+    keystroke.rememberFrontWindow();
+    ASSERT_EQ(keystroke.frontWindow(), target.window());
+    showPanel();
+
+    paster.write(textSnapshot("Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93"), false, true);
+    input.press(XK_Alt_L); // still held from Alt+Return
+    paster.sendPasteKeystroke();
+    EXPECT_TRUE(target.waitFor(QStringLiteral("text Gr\u00FC\u00DFe \u2713")));
+    input.release(XK_Alt_L);
+}
+
+TEST_F(X11PasteKeystrokeTest, PastesPlainTextIntoTheActiveWindowWithoutARememberedOne) {
+    PasteTarget target;
+    ASSERT_TRUE(target.ready());
+    paster.write(ClipSnapshot{{{{std::string(PasteboardType::html), toBytes("<b>bold</b>")},
+                                {std::string(PasteboardType::plainText), toBytes("bold")}}}},
+                 true, true);
+    input.press(XK_Shift_L);
+    input.press(XK_Super_L);
+    paster.sendPasteKeystroke();
+    EXPECT_TRUE(target.waitFor(QStringLiteral("text bold")));
+    input.release(XK_Super_L);
+    input.release(XK_Shift_L);
+    EXPECT_FALSE(keystroke.frontWindow());
+}
+
+} // namespace
+} // namespace ostrel
