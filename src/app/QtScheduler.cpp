@@ -5,7 +5,7 @@
 
 namespace ostrel {
 
-QtScheduler::QtScheduler(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(2); }
+QtScheduler::QtScheduler(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(1); }
 
 QtScheduler::~QtScheduler() { pool_.waitForDone(); }
 

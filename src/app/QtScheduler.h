@@ -8,7 +8,7 @@
 namespace ostrel {
 
 // The Scheduler of the running program: the system clock, Qt's precise single-shot timers on the
-// main thread (monotonic) and a small pool of background threads. Create it on the main thread.
+// main thread (monotonic) and one background thread that runs work in turn. Create it on the main thread.
 // Destroying it drops the calls still waiting and waits for background work that is running.
 class QtScheduler final : public QObject, public Scheduler {
     Q_OBJECT

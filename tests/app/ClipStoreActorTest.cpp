@@ -1,5 +1,6 @@
 #include "ClipStoreActor.h"
 #include "TemporaryDirectory.h"
+#include "TestApplication.h"
 #include "clip/PasteboardType.h"
 #include "clip/SQLiteDatabase.h"
 
@@ -18,13 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "ostrel_app_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+QCoreApplication& application() { return test::testApplication(); }
 
 ClipSnapshot text(std::string_view plain) {
     return ClipSnapshot{{{ClipRepresentation{std::string(PasteboardType::plainText), toBytes(plain)}}}};

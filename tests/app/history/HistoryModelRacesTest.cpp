@@ -80,9 +80,8 @@ TEST_F(HistoryModelRacesTest, ADeletionOnItsWayWhenThePanelClosesIsFinal) {
         ASSERT_EQ(world.held.nextCall(), "trash");
         world.model.panelDidClose();
         world.settle();
-        world.clock.advance(10s);
-        world.settle();
 
+        // Final at once: no Undo waits for a countdown on a closed panel.
         EXPECT_FALSE(world.model.pendingUndo()) << joining;
         EXPECT_TRUE(world.store.snapshot(second).items.empty()) << joining;
         if (joining) {
@@ -92,6 +91,10 @@ TEST_F(HistoryModelRacesTest, ADeletionOnItsWayWhenThePanelClosesIsFinal) {
         EXPECT_EQ(world.store.stats().itemCount, joining ? 1 : 2) << joining;
         EXPECT_TRUE(world.model.items().empty()) << joining;
         EXPECT_FALSE(world.model.hasLoaded()) << joining;
+        world.held.forgetCalls();
+        world.clock.advance(10s);
+        world.settle();
+        EXPECT_TRUE(world.held.calls().empty()) << joining;
     }
 }
 
