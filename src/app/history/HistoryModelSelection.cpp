@@ -95,16 +95,18 @@ void HistoryModel::moveToEdge(bool top, bool extend) {
 void HistoryModel::choose(PasteMode mode) {
     const ClipItem* item = selectedItem();
     if (selection_.isMultiple() || !item) return;
-    // A copy: choosing may close the panel, which empties the list.
+    // Copies: choosing may close the panel, which empties the list, or set another callback.
     const ClipItem chosen = *item;
-    onChoose_(chosen, mode);
+    const ChooseCallback callback = onChoose_;
+    callback(chosen, mode);
 }
 
 void HistoryModel::choose(std::int64_t index, PasteMode mode) {
     if (index < 0 || index >= static_cast<std::int64_t>(items_.size())) return;
     const ClipItem chosen = items_[static_cast<std::size_t>(index)];
     select(chosen.id, false);
-    onChoose_(chosen, mode);
+    const ChooseCallback callback = onChoose_;
+    callback(chosen, mode);
 }
 
 void HistoryModel::panelWillOpen() {

@@ -1,7 +1,6 @@
 #include "locale/DayCalendar.h"
 
 #include <unicode/dtptngen.h>
-#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
 #include <cmath>
@@ -47,6 +46,8 @@ DayCalendar& DayCalendar::operator=(const DayCalendar& other) {
     if (this != &other) {
         locale_ = other.locale_;
         calendar_.reset(other.calendar_->clone());
+        weekdayFormat_.reset();
+        weekdayDayMonthFormat_.reset();
     }
     return *this;
 }
@@ -80,25 +81,30 @@ std::optional<int> DayCalendar::daysBetween(Date from, Date to) const {
     return days;
 }
 
-std::string DayCalendar::format(const char* skeleton, Date date) const {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale_, status));
-    if (U_FAILURE(status)) return {};
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-    if (U_FAILURE(status)) return {};
-    icu::SimpleDateFormat formatter(pattern, locale_, status);
-    if (U_FAILURE(status)) return {};
-    formatter.setCalendar(*calendar_);
+std::string DayCalendar::format(std::unique_ptr<icu::SimpleDateFormat>& slot, const char* skeleton, Date date) const {
+    if (!slot) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale_, status));
+        if (U_FAILURE(status)) return {};
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+        if (U_FAILURE(status)) return {};
+        auto formatter = std::make_unique<icu::SimpleDateFormat>(pattern, locale_, status);
+        if (U_FAILURE(status)) return {};
+        formatter->setCalendar(*calendar_);
+        slot = std::move(formatter);
+    }
     icu::UnicodeString text;
-    formatter.format(toUDate(date), text);
+    slot->format(toUDate(date), text);
     std::string utf8;
     text.toUTF8String(utf8);
     return utf8;
 }
 
-std::string DayCalendar::weekdayName(Date date) const { return format("EEEE", date); }
+std::string DayCalendar::weekdayName(Date date) const { return format(weekdayFormat_, "EEEE", date); }
 
-std::string DayCalendar::weekdayDayMonth(Date date) const { return format("EEEEdMMMM", date); }
+std::string DayCalendar::weekdayDayMonth(Date date) const {
+    return format(weekdayDayMonthFormat_, "EEEEdMMMM", date);
+}
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
 
 #include <memory>
 #include <optional>
@@ -53,10 +54,13 @@ public:
 private:
     DayCalendar(icu::Locale locale, std::unique_ptr<icu::Calendar> calendar);
 
-    std::string format(const char* skeleton, Date date) const;
+    // Formats with the locale's best pattern for the skeleton, made once per calendar and kept in `slot`.
+    std::string format(std::unique_ptr<icu::SimpleDateFormat>& slot, const char* skeleton, Date date) const;
 
     icu::Locale locale_;
     std::unique_ptr<icu::Calendar> calendar_;
+    mutable std::unique_ptr<icu::SimpleDateFormat> weekdayFormat_;
+    mutable std::unique_ptr<icu::SimpleDateFormat> weekdayDayMonthFormat_;
 };
 
 } // namespace ostrel
