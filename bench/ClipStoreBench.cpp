@@ -2,6 +2,7 @@
 // snapshot and the statistics. Each benchmark times every operation on its own and reports
 // operations per second with the median (p50) and 99th-percentile (p99) latency in microseconds.
 // The "RawSQLite" benchmarks run the same SQL through the bare SQLite C API as the peer reference.
+#include "clip/ClipClassifier.h"
 #include "clip/ClipStore.h"
 #include "clip/PasteboardType.h"
 #include "image/VipsRuntime.h"
@@ -146,7 +147,8 @@ FilledStore& filled(std::int64_t count) {
         slot->store = std::make_unique<ClipStore>(slot->folder.path());
         std::mt19937 random(7);
         for (std::int64_t i = 0; i < count; ++i) {
-            const auto result = slot->store->insert(textSnapshot(sentence(random, i)), SourceApp{"org.gnome.TextEditor", "Text Editor"},
+            const auto result = slot->store->insert(textSnapshot(sentence(random, i)),
+                                                    SourceApp{"org.gnome.TextEditor", "Text Editor"},
                                                     dateFromSeconds(1.0e9 + double(i)));
             if (i == count / 2) slot->textID = result.id;
         }
@@ -165,7 +167,8 @@ void BM_InsertText200Bytes(benchmark::State& state) {
     for (auto _ : state) {
         auto snapshot = textSnapshot(sentence(random, serial));
         latencies.time(state, [&] {
-            benchmark::DoNotOptimize(store.insert(snapshot, SourceApp{"org.a.A", "Alpha"}, dateFromSeconds(double(serial))));
+            const SourceApp source{"org.a.A", "Alpha"};
+            benchmark::DoNotOptimize(store.insert(snapshot, source, dateFromSeconds(double(serial))));
         });
         ++serial;
     }
@@ -244,6 +247,17 @@ void BM_InsertImage2MB(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertImage2MB)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
+// The classifier's share of storing the image: reading its size and making its thumbnail.
+void BM_SummarizeImage2MB(benchmark::State& state) {
+    const ClipSnapshot snapshot{{{ClipRepresentation{std::string(PasteboardType::png), randomPNG()}}}};
+    Latencies latencies;
+    for (auto _ : state) {
+        latencies.time(state, [&] { benchmark::DoNotOptimize(ClipClassifier::summarize(snapshot)); });
+    }
+    latencies.report(state);
+}
+BENCHMARK(BM_SummarizeImage2MB)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
 void BM_Items(benchmark::State& state, const char* query) {
     auto& fixture = filled(state.range(0));
     Latencies latencies;
@@ -254,11 +268,17 @@ void BM_Items(benchmark::State& state, const char* query) {
     state.counters["listed"] = double(listed);
     latencies.report(state);
 }
-BENCHMARK_CAPTURE(BM_Items, noWords, "")->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Items, noWords, "")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Items, twoWords, "garden invoice")
     ->Arg(10'000)
     ->Arg(100'000)
     ->UseManualTime()
+    ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond);
 
 // The listing's statement for two words through the bare C API: prepared, bound, stepped and read
@@ -292,7 +312,7 @@ void BM_RawSQLiteItems(benchmark::State& state) {
     state.counters["listed"] = double(listed);
     latencies.report(state);
 }
-BENCHMARK(BM_RawSQLiteItems)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSQLiteItems)->Arg(10'000)->Arg(100'000)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 void BM_Snapshot(benchmark::State& state, bool image) {
     auto& fixture = filled(10'000);
@@ -314,7 +334,7 @@ void BM_Stats(benchmark::State& state) {
     }
     latencies.report(state);
 }
-BENCHMARK(BM_Stats)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stats)->Arg(10'000)->Arg(100'000)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace ostrel

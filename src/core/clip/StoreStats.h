@@ -4,7 +4,7 @@
 
 namespace ostrel {
 
-// Counts over the history entries that are not in the trash.
+// Counts over the history entries outside the trash.
 struct StoreStats {
     std::int64_t itemCount = 0;
     std::int64_t byteSize = 0;

@@ -18,7 +18,8 @@ std::vector<std::string> columns(SQLiteDatabase& db, const std::string& table) {
 
 std::vector<std::string> schema(SQLiteDatabase& db) {
     std::vector<std::string> entries;
-    auto rows = db.prepare("SELECT type || ' ' || name || ': ' || COALESCE(sql, 'automatic') FROM sqlite_master ORDER BY rowid");
+    auto rows = db.prepare("SELECT type || ' ' || name || ': ' || COALESCE(sql, 'automatic') FROM sqlite_master "
+                           "ORDER BY rowid");
     while (rows.step()) entries.push_back(*rows.row().text(0));
     return entries;
 }

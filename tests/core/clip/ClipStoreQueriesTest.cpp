@@ -140,7 +140,8 @@ TEST_F(ClipStoreTest, SnapshotsRebuildItemsInOrderAndSurviveAMissingBlobFile) {
 
 TEST_F(ClipStoreTest, ABlobFileNameOutsideTheBlobFolderIsNeverRead) {
     std::ofstream(dir / "secret.txt") << "outside";
-    const ClipID id = insert(ClipSnapshot{{{rep(PasteboardType::plainText, "t"), rep(PasteboardType::html, bytes(ClipStore::inlineLimit + 1))}}});
+    const ClipID id = insert(ClipSnapshot{
+        {{rep(PasteboardType::plainText, "t"), rep(PasteboardType::html, bytes(ClipStore::inlineLimit + 1))}}});
     raw().execute("UPDATE reps SET file = '../secret.txt' WHERE file IS NOT NULL");
     EXPECT_EQ(store->snapshot(id).items[0][1].data, Bytes{});
     store->deleteItem(id);

@@ -175,7 +175,8 @@ TEST_F(ClipStoreRetentionTest, DeletingOneEntryRemovesItsRowsAndBlobFiles) {
 }
 
 TEST_F(ClipStoreRetentionTest, TheOrphanSweepRemovesUnnamedFilesAndCountsThem) {
-    insert(ClipSnapshot{{{rep(PasteboardType::plainText, "named"), rep(PasteboardType::png, bytes(ClipStore::inlineLimit + 1))}}});
+    insert(ClipSnapshot{
+        {{rep(PasteboardType::plainText, "named"), rep(PasteboardType::png, bytes(ClipStore::inlineLimit + 1))}}});
     const auto named = blobFiles();
     std::ofstream(dir / "blobs" / "stray.bin") << "stray";
     std::ofstream(dir / "blobs" / "half-written.bin.tmp") << "partial";

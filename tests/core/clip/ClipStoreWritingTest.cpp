@@ -23,8 +23,10 @@ TEST_F(ClipStoreTest, TheSamePlainTextTwiceIsOneEntryCopiedTwice) {
 }
 
 TEST_F(ClipStoreTest, CopiesDifferingInOuterWhiteSpaceOrRichTextAreOneEntryWithTheLatestRepresentations) {
-    const ClipID id = insert(ClipSnapshot{{{rep(PasteboardType::rtf, "{\\rtf1 old}"), rep(PasteboardType::plainText, "note")}}});
-    const ClipSnapshot latest{{{rep(PasteboardType::html, "<i>note</i>"), rep(PasteboardType::plainText, " \n note\t\n")}}};
+    const ClipID id =
+        insert(ClipSnapshot{{{rep(PasteboardType::rtf, "{\\rtf1 old}"), rep(PasteboardType::plainText, "note")}}});
+    const ClipSnapshot latest{
+        {{rep(PasteboardType::html, "<i>note</i>"), rep(PasteboardType::plainText, " \n note\t\n")}}};
     EXPECT_EQ(store->insert(latest, std::nullopt, at(2000)), InsertResult::bumped(id));
     EXPECT_EQ(store->snapshot(id), latest);
     EXPECT_EQ(scalar("SELECT byte_size FROM items"), latest.byteSize());
@@ -68,7 +70,8 @@ TEST_F(ClipStoreTest, RepresentationsAboveTheInlineLimitGoToUUIDNamedBlobFiles) 
               1);
     const auto file = textOf("SELECT file FROM reps WHERE type = 'public.html' AND data IS NULL");
     ASSERT_TRUE(file);
-    EXPECT_TRUE(std::regex_match(*file, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.bin")))
+    const std::regex uuidName("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.bin");
+    EXPECT_TRUE(std::regex_match(*file, uuidName))
         << *file;
     EXPECT_EQ(blobFiles(), std::set<std::string>{*file});
     EXPECT_EQ(store->snapshot(id), snapshot);

@@ -1,0 +1,72 @@
+#include "input/ReadableTypes.h"
+#include "vocabulary/InputFile.h"
+
+#include "image/VipsRuntime.h"
+
+#include <vips/vips.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace ostrel {
+namespace {
+
+struct LoaderSuffixes {
+    std::set<std::string> open, blocked;
+};
+
+void* collect(void* item, void* a, void*) {
+    auto* klass = static_cast<VipsForeignClass*>(item);
+    auto* into = static_cast<LoaderSuffixes*>(a);
+    const bool blocked = reinterpret_cast<VipsOperationClass*>(klass)->flags & VIPS_OPERATION_BLOCKED;
+    for (const char** s = klass->suffs; s && *s; ++s) (blocked ? into->blocked : into->open).insert(*s + 1);
+    return nullptr;
+}
+
+TEST(ReadableTypesTest, ImageSuffixesLeaveOutBlockedLoaders) {
+    ASSERT_TRUE(startVips());
+    LoaderSuffixes loaders;
+    vips_foreign_map("VipsForeignLoad", collect, &loaders, nullptr);
+    std::set<std::string> blockedOnly;
+    for (const auto& s : loaders.blocked) {
+        if (!loaders.open.count(s)) blockedOnly.insert(s);
+    }
+    ASSERT_FALSE(blockedOnly.empty()) << "some loaders must be blocked as untrusted";
+
+    const auto suffixes = ReadableTypes::imageLoaderSuffixes();
+    const std::set<std::string> got(suffixes.begin(), suffixes.end());
+    EXPECT_EQ(got, loaders.open);
+    for (const auto& s : {"jpg", "png", "gif", "tif", "webp"}) EXPECT_TRUE(got.count(s)) << s;
+}
+
+TEST(ReadableTypesTest, ReadableImageTypesAreTheImageTypesTheLoadersName) {
+    const auto& types = InputFile::readableImageTypes();
+    for (const auto& id : {"public.jpeg", "public.png", "com.compuserve.gif", "public.tiff", "org.webmproject.webp"}) {
+        EXPECT_TRUE(types.count(id)) << id;
+    }
+    // No PDF (not an image type), and no type only a blocked loader reads.
+    EXPECT_FALSE(types.count("com.adobe.pdf"));
+    const UniformTypeTable& table = UniformTypeTable::standard();
+    const auto fromList = ReadableTypes::imageTypes(table, {"jpg", "svg", "pdf", "mp4"});
+    EXPECT_EQ(fromList, (std::unordered_set<std::string>{"public.jpeg", "public.svg-image"}));
+}
+
+TEST(ReadableTypesTest, ReadableMediaTypesComeFromTheDemuxers) {
+    const auto& types = InputFile::readableMediaTypes();
+    for (const auto& id : {"public.mpeg-4", "com.apple.quicktime-movie", "com.apple.m4a-audio", "public.mp3",
+                           "com.microsoft.waveform-audio", "public.aiff-audio", "org.xiph.flac", "org.matroska.mkv",
+                           "org.webmproject.webm", "public.avi"}) {
+        EXPECT_TRUE(types.count(id)) << id;
+    }
+    EXPECT_FALSE(types.count("public.png"));
+
+    ReadableTypes::MediaTags tags;
+    tags.extensions = {"wav"};
+    tags.mimeTypes = {"video/webm"};
+    EXPECT_EQ(ReadableTypes::mediaTypes(UniformTypeTable::standard(), tags),
+              (std::unordered_set<std::string>{"com.microsoft.waveform-audio", "org.webmproject.webm"}));
+}
+
+} // namespace
+} // namespace ostrel
