@@ -37,9 +37,6 @@ public:
     // Scheduled, neither run nor cancelled yet.
     bool isPending() const { return state_ && !state_->cancelled && !state_->ran; }
 
-    // True when both handles name the same call (an empty handle equals only itself).
-    bool isSameTask(const ScheduledTask& other) const { return state_ == other.state_; }
-
 private:
     friend class Scheduler;
     struct State {
