@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AsyncClipStore.h"
 #include "StoreResult.h"
 #include "clip/ClipStore.h"
 
@@ -16,9 +17,6 @@
 
 namespace ostrel {
 
-template <typename T>
-using StoreCallback = std::function<void(StoreResult<T>)>;
-
 // Makes the history store reachable from the main thread without ever waiting on it. One worker
 // thread owns the store and runs the calls in the order they were made; each result comes back to
 // the thread that created the actor (the main thread) through its event loop, as a call of the
@@ -28,7 +26,7 @@ using StoreCallback = std::function<void(StoreResult<T>)>;
 //
 // Destroying the actor finishes the calls already queued (so a captured copy is still stored) and
 // drops their results.
-class ClipStoreActor : public QObject {
+class ClipStoreActor : public QObject, public AsyncClipStore {
     Q_OBJECT
 
 public:
@@ -49,26 +47,26 @@ public:
     // Storing and editing.
     void insert(ClipSnapshot snapshot, std::optional<SourceApp> source, Date at, QObject* receiver,
                 StoreCallback<InsertResult> done);
-    void replaceText(ClipID id, std::string text, Date at, QObject* receiver, StoreCallback<void> done);
+    void replaceText(ClipID id, std::string text, Date at, QObject* receiver, StoreCallback<void> done) override;
     void markUsed(ClipID id, Date at, QObject* receiver, StoreCallback<void> done);
 
     // Pins, trash, deletion and retention.
     void deleteItem(ClipID id, QObject* receiver, StoreCallback<void> done);
-    void setPinned(std::vector<ClipID> ids, bool pinned, QObject* receiver, StoreCallback<void> done);
+    void setPinned(std::vector<ClipID> ids, bool pinned, QObject* receiver, StoreCallback<void> done) override;
     void trash(std::vector<ClipID> ids, std::optional<TrashBatch> into, QObject* receiver,
-               StoreCallback<TrashBatch> done);
-    void restore(TrashBatch batch, QObject* receiver, StoreCallback<std::vector<ClipID>> done);
-    void emptyTrash(std::optional<TrashBatch> batch, QObject* receiver, StoreCallback<std::int64_t> done);
-    void deleteAll(QObject* receiver, StoreCallback<void> done);
+               StoreCallback<TrashBatch> done) override;
+    void restore(TrashBatch batch, QObject* receiver, StoreCallback<std::vector<ClipID>> done) override;
+    void emptyTrash(std::optional<TrashBatch> batch, QObject* receiver, StoreCallback<std::int64_t> done) override;
+    void deleteAll(QObject* receiver, StoreCallback<void> done) override;
     void purge(Date lastCopiedBefore, QObject* receiver, StoreCallback<std::int64_t> done);
     void enforceSizeLimit(std::int64_t byteLimit, QObject* receiver, StoreCallback<std::int64_t> done);
     void removeOrphanBlobs(QObject* receiver, StoreCallback<std::int64_t> done);
 
     // Queries.
     void items(std::string matching, ClipFilter filter, std::int64_t limit, QObject* receiver,
-               StoreCallback<std::vector<ClipItem>> done);
-    void snapshot(ClipID id, QObject* receiver, StoreCallback<ClipSnapshot> done);
-    void stats(QObject* receiver, StoreCallback<StoreStats> done);
+               StoreCallback<std::vector<ClipItem>> done) override;
+    void snapshot(ClipID id, QObject* receiver, StoreCallback<ClipSnapshot> done) override;
+    void stats(QObject* receiver, StoreCallback<StoreStats> done) override;
 
     // Runs any work on the store, in turn with every other call; `work` takes a ClipStore& and runs
     // on the worker thread, `done` gets its result (or the error it threw) on the main thread.

@@ -4,9 +4,9 @@
 
 namespace ostrel::test {
 
-// The one application object of an app test executable, made on first use.
+// The process's one QCoreApplication, made on first use, for tests that run the event loop.
 inline QCoreApplication& testApplication() {
-    if (QCoreApplication* existing = QCoreApplication::instance()) return *existing;
+    if (auto* existing = QCoreApplication::instance()) return *existing;
     static int argc = 1;
     static char name[] = "ostrel_app_tests";
     static char* argv[] = {name, nullptr};

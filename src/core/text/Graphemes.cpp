@@ -82,4 +82,13 @@ std::string_view prefixGraphemes(std::string_view utf8, std::size_t count) {
     return utf8.substr(0, cut);
 }
 
+void forEachGrapheme(std::string_view utf8, const std::function<bool(std::string_view cluster)>& visit) {
+    std::size_t start = 0;
+    forEachClusterEnd(utf8, [&](std::size_t end) {
+        const std::string_view cluster = utf8.substr(start, end - start);
+        start = end;
+        return visit(cluster);
+    });
+}
+
 } // namespace ostrel

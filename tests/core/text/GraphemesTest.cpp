@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace ostrel {
 namespace {
 
@@ -34,6 +37,22 @@ TEST(GraphemesTest, CutsBetweenClusters) {
     EXPECT_EQ(prefixGraphemes(text, 100), text);
     EXPECT_EQ(prefixGraphemes("", 5), "");
     EXPECT_EQ(prefixGraphemes("ab\xff" "c", 3), "ab\xff");
+}
+
+TEST(GraphemesTest, VisitsEachClusterInOrderUntilTold) {
+    std::vector<std::string> seen;
+    forEachGrapheme("a\r\ne\u0301\U0001F44D\U0001F3FD\n", [&](std::string_view cluster) {
+        seen.emplace_back(cluster);
+        return true;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "\r\n", "e\u0301", "\U0001F44D\U0001F3FD", "\n"}));
+
+    seen.clear();
+    forEachGrapheme("abc", [&](std::string_view cluster) {
+        seen.emplace_back(cluster);
+        return seen.size() < 2;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
 }
 
 } // namespace

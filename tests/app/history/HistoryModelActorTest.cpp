@@ -1,0 +1,60 @@
+// The model over the real store actor and Qt's timers and background thread, as the program runs it.
+#include "ClipStoreActor.h"
+#include "HistoryModelFixture.h"
+#include "QtScheduler.h"
+
+#include <QCoreApplication>
+
+#include <thread>
+
+namespace ostrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool waitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+TEST(HistoryModelActorTest, LoadsPreviewsDeletesAndUndoesOverTheStoreActor) {
+    TemporaryDirectory dir;
+    std::vector<ClipID> ids;
+    {
+        ClipStore seed(dir.path());
+        for (int i = 1; i <= 3; ++i) {
+            ids.push_back(seed.insert(textSnapshot("entry " + std::to_string(i)), std::nullopt,
+                                      now() - Seconds(60.0 * i)).id);
+        }
+    }
+    ClipStoreActor actor(std::make_unique<ClipStore>(dir.path()));
+    QtScheduler scheduler;
+    HistoryModel model(actor, scheduler, [] { return DayCalendar("en_GB", "UTC"); });
+
+    model.panelWillOpen();
+    ASSERT_TRUE(waitUntil([&] { return model.hasLoaded() && model.preview(); }));
+    EXPECT_EQ(model.items().size(), 3u);
+    EXPECT_EQ(model.sections().at(0).title, "Today");
+    const auto* text = std::get_if<PreviewContent::Text>(&model.preview()->value);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, "entry 1");
+
+    model.deleteSelected();
+    ASSERT_TRUE(waitUntil([&] { return model.pendingUndo() && model.items().size() == 2; }));
+    EXPECT_EQ(model.selection().focus(), ids[1]);
+
+    model.undoDelete();
+    ASSERT_TRUE(waitUntil([&] { return model.items().size() == 3 && model.selection().focus() == ids[0]; }));
+
+    model.panelDidClose();
+    EXPECT_TRUE(model.items().empty());
+    EXPECT_FALSE(model.hasLoaded());
+}
+
+} // namespace
+} // namespace ostrel::test
