@@ -94,6 +94,7 @@ struct Findings {
     std::vector<std::string> missingFiles;
     std::vector<std::int64_t> wrongByteSizes;
     std::int64_t items = 0;
+    bool schemaComplete = false;
 };
 
 Findings inspect(const std::filesystem::path& directory) {
@@ -107,6 +108,11 @@ Findings inspect(const std::filesystem::path& directory) {
         statement.step();
         return statement.row().int64(0);
     };
+    // A writer killed while it created the schema leaves it unfinished; the next opening completes it.
+    // Until then nothing can have been stored.
+    found.schemaComplete =
+        scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('items', 'reps')") == 2;
+    if (!found.schemaComplete) return found;
     found.orphanRows = scalar("SELECT COUNT(*) FROM reps WHERE item_id NOT IN (SELECT id FROM items)");
     found.rowsWithoutOneCarrier = scalar("SELECT COUNT(*) FROM reps WHERE (data IS NULL) = (file IS NULL)");
     found.items = scalar("SELECT COUNT(*) FROM items");
@@ -160,10 +166,14 @@ TEST(ClipStoreCrashTest, AStoreKilledWhileWritingReopensIntactTwentyTimesOver) {
 
         const auto found = inspect(folder);
         EXPECT_EQ(found.integrity, "ok");
-        EXPECT_EQ(found.orphanRows, 0);
-        EXPECT_EQ(found.rowsWithoutOneCarrier, 0);
-        EXPECT_EQ(found.missingFiles, std::vector<std::string>{});
-        EXPECT_EQ(found.wrongByteSizes, std::vector<std::int64_t>{});
+        if (found.schemaComplete) {
+            EXPECT_EQ(found.orphanRows, 0);
+            EXPECT_EQ(found.rowsWithoutOneCarrier, 0);
+            EXPECT_EQ(found.missingFiles, std::vector<std::string>{});
+            EXPECT_EQ(found.wrongByteSizes, std::vector<std::int64_t>{});
+        } else {
+            EXPECT_EQ(round, 0) << "only the very first writer can be killed before its schema is complete";
+        }
         mostItems = std::max(mostItems, found.items);
 
         // The next launch: opening empties the trash, the sweep leaves exactly the named files.
