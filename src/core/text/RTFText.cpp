@@ -45,6 +45,21 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
+// Whether a converter decodes a code page through a table. ICU also answers some IBM numbers with
+// Unicode encodings and compression schemes (ibm-1215 is BOCU-1, ibm-1212 is SCSU), which no RTF
+// writer means and on which ICU can loop without end over arbitrary bytes.
+bool isCodePageTable(UConverter* converter) {
+    switch (ucnv_getType(converter)) {
+    case UCNV_SBCS:
+    case UCNV_DBCS:
+    case UCNV_MBCS:
+    case UCNV_EBCDIC_STATEFUL:
+    case UCNV_LATIN_1:
+    case UCNV_US_ASCII: return true;
+    default: return false;
+    }
+}
+
 // A converter for a Windows, Mac or IBM code page number, or absent when ICU has none.
 Converter openCodePage(std::int64_t codePage) {
     if (codePage <= 0 || codePage > 99999) return nullptr;
@@ -58,7 +73,9 @@ Converter openCodePage(std::int64_t codePage) {
     for (const auto& name : names) {
         UErrorCode status = U_ZERO_ERROR;
         Converter converter(ucnv_open(name.c_str(), &status));
-        if (U_SUCCESS(status) && converter) return converter;
+        if (U_SUCCESS(status) && converter && (codePage == 65001 || isCodePageTable(converter.get()))) {
+            return converter;
+        }
     }
     return nullptr;
 }
