@@ -22,7 +22,7 @@ namespace {
 ClipSnapshot randomSnapshot(std::mt19937& random, int serial) {
     const auto word = std::to_string(std::uniform_int_distribution(0, 60)(random)); // repeats bump entries
     ClipSnapshot snapshot{{{ClipRepresentation{std::string(PasteboardType::plainText), toBytes("entry " + word)}}}};
-    const int blobs = std::uniform_int_distribution(0, 3)(random);
+    const int blobs = std::uniform_int_distribution(40, 400)(random);
     for (int i = 0; i < blobs; ++i) {
         const auto size = std::uniform_int_distribution<std::size_t>(ClipStore::inlineLimit + 1, 1'500'000)(random);
         snapshot.items[0].push_back(
@@ -99,6 +99,11 @@ struct Findings {
 
 Findings inspect(const std::filesystem::path& directory) {
     Findings found;
+    // A writer killed before it created its database, or even its folder, leaves nothing to inspect.
+    if (!std::filesystem::exists(directory / "history.sqlite")) {
+        found.integrity = "ok";
+        return found;
+    }
     SQLiteDatabase db((directory / "history.sqlite").string());
     auto integrity = db.prepare("PRAGMA integrity_check");
     while (integrity.step()) found.integrity += integrity.row().text(0).value_or("?");
