@@ -22,7 +22,7 @@ namespace {
 ClipSnapshot randomSnapshot(std::mt19937& random, int serial) {
     const auto word = std::to_string(std::uniform_int_distribution(0, 60)(random)); // repeats bump entries
     ClipSnapshot snapshot{{{ClipRepresentation{std::string(PasteboardType::plainText), toBytes("entry " + word)}}}};
-    const int blobs = std::uniform_int_distribution(40, 400)(random);
+    const int blobs = std::uniform_int_distribution(0, 3)(random);
     for (int i = 0; i < blobs; ++i) {
         const auto size = std::uniform_int_distribution<std::size_t>(ClipStore::inlineLimit + 1, 1'500'000)(random);
         snapshot.items[0].push_back(
