@@ -157,6 +157,20 @@ TEST_F(ImageConverterTest, TransparencyIsKeptOnlyWhereTheFormatAndTheFileAllowIt
     EXPECT_EQ(flattened->pixel(70, 50), (std::vector<double>{255, 255, 255}));
 }
 
+TEST_F(ImageConverterTest, TheColourProfileTravelsWithThePixels) {
+    const auto wide = image("wide.png", {.suffix = ".png", .profile = "p3"}, "public.png");
+    const auto grey = image("grey.png", {.suffix = ".png", .grey = true, .alpha = true}, "public.png");
+    const auto outcome = run(Conversion::convert(ImageFormat::jpeg), {wide, grey});
+    ASSERT_EQ(outcome.saved.size(), 2u);
+    const auto wideJPEG = readPicture(outcome.saved[0]);
+    const auto greyJPEG = readPicture(outcome.saved[1]);
+    ASSERT_TRUE(wideJPEG && greyJPEG);
+    EXPECT_TRUE(wideJPEG->hasProfile);
+    // Grey with alpha is flattened in sRGB: three bands, white where it was clear.
+    EXPECT_EQ(greyJPEG->bands, 3);
+    EXPECT_GT(greyJPEG->pixel(70, 50).at(0), 240);
+}
+
 TEST_F(ImageConverterTest, DrawsSVGAtTheChosenScaleNextToAnImage) {
     test::writeFile(folder / "logo.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">)"
                                          R"(<circle cx="10" cy="10" r="8" fill="blue"/></svg>)");
