@@ -108,7 +108,9 @@ TEST_F(ImagePipelineTest, LoadRefusesDamagedMissingAndOversizedFiles) {
     for (const char* name : {"truncated.jpg", "notes.png", "empty.png", "huge.png", "missing.png"}) {
         EXPECT_EQ(failureOf([&] { ImagePipeline::load(folder / name); }), ConversionError::unreadableImage()) << name;
     }
-    // Bounded to a small width, the large picture is decoded while shrinking.
+    // Bounded to a small width the huge header passes the size check, and its missing data fails it.
+    EXPECT_EQ(failureOf([&] { ImagePipeline::load(folder / "huge.png", 300); }), ConversionError::unreadableImage());
+    // Bounded to a small width, a large picture is decoded while shrinking.
     test::writeFile(folder / "wide.png", test::makePicture({.suffix = ".png", .width = 3000, .height = 20}));
     EXPECT_EQ(ImagePipeline::load(folder / "wide.png", 300).image.width(), 300);
 }
@@ -140,6 +142,9 @@ TEST_F(ImagePipelineTest, ThumbnailIsUprightAndNeverEnlarged) {
     ASSERT_TRUE(same);
     EXPECT_EQ(same->width(), 40);
     EXPECT_EQ(ImagePipeline::thumbnail(folder / "notes.txt", 96), std::nullopt);
+    // A header that declares 60000 × 60000 pixels over a few bytes of data is streamed, not held.
+    test::writeFile(folder / "huge.png", test::pngDeclaring(60000, 60000));
+    EXPECT_EQ(ImagePipeline::thumbnail(folder / "huge.png", 96), std::nullopt);
 }
 
 TEST_F(ImagePipelineTest, LoadSVGDrawsAtScaleAndKeepsTransparency) {
