@@ -25,7 +25,9 @@ GIFCanvas GIFCanvas::forPictures(const std::vector<PictureSize>& sizes) {
 }
 
 FramePlacement FramePlacement::of(PictureSize picture, const GIFCanvas& canvas) {
-    if (!(picture.width > 0) || !(picture.height > 0)) return FramePlacement{0, 0, double(canvas.width), double(canvas.height)};
+    if (!(picture.width > 0) || !(picture.height > 0)) {
+        return FramePlacement{0, 0, double(canvas.width), double(canvas.height)};
+    }
     const double scale = std::min(canvas.width / picture.width, canvas.height / picture.height);
     FramePlacement placement;
     placement.width = picture.width * scale;

@@ -91,7 +91,8 @@ void PDFDocumentWriter::addPage(PDFPageImage image, PageSize size) {
         const bool dct = image.encoding == PDFPageImage::Encoding::jpeg;
         QPDFObjectHandle picture = doc.imageStream(image.width, image.height, colourSpace, std::move(image.data), dct);
         if (!image.alpha.empty()) {
-            QPDFObjectHandle mask = doc.imageStream(image.width, image.height, "/DeviceGray", std::move(image.alpha), false);
+            QPDFObjectHandle mask =
+                doc.imageStream(image.width, image.height, "/DeviceGray", std::move(image.alpha), false);
             picture.getDict().replaceKey("/SMask", mask);
         }
 

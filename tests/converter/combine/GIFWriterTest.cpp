@@ -17,7 +17,7 @@ RGBAImage frame(int width, int height, std::uint8_t r, std::uint8_t g, std::uint
     RGBAImage image{width, height, Bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+            std::uint8_t* p = &image.pixels[static_cast<std::size_t>(y * width + x) * 4];
             const bool corner = x < width / 2 && y < height / 2;
             p[0] = corner ? 0 : r;
             p[1] = corner ? 0 : g;

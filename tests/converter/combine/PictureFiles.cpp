@@ -31,7 +31,8 @@ void check(int result, const char* what) {
 
 int be16(const Bytes& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
 std::uint32_t be32(const Bytes& b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+           b[at + 3];
 }
 
 // The JPEG without its APP0 (JFIF) and APP1 (Exif) segments, where libvips records the resolution.
@@ -42,7 +43,9 @@ Bytes withoutJPEGResolution(const Bytes& jpeg) {
         const std::uint8_t marker = jpeg[at + 1];
         if (marker == 0xDA) break;
         const std::size_t length = static_cast<std::size_t>(be16(jpeg, at + 2));
-        if (marker != 0xE0 && marker != 0xE1) out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.begin() + static_cast<long>(at + 2 + length));
+        if (marker != 0xE0 && marker != 0xE1) {
+            out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.begin() + static_cast<long>(at + 2 + length));
+        }
         at += 2 + length;
     }
     out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.end());
@@ -56,7 +59,9 @@ Bytes withoutPNGResolution(const Bytes& png) {
     while (at + 12 <= png.size()) {
         const std::size_t length = be32(png, at);
         const bool phys = std::memcmp(&png[at + 4], "pHYs", 4) == 0;
-        if (!phys) out.insert(out.end(), png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + 12 + length));
+        if (!phys) {
+            out.insert(out.end(), png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + 12 + length));
+        }
         at += 12 + length;
     }
     return out;
