@@ -1,0 +1,75 @@
+#pragma once
+
+#include "base/Bytes.h"
+#include "image/Image.h"
+#include "image/ImageProperties.h"
+#include "vocabulary/ImageFormat.h"
+#include "vocabulary/PictureSize.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace ostrel {
+
+// The decoding and encoding steps the image converters share: raster files decoded upright with an
+// optional width bound, SVG drawn to pixels, the properties to encode with, flattening onto white,
+// the displayed size of a file without decoding it, and the small preview thumbnail. Every
+// operation is synchronous, holds no shared state and may run on any thread.
+class ImagePipeline {
+public:
+    ImagePipeline() = delete;
+
+    // One decoded raster file.
+    struct Loaded {
+        Image image;                // upright, pixels in memory, at most as large as the bound allowed
+        ImageProperties properties; // the file's properties, unchanged (they still describe the file)
+        std::string typeIdentifier; // the type of the file as its decoder found it: "public.jpeg", …
+
+        // True only when the properties hold `has-alpha` with the value true.
+        bool hasAlpha() const;
+    };
+
+    // The file's picture, upright, at most `maxPixels` on its longer side (never enlarged); absent
+    // when it cannot be read.
+    static std::optional<Image> thumbnail(const std::filesystem::path& file, int maxPixels);
+
+    // Decodes the first picture of a raster file, its orientation applied. With `maxWidth` below its
+    // displayed width the picture is decoded at about that width (shrunk while loading where the
+    // format allows). Throws ConversionError::unreadableImage when the file cannot be read, is
+    // damaged, or would need more pixels than one picture may hold.
+    static Loaded load(const std::filesystem::path& file, std::optional<std::int64_t> maxWidth = std::nullopt);
+
+    // Draws an SVG file at `scale` times its size (1 pixel a point), keeping what it leaves
+    // transparent. Throws ConversionError::unreadableSVG when the file cannot be read or drawn, has
+    // no area, or declares a size that is not finite or would need more pixels than one picture may
+    // hold.
+    static Image loadSVG(const std::filesystem::path& file, int scale);
+
+    // The properties to encode a picture of `width` × `height` pixels with: `from` without the
+    // entries of the decoded pixels (size, depth, bands, alpha, colour model), orientation 1 (the
+    // pixels are upright) also in Exif, Exif's pixel dimensions set to the new size, and for lossy
+    // formats the compression quality. Everything else is passed on unchanged.
+    static ImageProperties outputProperties(const ImageProperties& from, int width, int height, ImageFormat format,
+                                            double quality);
+
+    // An opaque copy of `image` over white, 8 bits a sample: in the image's own colour space when that
+    // is RGB, otherwise in sRGB. Absent when it cannot be made.
+    static std::optional<Image> flattenedOnWhite(const Image& image);
+
+    // The displayed width and height of the file's first picture (its orientation applied), read from
+    // the header alone; absent when it cannot be read or a side is not above 0.
+    static std::optional<PictureSize> orientedPixelSize(const std::filesystem::path& file);
+
+    // Encodes `image` in `format` with `properties` (as `outputProperties` makes them): the
+    // orientation, resolution and metadata blocks libvips' writers carry (Exif, XMP, IPTC, PNG
+    // comments) and the compression quality. Throws ConversionError::encodingFailed with the format's
+    // title when it cannot.
+    static Bytes encode(const Image& image, const ImageProperties& properties, ImageFormat format);
+
+    // True when this system can write HEIC (libheif with an HEVC encoder); worked out once.
+    static bool canEncodeHEIC();
+};
+
+} // namespace ostrel

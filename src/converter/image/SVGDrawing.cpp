@@ -1,0 +1,128 @@
+#include "image/ImagePipeline.h"
+
+#include "image/DecodeGeometry.h"
+#include "image/VipsHandle.h"
+#include "image/VipsRuntime.h"
+#include "vocabulary/ConversionError.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace ostrel {
+
+namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct SurfaceDestroy {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextDestroy {
+    void operator()(cairo_t* context) const { cairo_destroy(context); }
+};
+
+// One CSS pixel is one point of the drawing's size.
+constexpr double cssPixelsPerInch = 96.0;
+
+// The drawing's size in points: its width and height when they are absolute lengths, else its view
+// box; absent when it states neither.
+std::optional<std::pair<double, double>> naturalSize(RsvgHandle* handle) {
+    double width = 0;
+    double height = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) return std::pair{width, height};
+    gboolean hasViewBox = FALSE;
+    RsvgRectangle viewBox{};
+    rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
+    if (hasViewBox) return std::pair{viewBox.width, viewBox.height};
+    return std::nullopt;
+}
+
+// The cairo surface's premultiplied native-endian ARGB words as straight RGBA bytes.
+Bytes straightRGBA(cairo_surface_t* surface, int width, int height) {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    Bytes rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    std::uint8_t* out = rgba.data();
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = row[x];
+            const std::uint32_t alpha = pixel >> 24;
+            const std::uint32_t channels[3] = {(pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff};
+            for (std::uint32_t channel : channels) {
+                *out++ = alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
+            }
+            *out++ = static_cast<std::uint8_t>(alpha);
+        }
+    }
+    return rgba;
+}
+
+} // namespace
+
+Image ImagePipeline::loadSVG(const std::filesystem::path& file, int scale) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ConversionError::unreadableSVG();
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || bytes.empty()) throw ConversionError::unreadableSVG();
+
+    // Read from memory without a base location, so the drawing cannot pull in other files.
+    GError* error = nullptr;
+    std::unique_ptr<RsvgHandle, GObjectUnref> handle(
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error));
+    if (error) g_error_free(error);
+    if (!handle) throw ConversionError::unreadableSVG();
+    rsvg_handle_set_dpi(handle.get(), cssPixelsPerInch);
+
+    const auto size = naturalSize(handle.get());
+    if (!size) throw ConversionError::unreadableSVG();
+    const auto [width, height] = *size;
+    const auto pixels = DecodeGeometry::svgPixelSize(width, height, scale);
+    if (!pixels) throw ConversionError::unreadableSVG();
+    const int pixelWidth = static_cast<int>(pixels->width);
+    const int pixelHeight = static_cast<int>(pixels->height);
+
+    std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw ConversionError::unreadableSVG();
+    {
+        std::unique_ptr<cairo_t, ContextDestroy> context(cairo_create(surface.get()));
+        if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) throw ConversionError::unreadableSVG();
+        // The drawing fills the whole bitmap, stretched by the rounding up of its sides.
+        cairo_scale(context.get(), pixelWidth / width, pixelHeight / height);
+        const RsvgRectangle viewport{0, 0, width, height};
+        if (!rsvg_handle_render_document(handle.get(), context.get(), &viewport, &error)) {
+            if (error) g_error_free(error);
+            throw ConversionError::unreadableSVG();
+        }
+    }
+    cairo_surface_flush(surface.get());
+    const Bytes rgba = straightRGBA(surface.get(), pixelWidth, pixelHeight);
+    surface.reset();
+
+    if (!startVips()) throw ConversionError::unreadableSVG();
+    VipsImage* raw = vips_image_new_from_memory_copy(rgba.data(), rgba.size(), pixelWidth, pixelHeight, 4,
+                                                     VIPS_FORMAT_UCHAR);
+    if (!raw) {
+        vips_error_clear();
+        throw ConversionError::unreadableSVG();
+    }
+    vips::ImageHandle drawn(raw);
+    vips::ImageHandle tagged = vips::derive(drawn.get(), [](VipsImage* image, VipsImage** out) {
+        return vips_copy(image, out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
+    });
+    if (!tagged) throw ConversionError::unreadableSVG();
+    VipsImage* inMemory = vips_image_copy_memory(tagged.get());
+    if (!inMemory) {
+        vips_error_clear();
+        throw ConversionError::unreadableSVG();
+    }
+    return Image::adopt(inMemory);
+}
+
+} // namespace ostrel
