@@ -1,3 +1,5 @@
+#include "combine/ImagesToGIFConverter.h"
+#include "combine/ImagesToPDFConverter.h"
 #include "registry/ConverterRegistry.h"
 
 namespace ostrel {
@@ -8,6 +10,8 @@ ConverterRegistry::Table standardConverters() {
     //   table[index(ConverterSlot::image)] = std::make_shared<ImageConverter>();
     // The places are, in order: ImageConverter, ImagesToPDFConverter, ImagesToGIFConverter,
     // PDFToWordConverter, PDFPagesConverter, VideoConverter, AudioConverter, DocumentConverter.
+    table[index(ConverterSlot::imagesToPDF)] = std::make_shared<ImagesToPDFConverter>();
+    table[index(ConverterSlot::imagesToGIF)] = std::make_shared<ImagesToGIFConverter>();
     return table;
 }
 

@@ -76,7 +76,13 @@ Bytes makePicture(const PictureSpec& spec) {
     check(vips_extract_band(xyz.image, &xBand.image, 0, nullptr), "extract x");
     check(vips_extract_band(xyz.image, &yBand.image, 1, nullptr), "extract y");
     check(vips_less_const1(xBand.image, &left.image, spec.width / 2.0, nullptr), "less x");
-    check(vips_cast_uchar(left.image, &cast.image, nullptr), "cast");
+    if (spec.noise) {
+        Ref noise;
+        check(vips_gaussnoise(&noise.image, spec.width, spec.height, "mean", 128.0, "sigma", 60.0, nullptr), "noise");
+        check(vips_cast_uchar(noise.image, &cast.image, nullptr), "cast");
+    } else {
+        check(vips_cast_uchar(left.image, &cast.image, nullptr), "cast");
+    }
     check(vips_copy(cast.image, &grey.image, "interpretation", VIPS_INTERPRETATION_B_W, nullptr), "copy grey");
 
     VipsImage* current = grey.image;

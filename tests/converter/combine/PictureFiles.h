@@ -20,10 +20,11 @@ struct PictureSpec {
     bool cmyk = false;                    // four CMYK bands
     bool progressive = false;             // an interlaced (progressive) JPEG or PNG
     bool noResolution = false;            // no resolution at all in the file (JPEG and PNG)
+    bool noise = false;                   // grey noise instead of the two halves
 };
 
 // A picture made with libvips whose left half is white and right half black, as stored (before its
-// orientation tag turns it).
+// orientation tag turns it), or noise.
 Bytes makePicture(const PictureSpec& spec);
 
 } // namespace ostrel::test
