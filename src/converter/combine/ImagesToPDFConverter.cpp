@@ -1,5 +1,6 @@
 #include "combine/ImagesToPDFConverter.h"
 
+#include "combine/ColourProfile.h"
 #include "combine/JPEGStream.h"
 #include "combine/LosslessPicture.h"
 #include "combine/PDFDocumentWriter.h"
@@ -38,6 +39,7 @@ std::optional<PDFPageImage> passedThrough(const InputFile& file, const PictureHe
     image.height = stream->height;
     image.components = stream->components;
     image.data = std::move(*bytes);
+    image.colourProfile = header.colourProfile;
     return image;
 }
 
@@ -59,6 +61,7 @@ PDFPageImage reencoded(Image picture, double quality) {
     image.height = stream->height;
     image.components = stream->components;
     image.data = std::move(jpeg);
+    image.colourProfile = colourProfileOf(picture.vips());
     return image;
 }
 

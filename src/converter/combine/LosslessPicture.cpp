@@ -1,5 +1,6 @@
 #include "combine/LosslessPicture.h"
 
+#include "combine/ColourProfile.h"
 #include "image/VipsHandle.h"
 
 namespace ostrel {
@@ -42,6 +43,7 @@ std::optional<PDFPageImage> losslessPicture(const Image& picture) {
     image.width = vips_image_get_width(samples.get());
     image.height = vips_image_get_height(samples.get());
     image.components = colours;
+    image.colourProfile = colourProfileOf(samples.get());
     const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     if (size != pixels * static_cast<std::size_t>(bands)) return std::nullopt;
 

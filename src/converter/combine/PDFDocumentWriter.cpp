@@ -33,6 +33,14 @@ bool consistent(const PDFPageImage& image, PageSize size) {
            (image.alpha.empty() || image.alpha.size() == area(image));
 }
 
+// True when `profile` is an ICC profile of the colour space a PDF expects for that many components.
+bool fitsComponents(const Bytes& profile, int components) {
+    constexpr std::size_t headerSize = 128;
+    if (profile.size() < headerSize) return false;
+    const std::string space(profile.begin() + 16, profile.begin() + 20);
+    return components == 1 ? space == "GRAY" : space == "RGB ";
+}
+
 // A number as the document writes it: at most four decimals, trailing zeros dropped.
 QPDFObjectHandle number(double value) { return QPDFObjectHandle::newReal(value, 4, true); }
 
@@ -50,14 +58,26 @@ struct PDFDocumentWriter::Document {
         return std::make_shared<Buffer>(held.back().data(), held.back().size());
     }
 
-    QPDFObjectHandle imageStream(int width, int height, const char* colourSpace, Bytes bytes, bool dct) {
+    // The colour space of samples with `components` components: ICC-based on `profile` when it fits
+    // them, the device space otherwise.
+    QPDFObjectHandle colourSpace(int components, Bytes profile) {
+        const char* device = components == 1 ? "/DeviceGray" : "/DeviceRGB";
+        if (!fitsComponents(profile, components)) return QPDFObjectHandle::newName(device);
+        QPDFObjectHandle icc = pdf.newStream();
+        icc.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(components));
+        icc.getDict().replaceKey("/Alternate", QPDFObjectHandle::newName(device));
+        icc.replaceStreamData(hold(std::move(profile)), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        return QPDFObjectHandle::newArray({QPDFObjectHandle::newName("/ICCBased"), icc});
+    }
+
+    QPDFObjectHandle imageStream(int width, int height, QPDFObjectHandle space, Bytes bytes, bool dct) {
         QPDFObjectHandle stream = pdf.newStream();
         QPDFObjectHandle dict = stream.getDict();
         dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
         dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
         dict.replaceKey("/Width", QPDFObjectHandle::newInteger(width));
         dict.replaceKey("/Height", QPDFObjectHandle::newInteger(height));
-        dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(colourSpace));
+        dict.replaceKey("/ColorSpace", space);
         dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
         stream.replaceStreamData(hold(std::move(bytes)),
                                  dct ? QPDFObjectHandle::newName("/DCTDecode") : QPDFObjectHandle::newNull(),
@@ -87,12 +107,12 @@ void PDFDocumentWriter::addPage(PDFPageImage image, PageSize size) {
     if (!document_ || document_->finished || !consistent(image, size)) throw pdfFailed();
     try {
         Document& doc = *document_;
-        const char* colourSpace = image.components == 1 ? "/DeviceGray" : "/DeviceRGB";
         const bool dct = image.encoding == PDFPageImage::Encoding::jpeg;
-        QPDFObjectHandle picture = doc.imageStream(image.width, image.height, colourSpace, std::move(image.data), dct);
+        QPDFObjectHandle space = doc.colourSpace(image.components, std::move(image.colourProfile));
+        QPDFObjectHandle picture = doc.imageStream(image.width, image.height, space, std::move(image.data), dct);
         if (!image.alpha.empty()) {
-            QPDFObjectHandle mask =
-                doc.imageStream(image.width, image.height, "/DeviceGray", std::move(image.alpha), false);
+            QPDFObjectHandle mask = doc.imageStream(image.width, image.height, QPDFObjectHandle::newName("/DeviceGray"),
+                                                    std::move(image.alpha), false);
             picture.getDict().replaceKey("/SMask", mask);
         }
 
@@ -133,7 +153,8 @@ Bytes PDFDocumentWriter::finish() {
         // Streams without a filter (pixels, drawings) are compressed; the JPEG streams are left as they are.
         writer.setCompressStreams(true);
         writer.setDecodeLevel(qpdf_dl_none);
-        writer.setMinimumPDFVersion("1.4");
+        // Soft masks need 1.4; ICC profiles of version 4 need 1.7 for readers to take them.
+        writer.setMinimumPDFVersion("1.7");
         writer.write();
         const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
         const unsigned char* begin = buffer->getBuffer();

@@ -10,7 +10,8 @@
 namespace ostrel {
 
 // Builds a PDF in memory, one picture per page filling the page: a JPEG as a DCT stream carrying the
-// file's own bytes, pixels as a compressed stream with a soft mask for their alpha. The document
+// file's own bytes, pixels as a compressed stream with a soft mask for their alpha. A picture's
+// colour profile becomes its ICC-based colour space when it fits the picture's samples. The document
 // information holds a title and the creator. Failures throw encodingFailed("PDF").
 class PDFDocumentWriter {
 public:

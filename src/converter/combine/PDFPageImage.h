@@ -15,6 +15,7 @@ struct PDFPageImage {
     int components = 3;  // 1 for grey, 3 for RGB
     Bytes data;          // the JPEG file, or height rows of width × components bytes
     Bytes alpha;         // pixels only: one byte per pixel, 255 opaque; empty for an opaque picture
+    Bytes colourProfile; // the ICC profile the samples are in; empty for plain device grey or RGB
 };
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "combine/PictureHeader.h"
 
+#include "combine/ColourProfile.h"
 #include "image/VipsHandle.h"
 #include "image/VipsRuntime.h"
 
@@ -52,6 +53,7 @@ std::optional<PictureHeader> PictureHeader::read(const std::filesystem::path& fi
     vips::ImageHandle header(opened);
     PictureHeader result;
     result.properties = ImageProperties::of(header.get());
+    result.colourProfile = colourProfileOf(header.get());
     header.reset();
 
     const int orientation = result.properties.integer(ImageProperties::orientation).value_or(1);

@@ -19,6 +19,8 @@ struct PictureHeader {
     std::optional<double> horizontalResolution;
     std::optional<double> verticalResolution;
 
+    Bytes colourProfile;  // the ICC profile the file embeds; empty for none
+
     // The header of the file's first picture; absent when no trusted loader reads it.
     static std::optional<PictureHeader> read(const std::filesystem::path& file);
 };

@@ -31,6 +31,10 @@ protected:
         return ImagesToGIFConverter(calls).run(Conversion::animatedGIF(), files, settings, recorder(), stop);
     }
 
+    ConversionError diskFull() const {
+        return ConversionError::cannotWrite(folder.path().filename(), "the disk is full");
+    }
+
     ReadGIF written(const std::filesystem::path& path) {
         std::string error;
         auto read = readGIF(readFile(path), &error);
@@ -44,9 +48,9 @@ TEST_F(ImagesToGIFConverterTest, OffersAndConversion) {
     const InputFile one{"/p/a.png", InputKind::image, "public.png"};
     EXPECT_EQ(converter.accepts(), InputKindSet{InputKind::image});
     EXPECT_TRUE(converter.offers({one}, {}).empty());
-    const std::vector<ConversionOffer> offer{ConversionOffer(Conversion::animatedGIF(), OfferGroup::combine,
-                                                             "Animated GIF",
-                                                             "Each picture shows for half a second, then it starts over.")};
+    const std::vector<ConversionOffer> offer{
+        ConversionOffer(Conversion::animatedGIF(), OfferGroup::combine, "Animated GIF",
+                        "Each picture shows for half a second, then it starts over.")};
     EXPECT_EQ(converter.offers({one, one}, {}), offer);
     EXPECT_EQ(converter.offers({one, one, one, one}, {}), offer);
     EXPECT_TRUE(converter.handles(Conversion::animatedGIF()));
@@ -230,8 +234,7 @@ TEST_F(ImagesToGIFConverterTest, AFullDiskLeavesNoPartialFile) {
     const auto outcome = run({a, b}, {}, {}, calls);
     EXPECT_TRUE(outcome.saved.empty());
     EXPECT_EQ(outcome.failures,
-              (std::vector<ConversionFailure>{
-                  {"a.png", ConversionError::cannotWrite(folder.path().filename(), "the disk is full").errorDescription()}}));
+              (std::vector<ConversionFailure>{{"a.png", diskFull().errorDescription()}}));
     EXPECT_EQ(listFolder(folder.path()), before);
 }
 

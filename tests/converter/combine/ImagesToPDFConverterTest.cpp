@@ -29,6 +29,10 @@ protected:
         return ImagesToPDFConverter(calls).run(Conversion::combinePDF(), files, settings, recorder(), stop);
     }
 
+    ConversionError diskFull() const {
+        return ConversionError::cannotWrite(folder.path().filename(), "the disk is full");
+    }
+
     ReadPDF written(const std::filesystem::path& path) {
         std::string error;
         auto read = readPDF(readFile(path), &error);
@@ -43,7 +47,8 @@ TEST_F(ImagesToPDFConverterTest, OffersAndConversion) {
     EXPECT_EQ(converter.accepts(), InputKindSet{InputKind::image});
     EXPECT_EQ(converter.offers({one}, {}),
               std::vector<ConversionOffer>{ConversionOffer(Conversion::combinePDF(), OfferGroup::to, "PDF")});
-    const std::vector<ConversionOffer> several{ConversionOffer(Conversion::combinePDF(), OfferGroup::combine, "One PDF")};
+    const std::vector<ConversionOffer> several{
+        ConversionOffer(Conversion::combinePDF(), OfferGroup::combine, "One PDF")};
     EXPECT_EQ(converter.offers({one, one}, {}), several);
     EXPECT_EQ(converter.offers({one, one, one}, {}), several);
     EXPECT_TRUE(converter.handles(Conversion::combinePDF()));
@@ -58,7 +63,8 @@ TEST_F(ImagesToPDFConverterTest, AnEmptySelectionDoesNothing) {
 
 TEST_F(ImagesToPDFConverterTest, UprightJPEGsGoInByteForByteOnPagesOfTheirRecordedSize) {
     const InputFile plain = picture("photo.jpg", {.width = 300, .height = 200, .noResolution = true});
-    const InputFile dense = picture("dense.jpg", {.width = 300, .height = 200, .horizontalDPI = 300, .verticalDPI = 300});
+    const InputFile dense =
+        picture("dense.jpg", {.width = 300, .height = 200, .horizontalDPI = 300, .verticalDPI = 300});
     const InputFile wide = picture("wide.jpg", {.width = 300, .height = 200, .horizontalDPI = 300, .verticalDPI = 150});
     const InputFile grey = picture("grey.jpg", {.width = 90, .height = 60, .grey = true, .noResolution = true});
     const InputFile progressive =
@@ -91,7 +97,8 @@ TEST_F(ImagesToPDFConverterTest, TurnedJPEGsAreDecodedUprightAndReencodedWithThe
     // Stored 400 × 300 with orientation 6, 300 pixels per inch across and 150 down: upright it is
     // 300 × 400 pixels, and its page 300 × 72 / 150 by 400 × 72 / 300 points.
     const InputFile turned =
-        picture("turned.jpg", {.width = 400, .height = 300, .orientation = 6, .horizontalDPI = 300, .verticalDPI = 150});
+        picture("turned.jpg",
+                {.width = 400, .height = 300, .orientation = 6, .horizontalDPI = 300, .verticalDPI = 150});
     const auto outcome = run({turned});
     ASSERT_EQ(outcome.saved.size(), 1u);
     const ReadPDF pdf = written(outcome.saved[0]);
@@ -138,6 +145,24 @@ TEST_F(ImagesToPDFConverterTest, TransparentPicturesStayLosslessAndOpaqueOnesBec
         EXPECT_GT(greyAt(bytes, page, 0.1, 0.5), 220) << page;
         EXPECT_LT(greyAt(bytes, page, 0.9, 0.5), 35) << page;
     }
+}
+
+TEST_F(ImagesToPDFConverterTest, PagesKeepThePicturesColourProfile) {
+    const InputFile jpeg = picture("wide.jpg", {.profile = "p3"});
+    const InputFile turned = picture("turned.jpg", {.orientation = 8, .profile = "p3"});
+    const InputFile clear = picture("clear.png", {.alpha = true, .profile = "p3"});
+    const InputFile plain = picture("plain.png", {});
+    const auto outcome = run({jpeg, turned, clear, plain});
+    ASSERT_EQ(outcome.saved.size(), 1u);
+    const ReadPDF pdf = written(outcome.saved[0]);
+    ASSERT_EQ(pdf.pages.size(), 4u);
+    const Bytes p3 = test::shippedProfile("p3");
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pdf.pages[i].colourSpace, "/ICCBased") << i;
+        EXPECT_EQ(pdf.pages[i].colourProfile, p3) << i;
+    }
+    EXPECT_EQ(pdf.pages[0].rawImage, readFile(jpeg.url));
+    EXPECT_EQ(pdf.pages[3].colourSpace, "/DeviceRGB");
 }
 
 TEST_F(ImagesToPDFConverterTest, TheQualityChoiceDecidesTheSizeOfReencodedPages) {
@@ -237,7 +262,8 @@ TEST_F(ImagesToPDFConverterTest, AMissingFolderFailsTheFirstFileAlone) {
     settings.destination = OutputDestination::folder(folder / "gone");
     const auto outcome = run({a, b}, settings);
     EXPECT_TRUE(outcome.saved.empty());
-    EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"a.jpg", ConversionError::folderMissing("gone").errorDescription()}}));
+    EXPECT_EQ(outcome.failures,
+              (std::vector<ConversionFailure>{{"a.jpg", ConversionError::folderMissing("gone").errorDescription()}}));
     EXPECT_TRUE(progressCalls.empty());
 }
 
@@ -250,8 +276,7 @@ TEST_F(ImagesToPDFConverterTest, AFullDiskLeavesNoPartialFile) {
     const auto outcome = run({a}, {}, {}, calls);
     EXPECT_TRUE(outcome.saved.empty());
     EXPECT_EQ(outcome.failures,
-              (std::vector<ConversionFailure>{
-                  {"a.jpg", ConversionError::cannotWrite(folder.path().filename(), "the disk is full").errorDescription()}}));
+              (std::vector<ConversionFailure>{{"a.jpg", diskFull().errorDescription()}}));
     EXPECT_EQ(listFolder(folder.path()), before);
 }
 

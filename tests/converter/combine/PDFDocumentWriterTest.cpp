@@ -1,6 +1,7 @@
 #include "combine/PDFDocumentWriter.h"
 
 #include "PDFReading.h"
+#include "PictureFiles.h"
 #include "TestImages.h"
 #include "vocabulary/ConversionError.h"
 
@@ -79,6 +80,43 @@ TEST(PDFDocumentWriterTest, PagesPicturesAndInformationReadBackWithPopplerAndQpd
     // The transparent half lets the red under the page show through.
     EXPECT_NEAR(greyAt(pdf, 2, 0.1, 0.8), 85, 5);
     EXPECT_NEAR(greyAt(pdf, 2, 0.9, 0.8), 85, 5);
+}
+
+TEST(PDFDocumentWriterTest, ColourProfilesThatFitTheSamplesBecomeICCBasedColourSpaces) {
+    const Bytes p3 = test::shippedProfile("p3");
+    Bytes greyLabel = p3;
+    std::copy_n("GRAY", 4, greyLabel.begin() + 16);
+    struct Row {
+        const char* name;
+        int components;
+        Bytes profile;
+        std::string space;
+    };
+    const std::vector<Row> rows{
+        {"RGB profile on RGB samples", 3, p3, "/ICCBased"},
+        {"no profile", 3, {}, "/DeviceRGB"},
+        {"grey profile on RGB samples", 3, greyLabel, "/DeviceRGB"},
+        {"RGB profile on grey samples", 1, p3, "/DeviceGray"},
+        {"grey profile on grey samples", 1, greyLabel, "/ICCBased"},
+        {"CMYK profile", 3, test::shippedProfile("cmyk"), "/DeviceRGB"},
+        {"too short to be a profile", 3, Bytes(p3.begin(), p3.begin() + 100), "/DeviceRGB"},
+    };
+    PDFDocumentWriter writer("t", "Ostrel");
+    for (const Row& row : rows) {
+        PDFPageImage image = pixels(8, 8, row.components, false);
+        image.colourProfile = row.profile;
+        writer.addPage(std::move(image), {8, 8});
+    }
+    const auto read = readPDF(writer.finish());
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->pages.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(read->pages[i].colourSpace, rows[i].space) << rows[i].name;
+        if (rows[i].space == "/ICCBased") {
+            EXPECT_EQ(read->pages[i].colourProfile, rows[i].profile) << rows[i].name;
+            EXPECT_EQ(read->pages[i].profileComponents, rows[i].components) << rows[i].name;
+        }
+    }
 }
 
 TEST(PDFDocumentWriterTest, RefusesPicturesThatDoNotAgreeWithTheirSizes) {

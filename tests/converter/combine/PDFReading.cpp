@@ -66,7 +66,15 @@ std::optional<ReadPDF> readPDF(const Bytes& pdf, std::string* error) {
             QPDFObjectHandle dict = image.getDict();
             ReadPDF::Page& p = read.pages[i];
             if (dict.getKey("/Filter").isName()) p.filter = dict.getKey("/Filter").getName();
-            if (dict.getKey("/ColorSpace").isName()) p.colourSpace = dict.getKey("/ColorSpace").getName();
+            QPDFObjectHandle space = dict.getKey("/ColorSpace");
+            if (space.isName()) p.colourSpace = space.getName();
+            if (space.isArray() && space.getArrayNItems() == 2 && space.getArrayItem(0).isName() &&
+                space.getArrayItem(1).isStream()) {
+                p.colourSpace = space.getArrayItem(0).getName();
+                const std::shared_ptr<Buffer> profile = space.getArrayItem(1).getStreamData();
+                p.colourProfile.assign(profile->getBuffer(), profile->getBuffer() + profile->getSize());
+                p.profileComponents = space.getArrayItem(1).getDict().getKey("/N").getIntValueAsInt();
+            }
             p.imageWidth = dict.getKey("/Width").getIntValueAsInt();
             p.imageHeight = dict.getKey("/Height").getIntValueAsInt();
             p.hasSoftMask = dict.getKey("/SMask").isStream();

@@ -15,7 +15,9 @@ struct ReadPDF {
         double height = 0;
         // The page's one image.
         std::string filter;       // "/DCTDecode", "/FlateDecode", … empty when none
-        std::string colourSpace;  // "/DeviceRGB", …
+        std::string colourSpace;  // "/DeviceRGB", … or "/ICCBased"
+        Bytes colourProfile;      // the ICC profile of an ICC-based colour space
+        int profileComponents = 0;
         int imageWidth = 0;
         int imageHeight = 0;
         Bytes rawImage;           // the stream's bytes as stored, still encoded

@@ -44,7 +44,8 @@ Bytes withoutJPEGResolution(const Bytes& jpeg) {
         if (marker == 0xDA) break;
         const std::size_t length = static_cast<std::size_t>(be16(jpeg, at + 2));
         if (marker != 0xE0 && marker != 0xE1) {
-            out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.begin() + static_cast<long>(at + 2 + length));
+            const auto from = jpeg.begin() + static_cast<long>(at);
+            out.insert(out.end(), from, from + static_cast<long>(2 + length));
         }
         at += 2 + length;
     }
@@ -60,7 +61,8 @@ Bytes withoutPNGResolution(const Bytes& png) {
         const std::size_t length = be32(png, at);
         const bool phys = std::memcmp(&png[at + 4], "pHYs", 4) == 0;
         if (!phys) {
-            out.insert(out.end(), png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + 12 + length));
+            const auto from = png.begin() + static_cast<long>(at);
+            out.insert(out.end(), from, from + static_cast<long>(12 + length));
         }
         at += 12 + length;
     }
@@ -68,6 +70,17 @@ Bytes withoutPNGResolution(const Bytes& png) {
 }
 
 } // namespace
+
+Bytes shippedProfile(const std::string& name) {
+    if (!startVips()) throw std::runtime_error("libvips did not start");
+    VipsBlob* blob = nullptr;
+    check(vips_profile_load(name.c_str(), &blob, nullptr), "profile_load");
+    std::size_t length = 0;
+    const auto* data = static_cast<const std::uint8_t*>(vips_blob_get(blob, &length));
+    Bytes profile(data, data + length);
+    vips_area_unref(VIPS_AREA(blob));
+    return profile;
+}
 
 Bytes makePicture(const PictureSpec& spec) {
     if (!startVips()) throw std::runtime_error("libvips did not start");
@@ -116,6 +129,10 @@ Bytes makePicture(const PictureSpec& spec) {
         check(vips_copy(current, &tagged.image, nullptr), "copy");
     }
     if (spec.orientation != 1) vips_image_set_int(tagged.image, VIPS_META_ORIENTATION, spec.orientation);
+    if (spec.profile) {
+        const Bytes profile = shippedProfile(*spec.profile);
+        vips_image_set_blob_copy(tagged.image, VIPS_META_ICC_NAME, profile.data(), profile.size());
+    }
 
     void* buffer = nullptr;
     std::size_t length = 0;

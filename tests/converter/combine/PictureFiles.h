@@ -21,10 +21,14 @@ struct PictureSpec {
     bool progressive = false;             // an interlaced (progressive) JPEG or PNG
     bool noResolution = false;            // no resolution at all in the file (JPEG and PNG)
     bool noise = false;                   // grey noise instead of the two halves
+    std::optional<std::string> profile = std::nullopt;  // a colour profile libvips ships: "p3", "srgb"
 };
 
 // A picture made with libvips whose left half is white and right half black, as stored (before its
 // orientation tag turns it), or noise.
 Bytes makePicture(const PictureSpec& spec);
+
+// A colour profile libvips ships ("srgb", "p3", "cmyk").
+Bytes shippedProfile(const std::string& name);
 
 } // namespace ostrel::test
