@@ -38,8 +38,8 @@ ImageHandle withProperties(const Image& image, const ImageProperties& properties
         return value && std::isfinite(*value) && *value > 0 ? *value : fallback;
     };
     VipsImage* source = image.vips();
-    const double xres = resolution(ImageProperties::xResolution, source->Xres);
-    const double yres = resolution(ImageProperties::yResolution, source->Yres);
+    const double xres = resolution(ImageProperties::xResolution, vips_image_get_xres(source));
+    const double yres = resolution(ImageProperties::yResolution, vips_image_get_yres(source));
     ImageHandle copy = vips::derive(source, [xres, yres](VipsImage* in, VipsImage** out) {
         return vips_copy(in, out, "xres", xres, "yres", yres, nullptr);
     });

@@ -70,7 +70,19 @@ Bytes makePicture(const PictureSpec& spec) {
     Handle xyz = made("xyz", [&](VipsImage** o) { return vips_xyz(o, spec.width, spec.height, nullptr); });
     Handle white = halves(xyz.get(), 0, spec.width / 2.0);
     Handle picture;
-    if (spec.grey) {
+    if (spec.noise) {
+        std::array<Handle, 3> channels;
+        std::array<VipsImage*, 3> bands{};
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            Handle noise = made("gaussnoise", [&](VipsImage** o) {
+                return vips_gaussnoise(o, spec.width, spec.height, "mean", 128.0, "sigma", 80.0, nullptr);
+            });
+            channels[i] = made("cast", [&](VipsImage** o) { return vips_cast_uchar(noise.get(), o, nullptr); });
+            bands[i] = channels[i].get();
+        }
+        Handle rgb = made("bandjoin", [&](VipsImage** o) { return vips_bandjoin(bands.data(), o, 3, nullptr); });
+        picture = made("copy", [&](VipsImage** o) { return vips_copy(rgb.get(), o, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr); });
+    } else if (spec.grey) {
         picture = made("copy", [&](VipsImage** o) { return vips_copy(white.get(), o, "interpretation", VIPS_INTERPRETATION_B_W, nullptr); });
     } else {
         std::array<VipsImage*, 3> bands{white.get(), white.get(), white.get()};

@@ -18,6 +18,7 @@ struct PictureSpec {
     int orientation = 1;                  // written when not 1
     bool grey = false;                    // one band instead of three
     bool alpha = false;                   // adds an alpha band: the top half opaque, the bottom half clear
+    bool noise = false;                   // random colour values instead of the halves: compresses badly
     std::optional<std::string> artist = std::nullopt;  // an Exif Artist entry
     std::optional<std::string> profile = std::nullopt; // a colour profile libvips ships: "p3", "srgb"
 };

@@ -1,0 +1,176 @@
+#include "image/ImageConverter.h"
+
+#include "image/ImagePipeline.h"
+#include "output/OutputWriter.h"
+#include "registry/RunEach.h"
+#include "vocabulary/ConversionError.h"
+#include "vocabulary/FileNames.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
+
+namespace ostrel {
+
+namespace {
+
+// The pixels to encode: as decoded when they have no alpha, or when the file declares alpha and the
+// format keeps it; otherwise flattened onto white.
+Image pixelsToEncode(const Image& image, bool declaresAlpha, ImageFormat format) {
+    if (!image.hasAlpha() || (declaresAlpha && keepsTransparency(format))) return image;
+    auto flat = ImagePipeline::flattenedOnWhite(image);
+    if (!flat) throw ConversionError::encodingFailed(std::string(title(format)));
+    return *flat;
+}
+
+// The pipeline's decode and encode of one file, for the size search.
+class PipelineFitSteps final : public FitSteps {
+public:
+    explicit PipelineFitSteps(std::filesystem::path file)
+        : file_(std::move(file)), loaded_(ImagePipeline::load(file_)), declaresAlpha_(loaded_.hasAlpha()) {}
+
+    bool declaresAlpha() const { return declaresAlpha_; }
+
+    std::int64_t width() const override { return loaded_.image.width(); }
+
+    Bytes encode(ImageFormat format, double quality) override {
+        return ImageConverter::encode(loaded_.image, declaresAlpha_, loaded_.properties, format, quality);
+    }
+
+    void reload(std::int64_t maxWidth) override { loaded_.image = ImagePipeline::load(file_, maxWidth).image; }
+
+private:
+    std::filesystem::path file_;
+    ImagePipeline::Loaded loaded_;
+    bool declaresAlpha_;
+};
+
+// The whole file, or a std::system_error with the reason it could not be read.
+Bytes readWholeFile(const std::filesystem::path& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) throw std::system_error(errno, std::generic_category());
+    Bytes bytes;
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(descriptor);
+            throw std::system_error(error, std::generic_category());
+        }
+        if (count == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return text;
+}
+
+// " under 5MB": the limit's title without its spaces, after a space.
+std::string sizeSuffix(SizeLimit limit) {
+    std::string title = limit.title();
+    std::erase(title, ' ');
+    return " under " + title;
+}
+
+} // namespace
+
+std::vector<ConversionOffer> ImageConverter::offers(const std::vector<InputFile>& files, std::stop_token) const {
+    if (files.empty()) return {};
+    const OfferGroup group = perFileGroup(files.size());
+    const bool onlyImages =
+        std::all_of(files.begin(), files.end(), [](const InputFile& file) { return file.kind == InputKind::image; });
+    if (!onlyImages) return {ConversionOffer(Conversion::convert(ImageFormat::png), group, "PNG")};
+
+    std::set<std::string> types;
+    std::int64_t largest = 0;
+    for (const InputFile& file : files) {
+        types.insert(file.typeIdentifier);
+        largest = std::max(largest, file.byteCount());
+    }
+    std::vector<ConversionOffer> result;
+    if (types != std::set<std::string>{std::string(typeIdentifier(ImageFormat::jpeg))}) {
+        result.emplace_back(Conversion::convert(ImageFormat::jpeg), group, std::string(title(ImageFormat::jpeg)));
+    }
+    if (types != std::set<std::string>{std::string(typeIdentifier(ImageFormat::png))}) {
+        result.emplace_back(Conversion::convert(ImageFormat::png), group, std::string(title(ImageFormat::png)));
+    }
+    for (const SizeLimit& limit : SizeLimit::presets()) {
+        if (limit.bytes < largest) result.emplace_back(Conversion::fitUnder(limit), OfferGroup::maxSize, limit.title());
+    }
+    return result;
+}
+
+bool ImageConverter::handles(const Conversion& conversion) const {
+    return conversion.caseOf() == Conversion::Case::convert || conversion.caseOf() == Conversion::Case::fitUnder;
+}
+
+ConversionOutcome ImageConverter::run(const Conversion& conversion, const std::vector<InputFile>& files,
+                                      const ConversionSettings& settings, const ProgressCallback& progress,
+                                      std::stop_token stop) const {
+    // Each file is decoded and encoded in one piece, so there is no progress within a file and a file
+    // under way is finished before a cancellation is seen.
+    return runEach(
+        files, progress,
+        [&](const InputFile& file, const FractionCallback&) { return convert(file, conversion, settings); }, stop);
+}
+
+std::filesystem::path ImageConverter::convert(const InputFile& file, const Conversion& conversion,
+                                              const ConversionSettings& settings) const {
+    const std::filesystem::path folder = OutputWriter::directory(file.url, settings.destination);
+    const OutputWriter writer;
+
+    if (auto format = conversion.imageFormat(); format && conversion.caseOf() == Conversion::Case::convert) {
+        const double quality = value(settings.quality);
+        Bytes encoded;
+        if (file.kind == InputKind::svg) {
+            const Image drawn = ImagePipeline::loadSVG(file.url, rawValue(settings.svgScale));
+            encoded = ImageConverter::encode(drawn, true, ImageProperties{}, *format, quality);
+        } else {
+            const auto loaded = ImagePipeline::load(file.url);
+            encoded = ImageConverter::encode(loaded.image, loaded.hasAlpha(), loaded.properties, *format, quality);
+        }
+        return writer.write(encoded, file.baseName(), fileExtension(*format), folder);
+    }
+
+    const auto limit = conversion.sizeLimit();
+    if (!limit) throw std::invalid_argument("the image converter performs convert and fitUnder only");
+    Bytes bytes;
+    std::string extension;
+    if (limit->bytes < file.byteCount()) {
+        auto fitted = fit(file.url, *limit);
+        bytes = std::move(fitted.bytes);
+        extension = fileExtension(fitted.format);
+    } else {
+        // Already small enough: the same bytes under the new name.
+        bytes = readWholeFile(file.url);
+        extension = lowercase(pathExtension(lastPathComponent(file.url)));
+    }
+    return writer.write(bytes, file.baseName() + sizeSuffix(*limit), extension, folder);
+}
+
+Bytes ImageConverter::encode(const Image& image, bool declaresAlpha, const ImageProperties& properties,
+                             ImageFormat format, double quality) {
+    const Image pixels = pixelsToEncode(image, declaresAlpha, format);
+    const ImageProperties output =
+        ImagePipeline::outputProperties(properties, pixels.width(), pixels.height(), format, quality);
+    return ImagePipeline::encode(pixels, output, format);
+}
+
+FitSearch::Result ImageConverter::fit(const std::filesystem::path& file, SizeLimit limit) {
+    PipelineFitSteps steps(file);
+    const ImageFormat format = steps.declaresAlpha() ? ImageFormat::png : ImageFormat::jpeg;
+    return FitSearch::run(steps, format, limit);
+}
+
+} // namespace ostrel

@@ -1,0 +1,279 @@
+#include "image/ImageConverter.h"
+
+#include "SamplePictures.h"
+#include "TempFolder.h"
+#include "image/ImagePipeline.h"
+#include "registry/ConverterRegistry.h"
+#include "vocabulary/ConversionError.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using test::listFolder;
+using test::PictureSpec;
+using test::readPicture;
+using test::TempFolder;
+using test::writePicture;
+
+class ImageConverterTest : public ::testing::Test {
+protected:
+    InputFile image(const std::string& name, const PictureSpec& spec, const std::string& type) {
+        return {writePicture(folder / name, spec), InputKind::image, type};
+    }
+
+    // A file of `size` bytes that nothing decodes: offers look at types and sizes only.
+    InputFile sized(const std::string& name, std::uintmax_t size, InputKind kind, const std::string& type) {
+        test::writeFile(folder / name, Bytes{});
+        std::filesystem::resize_file(folder / name, size);
+        return {folder / name, kind, type};
+    }
+
+    ConversionOutcome run(const Conversion& conversion, const std::vector<InputFile>& files,
+                          const ConversionSettings& settings = {}, std::stop_token stop = {}) {
+        return converter.run(conversion, files, settings, [this](double done, int total) { progress.emplace_back(done, total); }, stop);
+    }
+
+    TempFolder folder;
+    ImageConverter converter;
+    std::vector<std::pair<double, int>> progress;
+};
+
+std::vector<std::string> titles(const std::vector<ConversionOffer>& offers) {
+    std::vector<std::string> result;
+    for (const auto& offer : offers) result.push_back(offer.title + "/" + std::to_string(rawValue(offer.group)));
+    return result;
+}
+
+TEST_F(ImageConverterTest, OffersFollowTheTypesAndTheLargestSize) {
+    const auto jpegA = sized("a.jpg", 3'000'000, InputKind::image, "public.jpeg");
+    const auto jpegB = sized("b.jpg", 3'000'000, InputKind::image, "public.jpeg");
+    const auto png5 = sized("c.png", 5'000'000, InputKind::image, "public.png");
+    const auto heic = sized("d.heic", 100, InputKind::image, "public.heic");
+    const auto svg = sized("e.svg", 9'000'000, InputKind::svg, "public.svg-image");
+    const auto smallPNG = sized("f.png", 100, InputKind::image, "public.png");
+
+    struct Case {
+        std::vector<InputFile> files;
+        std::vector<std::string> titles;  // title/group
+    };
+    const Case cases[] = {
+        {{jpegA, jpegB}, {"PNG/1", "2 MB/6", "1 MB/6", "500 KB/6"}},
+        {{png5}, {"JPG/0", "2 MB/6", "1 MB/6", "500 KB/6"}},
+        {{heic}, {"JPG/0", "PNG/0"}},
+        {{jpegA, smallPNG}, {"JPG/1", "PNG/1", "2 MB/6", "1 MB/6", "500 KB/6"}},
+        {{svg, smallPNG}, {"PNG/1"}},
+        {{svg}, {"PNG/0"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(titles(converter.offers(c.files, {})), c.titles) << c.files.size();
+    EXPECT_EQ(converter.offers({png5}, {})[1].conversion, Conversion::fitUnder(SizeLimit{2'000'000}));
+}
+
+TEST_F(ImageConverterTest, TakesTheImagePlaceOfTheProgramsTable) {
+    const auto& registry = ConverterRegistry::standard();
+    const FileConverter* forPNG = registry.converter(Conversion::convert(ImageFormat::png));
+    ASSERT_NE(forPNG, nullptr);
+    EXPECT_NE(dynamic_cast<const ImageConverter*>(forPNG), nullptr);
+    EXPECT_EQ(registry.converter(Conversion::fitUnder(SizeLimit{1'000'000})), forPNG);
+    EXPECT_TRUE(converter.handles(Conversion::convert(ImageFormat::tiff)));
+    EXPECT_FALSE(converter.handles(Conversion::combinePDF()));
+}
+
+TEST_F(ImageConverterTest, ConvertsToEachFormatUprightKeepingTheMetadata) {
+    const auto photo = image("Holiday.large.jpg",
+                             {.suffix = ".jpg", .width = 120, .height = 90, .orientation = 6, .artist = "Ann Example"},
+                             "public.jpeg");
+    struct Case {
+        ImageFormat format;
+        const char* name;
+        const char* loader;
+        bool keepsExif;
+    };
+    // libvips' TIFF writer has no Exif block; orientation and size are in TIFF's own tags.
+    const Case cases[] = {
+        {ImageFormat::png, "Holiday.large.png", "pngload_buffer", true},
+        {ImageFormat::jpeg, "Holiday.large.jpg", "jpegload_buffer", true},
+        {ImageFormat::tiff, "Holiday.large.tiff", "tiffload_buffer", false},
+        {ImageFormat::heic, "Holiday.large.heic", "heifload_buffer", true},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = run(Conversion::convert(c.format), {photo});
+        if (c.format == ImageFormat::heic && !ImagePipeline::canEncodeHEIC()) {
+            // Without an HEVC encoder the file fails with the honest message and nothing is written.
+            ASSERT_EQ(outcome.failures.size(), 1u);
+            EXPECT_EQ(outcome.failures[0].message, "Ostrel couldn't save it as HEIC.");
+            EXPECT_FALSE(std::filesystem::exists(folder / c.name));
+            continue;
+        }
+        ASSERT_EQ(outcome.saved.size(), 1u) << c.name;
+        EXPECT_TRUE(outcome.failures.empty());
+        // A JPEG into the same folder keeps the original and takes the next free name.
+        const auto written = c.format == ImageFormat::jpeg ? folder / "Holiday.large (1).jpg" : folder / c.name;
+        EXPECT_EQ(outcome.saved[0], written);
+        const auto facts = readPicture(written);
+        ASSERT_TRUE(facts) << c.name;
+        EXPECT_EQ(facts->loader, c.loader);
+        EXPECT_EQ(facts->width, 90) << c.name;
+        EXPECT_EQ(facts->height, 120) << c.name;
+        EXPECT_EQ(facts->orientation.value_or(1), 1) << c.name;
+        EXPECT_GT(facts->pixel(45, 10).at(0), 200) << c.name;
+        EXPECT_LT(facts->pixel(45, 110).at(0), 50) << c.name;
+        if (c.keepsExif) {
+            EXPECT_EQ(facts->artist, "Ann Example") << c.name;
+            EXPECT_EQ(facts->exifPixelXDimension, 90) << c.name;
+            EXPECT_EQ(facts->exifPixelYDimension, 120) << c.name;
+        }
+    }
+    EXPECT_EQ(progress.back(), (std::pair<double, int>{1, 1}));
+}
+
+TEST_F(ImageConverterTest, TransparencyIsKeptOnlyWhereTheFormatAndTheFileAllowIt) {
+    const auto clear = image("clear.png", {.suffix = ".png", .alpha = true}, "public.png");
+    const auto toJPEG = run(Conversion::convert(ImageFormat::jpeg), {clear});
+    ASSERT_EQ(toJPEG.saved.size(), 1u);
+    const auto jpeg = readPicture(toJPEG.saved[0]);
+    ASSERT_TRUE(jpeg);
+    EXPECT_FALSE(jpeg->hasAlpha);
+    // The clear bottom half is white on the black side too.
+    EXPECT_GT(jpeg->pixel(70, 50).at(0), 240);
+
+    const auto toPNG = run(Conversion::convert(ImageFormat::png), {clear});
+    ASSERT_EQ(toPNG.saved.size(), 1u);
+    const auto png = readPicture(toPNG.saved[0]);
+    ASSERT_TRUE(png);
+    EXPECT_TRUE(png->hasAlpha);
+    EXPECT_EQ(png->pixel(70, 50).at(3), 0);
+
+    // Pixels with alpha from a file whose properties do not declare it are flattened, even for PNG.
+    auto loaded = ImagePipeline::load(clear.url);
+    loaded.properties.erase(ImageProperties::hasAlpha);
+    ASSERT_FALSE(loaded.hasAlpha());
+    const auto flattened =
+        readPicture(ImageConverter::encode(loaded.image, loaded.hasAlpha(), loaded.properties, ImageFormat::png, 1.0));
+    ASSERT_TRUE(flattened);
+    EXPECT_FALSE(flattened->hasAlpha);
+    EXPECT_EQ(flattened->pixel(70, 50), (std::vector<double>{255, 255, 255}));
+}
+
+TEST_F(ImageConverterTest, TheColourProfileTravelsWithThePixels) {
+    const auto wide = image("wide.png", {.suffix = ".png", .profile = "p3"}, "public.png");
+    const auto grey = image("grey.png", {.suffix = ".png", .grey = true, .alpha = true}, "public.png");
+    const auto outcome = run(Conversion::convert(ImageFormat::jpeg), {wide, grey});
+    ASSERT_EQ(outcome.saved.size(), 2u);
+    const auto wideJPEG = readPicture(outcome.saved[0]);
+    const auto greyJPEG = readPicture(outcome.saved[1]);
+    ASSERT_TRUE(wideJPEG && greyJPEG);
+    EXPECT_TRUE(wideJPEG->hasProfile);
+    // Grey with alpha is flattened in sRGB: three bands, white where it was clear.
+    EXPECT_EQ(greyJPEG->bands, 3);
+    EXPECT_GT(greyJPEG->pixel(70, 50).at(0), 240);
+}
+
+TEST_F(ImageConverterTest, DrawsSVGAtTheChosenScaleNextToAnImage) {
+    test::writeFile(folder / "logo.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">)"
+                                         R"(<circle cx="10" cy="10" r="8" fill="blue"/></svg>)");
+    const InputFile svg{folder / "logo.svg", InputKind::svg, "public.svg-image"};
+    const auto photo = image("photo.png", {.suffix = ".png"}, "public.png");
+    ConversionSettings settings;
+    settings.svgScale = SVGScale::x4;
+    const auto outcome = run(Conversion::convert(ImageFormat::png), {svg, photo}, settings);
+    ASSERT_EQ(outcome.saved, (std::vector<std::filesystem::path>{folder / "logo.png", folder / "photo (1).png"}));
+    const auto drawn = readPicture(outcome.saved[0]);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->width, 120);
+    EXPECT_EQ(drawn->height, 80);
+    EXPECT_TRUE(drawn->hasAlpha);
+    EXPECT_EQ(drawn->pixel(110, 10).at(3), 0);
+    EXPECT_EQ(progress, (std::vector<std::pair<double, int>>{{0, 2}, {1, 2}, {2, 2}}));
+}
+
+TEST_F(ImageConverterTest, FitsUnderTheLimitInTheFormatTheAlphaDecides) {
+    const auto noise = image("noise.jpg", {.suffix = ".jpg[Q=95]", .width = 1000, .height = 750, .noise = true}, "public.jpeg");
+    ASSERT_GT(noise.byteCount(), 500'000);
+    const auto clearNoise =
+        image("clear.png", {.suffix = ".png", .width = 700, .height = 500, .alpha = true, .noise = true}, "public.png");
+    ASSERT_GT(clearNoise.byteCount(), 500'000);
+
+    const auto outcome = run(Conversion::fitUnder(SizeLimit{500'000}), {noise, clearNoise});
+    ASSERT_EQ(outcome.saved, (std::vector<std::filesystem::path>{folder / "noise under 500KB.jpg",
+                                                                 folder / "clear under 500KB.png"}));
+    for (const auto& path : outcome.saved) {
+        EXPECT_LE(std::filesystem::file_size(path), 500'000u) << path;
+        const auto facts = readPicture(path);
+        ASSERT_TRUE(facts) << path;
+        EXPECT_EQ(facts->loader, path.extension() == ".jpg" ? "jpegload_buffer" : "pngload_buffer");
+    }
+    EXPECT_TRUE(readPicture(outcome.saved[1])->hasAlpha);
+}
+
+TEST_F(ImageConverterTest, AFileAlreadySmallEnoughIsCopiedUnderTheNewName) {
+    const auto small = image("Small.JPEG", {.suffix = ".jpg"}, "public.jpeg");
+    const auto outcome = run(Conversion::fitUnder(SizeLimit{1'000'000}), {small});
+    ASSERT_EQ(outcome.saved, (std::vector<std::filesystem::path>{folder / "Small under 1MB.jpeg"}));
+    EXPECT_EQ(test::readFile(outcome.saved[0]), test::readFile(small.url));
+}
+
+TEST_F(ImageConverterTest, FailuresStayWithTheirFileAndLeaveNothingBehind) {
+    const auto good = image("good.png", {.suffix = ".png"}, "public.png");
+    Bytes truncated = test::makePicture({.suffix = ".jpg", .width = 400, .height = 300});
+    truncated.resize(truncated.size() / 2);
+    test::writeFile(folder / "broken.jpg", truncated);
+    const InputFile broken{folder / "broken.jpg", InputKind::image, "public.jpeg"};
+    test::writeFile(folder / "huge.png", test::pngDeclaring(70000, 70000));
+    const InputFile huge{folder / "huge.png", InputKind::image, "public.png"};
+    test::writeFile(folder / "huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="9e9" height="9e9"/>)");
+    const InputFile hugeSVG{folder / "huge.svg", InputKind::svg, "public.svg-image"};
+    const auto other = image("other.png", {.suffix = ".png", .grey = true}, "public.png");
+    const auto before = listFolder(folder.path());
+
+    const auto outcome = run(Conversion::convert(ImageFormat::jpeg), {good, broken, huge, hugeSVG, other});
+    EXPECT_EQ(outcome.saved, (std::vector<std::filesystem::path>{folder / "good.jpg", folder / "other.jpg"}));
+    ASSERT_EQ(outcome.failures.size(), 3u);
+    EXPECT_EQ(outcome.failures[0], (ConversionFailure{"broken.jpg", "Ostrel couldn't read this image."}));
+    EXPECT_EQ(outcome.failures[1], (ConversionFailure{"huge.png", "Ostrel couldn't read this image."}));
+    EXPECT_EQ(outcome.failures[2], (ConversionFailure{"huge.svg", "Ostrel couldn't draw this SVG."}));
+    auto after = listFolder(folder.path());
+    after.erase("good.jpg");
+    after.erase("other.jpg");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(progress.back(), (std::pair<double, int>{5, 5}));
+
+    // A picture that cannot get under the limit writes nothing.
+    const auto noise = image("noise.jpg", {.suffix = ".jpg", .width = 400, .height = 300, .noise = true}, "public.jpeg");
+    const auto beforeFit = listFolder(folder.path());
+    const auto tiny = run(Conversion::fitUnder(SizeLimit{1'000}), {noise});
+    EXPECT_TRUE(tiny.saved.empty());
+    ASSERT_EQ(tiny.failures.size(), 1u);
+    EXPECT_EQ(tiny.failures[0].message, "Couldn't get it under 1 KB without making it tiny; nothing was saved.");
+    EXPECT_EQ(listFolder(folder.path()), beforeFit);
+}
+
+TEST_F(ImageConverterTest, AMissingOutputFolderIsTheFilesFailure) {
+    const auto photo = image("photo.png", {.suffix = ".png"}, "public.png");
+    ConversionSettings gone;
+    gone.destination = OutputDestination::folder(folder / "Exports");
+    const auto outcome = run(Conversion::convert(ImageFormat::jpeg), {photo}, gone);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].message, "The folder “Exports” is gone. Choose another one in Settings.");
+
+}
+
+TEST_F(ImageConverterTest, ACancelledRunFinishesTheFileUnderWayAndStops) {
+    std::vector<InputFile> files;
+    for (int i = 0; i < 5; ++i) files.push_back(image("p" + std::to_string(i) + ".png", {.suffix = ".png"}, "public.png"));
+    std::stop_source stop;
+    const auto outcome = converter.run(
+        Conversion::convert(ImageFormat::jpeg), files, {},
+        [&](double done, int) {
+            if (done == 3) stop.request_stop();
+        },
+        stop.get_token());
+    EXPECT_EQ(outcome.saved.size(), 3u);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(std::filesystem::exists(folder / "p3.jpg"));
+}
+
+} // namespace
+} // namespace ostrel
