@@ -63,5 +63,8 @@ int main(int argc, char** argv) {
         {{url, "https://example.com"}, {rtf, rtfSeeds[0]}, {html, "<p>x</p>"}},
     };
     for (std::size_t i = 0; i < clipSeeds.size(); ++i) write(root / "fuzz_clip_classifier", "seed-" + std::to_string(i), framed(clipSeeds[i]));
+
+    const std::vector<std::string> jpegSeeds{asText(test::makeJPEG(64, 32)), asText(test::makeJPEG(17, 9, 6))};
+    for (std::size_t i = 0; i < jpegSeeds.size(); ++i) write(root / "fuzz_jpeg_stream", "seed-" + std::to_string(i), jpegSeeds[i]);
     return 0;
 }

@@ -1,12 +1,15 @@
-#include "registry/ConverterRegistry.h"
-
+#include "combine/ImagesToGIFConverter.h"
+#include "combine/ImagesToPDFConverter.h"
 #include "image/ImageConverter.h"
+#include "registry/ConverterRegistry.h"
 
 namespace ostrel {
 
 ConverterRegistry::Table standardConverters() {
     ConverterRegistry::Table table{};
     table[index(ConverterSlot::image)] = std::make_shared<ImageConverter>();
+    table[index(ConverterSlot::imagesToPDF)] = std::make_shared<ImagesToPDFConverter>();
+    table[index(ConverterSlot::imagesToGIF)] = std::make_shared<ImagesToGIFConverter>();
     // The other converters take their places here as they join the program. The places are, in
     // order: ImageConverter, ImagesToPDFConverter, ImagesToGIFConverter, PDFToWordConverter,
     // PDFPagesConverter, VideoConverter, AudioConverter, DocumentConverter.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/Bytes.h"
+#include "image/RGBAThumbnail.h"
+
+#include <memory>
+
+namespace ostrel {
+
+// Collects frames into an animated GIF in memory that loops forever, every frame shown for the same
+// delay. Each frame is reduced to its own palette of at most 256 colours. Use: create it for a number
+// of frames, add exactly that many frames of one size, then finish. A writer dropped before it
+// finished leaves nothing behind.
+class GIFWriter {
+public:
+    // The largest side a GIF can describe.
+    static constexpr int maxSide = 65535;
+
+    // `delay` is in seconds; GIF counts in hundredths, so 0.5 s becomes 50. Throws
+    // encodingFailed("GIF") when `frameCount` is not positive or the encoder cannot start.
+    GIFWriter(int frameCount, double delay);
+    ~GIFWriter();
+    GIFWriter(GIFWriter&&) noexcept;
+    GIFWriter& operator=(GIFWriter&&) noexcept;
+
+    // Appends the next frame. Its alpha is ignored: frames are opaque. A frame the encoder cannot
+    // take (a size other than the first frame's, more frames than announced, pixels that do not
+    // match the size) spoils the GIF, which `finish` then reports.
+    void add(const RGBAImage& frame);
+
+    // The finished GIF. Throws encodingFailed("GIF") when a frame was refused or the number of frames
+    // added differs from the number announced.
+    Bytes finish();
+
+    // Hundredths of a second for `delay` seconds, within what a GIF can hold.
+    static int centiseconds(double delay);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace ostrel

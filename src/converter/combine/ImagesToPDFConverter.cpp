@@ -1,0 +1,149 @@
+#include "combine/ImagesToPDFConverter.h"
+
+#include "combine/ColourProfile.h"
+#include "combine/JPEGStream.h"
+#include "combine/LosslessPicture.h"
+#include "combine/PDFDocumentWriter.h"
+#include "combine/PictureHeader.h"
+#include "image/ImagePipeline.h"
+#include "output/OutputWriter.h"
+#include "vocabulary/ConversionError.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace ostrel {
+
+namespace {
+
+// The whole file, or absent when it cannot be read.
+std::optional<Bytes> readWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// The file's own JPEG data as the page's picture, when the file is a JPEG that needs no turning and
+// a PDF can show as it is.
+std::optional<PDFPageImage> passedThrough(const InputFile& file, const PictureHeader& header) {
+    if (file.typeIdentifier != "public.jpeg" || header.orientation != 1) return std::nullopt;
+    std::optional<Bytes> bytes = readWholeFile(file.url);
+    if (!bytes) return std::nullopt;
+    const auto stream = JPEGStream::inspect(*bytes);
+    if (!stream) return std::nullopt;
+    PDFPageImage image;
+    image.encoding = PDFPageImage::Encoding::jpeg;
+    image.width = stream->width;
+    image.height = stream->height;
+    image.components = stream->components;
+    image.data = std::move(*bytes);
+    image.colourProfile = header.colourProfile;
+    return image;
+}
+
+// An opaque picture re-encoded as JPEG at `quality`.
+PDFPageImage reencoded(Image picture, double quality) {
+    if (picture.hasAlpha()) {
+        std::optional<Image> flat = ImagePipeline::flattenedOnWhite(picture);
+        if (!flat) throw ConversionError::encodingFailed("JPG");
+        picture = *flat;
+    }
+    const ImageProperties properties =
+        ImagePipeline::outputProperties({}, picture.width(), picture.height(), ImageFormat::jpeg, quality);
+    Bytes jpeg = ImagePipeline::encode(picture, properties, ImageFormat::jpeg);
+    const auto stream = JPEGStream::inspect(jpeg);
+    if (!stream) throw ConversionError::encodingFailed("PDF");
+    PDFPageImage image;
+    image.encoding = PDFPageImage::Encoding::jpeg;
+    image.width = stream->width;
+    image.height = stream->height;
+    image.components = stream->components;
+    image.data = std::move(jpeg);
+    image.colourProfile = colourProfileOf(picture.vips());
+    return image;
+}
+
+} // namespace
+
+const InputKindSet& ImagesToPDFConverter::accepts() const {
+    static const InputKindSet kinds{InputKind::image};
+    return kinds;
+}
+
+std::vector<ConversionOffer> ImagesToPDFConverter::offers(const std::vector<InputFile>& files, std::stop_token) const {
+    if (files.size() == 1) return {ConversionOffer(Conversion::combinePDF(), OfferGroup::to, "PDF")};
+    return {ConversionOffer(Conversion::combinePDF(), OfferGroup::combine, "One PDF")};
+}
+
+bool ImagesToPDFConverter::handles(const Conversion& conversion) const {
+    return conversion.caseOf() == Conversion::Case::combinePDF;
+}
+
+ImagesToPDFConverter::Page ImagesToPDFConverter::pageImage(const InputFile& file, double quality) {
+    const std::optional<PictureHeader> header = PictureHeader::read(file.url);
+    if (!header) throw ConversionError::unreadableImage();
+
+    std::optional<PDFPageImage> image = passedThrough(file, *header);
+    if (!image) {
+        const ImagePipeline::Loaded loaded = ImagePipeline::load(file.url);
+        if (loaded.hasAlpha()) {
+            image = losslessPicture(loaded.image);
+            if (!image) throw ConversionError::encodingFailed("PDF");
+        } else {
+            image = reencoded(loaded.image, quality);
+        }
+    }
+    const auto size = PageSize::forPicture(image->width, image->height, header->orientation,
+                                           header->horizontalResolution, header->verticalResolution);
+    if (!size) throw ConversionError::unreadableImage();
+    return Page{std::move(*image), *size};
+}
+
+ConversionOutcome ImagesToPDFConverter::run(const Conversion&, const std::vector<InputFile>& files,
+                                            const ConversionSettings& settings, const ProgressCallback& progress,
+                                            std::stop_token stop) const {
+    ConversionOutcome outcome;
+    if (files.empty()) return outcome;
+    const InputFile& first = files.front();
+    const int total = static_cast<int>(files.size());
+
+    std::filesystem::path folder;
+    std::optional<PDFDocumentWriter> document;
+    try {
+        folder = OutputWriter::directory(first.url, settings.destination);
+        document.emplace(first.baseName(), creator);
+    } catch (...) {
+        outcome.fail(first, std::current_exception());
+        return outcome;
+    }
+
+    if (progress) progress(0, total);
+    for (int i = 0; i < total; ++i) {
+        if (stop.stop_requested()) {
+            outcome.cancelled = true;
+            return outcome;
+        }
+        const InputFile& file = files[static_cast<std::size_t>(i)];
+        try {
+            Page page = pageImage(file, value(settings.quality));
+            document->addPage(std::move(page.image), page.size);
+        } catch (...) {
+            outcome.fail(file, std::current_exception());
+        }
+        if (progress) progress(i + 1, total);
+    }
+    if (document->pageCount() == 0) return outcome;
+
+    try {
+        const Bytes pdf = document->finish();
+        document.reset();
+        outcome.saved.push_back(OutputWriter(*calls_).write(pdf, first.baseName(), "pdf", folder));
+    } catch (...) {
+        outcome.fail(first, std::current_exception());
+    }
+    return outcome;
+}
+
+} // namespace ostrel

@@ -1,0 +1,151 @@
+#include "PictureFiles.h"
+
+#include "image/VipsRuntime.h"
+
+#include <vips/vips.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace ostrel::test {
+
+namespace {
+
+struct Ref {
+    VipsImage* image = nullptr;
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref() {
+        if (image) g_object_unref(image);
+    }
+};
+
+void check(int result, const char* what) {
+    if (result != 0) {
+        const std::string message = std::string(what) + ": " + vips_error_buffer();
+        vips_error_clear();
+        throw std::runtime_error(message);
+    }
+}
+
+int be16(const Bytes& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
+std::uint32_t be32(const Bytes& b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+           b[at + 3];
+}
+
+// The JPEG without its APP0 (JFIF) and APP1 (Exif) segments, where libvips records the resolution.
+Bytes withoutJPEGResolution(const Bytes& jpeg) {
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size()) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xDA) break;
+        const std::size_t length = static_cast<std::size_t>(be16(jpeg, at + 2));
+        if (marker != 0xE0 && marker != 0xE1) {
+            const auto from = jpeg.begin() + static_cast<long>(at);
+            out.insert(out.end(), from, from + static_cast<long>(2 + length));
+        }
+        at += 2 + length;
+    }
+    out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.end());
+    return out;
+}
+
+// The PNG without its pHYs chunk.
+Bytes withoutPNGResolution(const Bytes& png) {
+    Bytes out(png.begin(), png.begin() + 8);
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const std::size_t length = be32(png, at);
+        const bool phys = std::memcmp(&png[at + 4], "pHYs", 4) == 0;
+        if (!phys) {
+            const auto from = png.begin() + static_cast<long>(at);
+            out.insert(out.end(), from, from + static_cast<long>(12 + length));
+        }
+        at += 12 + length;
+    }
+    return out;
+}
+
+} // namespace
+
+Bytes shippedProfile(const std::string& name) {
+    if (!startVips()) throw std::runtime_error("libvips did not start");
+    VipsBlob* blob = nullptr;
+    check(vips_profile_load(name.c_str(), &blob, nullptr), "profile_load");
+    std::size_t length = 0;
+    const auto* data = static_cast<const std::uint8_t*>(vips_blob_get(blob, &length));
+    Bytes profile(data, data + length);
+    vips_area_unref(VIPS_AREA(blob));
+    return profile;
+}
+
+Bytes makePicture(const PictureSpec& spec) {
+    if (!startVips()) throw std::runtime_error("libvips did not start");
+    Ref xyz, xBand, yBand, left, top, grey, cast, withAlpha, coloured, tagged;
+    check(vips_xyz(&xyz.image, spec.width, spec.height, nullptr), "xyz");
+    check(vips_extract_band(xyz.image, &xBand.image, 0, nullptr), "extract x");
+    check(vips_extract_band(xyz.image, &yBand.image, 1, nullptr), "extract y");
+    check(vips_less_const1(xBand.image, &left.image, spec.width / 2.0, nullptr), "less x");
+    if (spec.noise) {
+        Ref noise;
+        check(vips_gaussnoise(&noise.image, spec.width, spec.height, "mean", 128.0, "sigma", 60.0, nullptr), "noise");
+        check(vips_cast_uchar(noise.image, &cast.image, nullptr), "cast");
+    } else {
+        check(vips_cast_uchar(left.image, &cast.image, nullptr), "cast");
+    }
+    check(vips_copy(cast.image, &grey.image, "interpretation", VIPS_INTERPRETATION_B_W, nullptr), "copy grey");
+
+    VipsImage* current = grey.image;
+    if (!spec.grey) {
+        VipsImage* bands[3] = {grey.image, grey.image, grey.image};
+        check(vips_bandjoin(bands, &coloured.image, 3, nullptr), "bandjoin");
+        Ref srgb;
+        check(vips_copy(coloured.image, &srgb.image, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), "copy srgb");
+        std::swap(coloured.image, srgb.image);
+        current = coloured.image;
+        if (spec.cmyk) {
+            Ref cmyk;
+            check(vips_colourspace(current, &cmyk.image, VIPS_INTERPRETATION_CMYK, nullptr), "cmyk");
+            std::swap(coloured.image, cmyk.image);
+            current = coloured.image;
+        }
+    }
+    if (spec.alpha) {
+        Ref opaque, a;
+        check(vips_less_const1(yBand.image, &top.image, spec.height / 2.0, nullptr), "less y");
+        check(vips_cast_uchar(top.image, &a.image, nullptr), "cast alpha");
+        VipsImage* bands[2] = {current, a.image};
+        check(vips_bandjoin(bands, &withAlpha.image, 2, nullptr), "bandjoin alpha");
+        current = withAlpha.image;
+    }
+    const double xres = spec.horizontalDPI.value_or(72) / 25.4;
+    const double yres = spec.verticalDPI.value_or(spec.horizontalDPI.value_or(72)) / 25.4;
+    if (spec.horizontalDPI || spec.verticalDPI) {
+        check(vips_copy(current, &tagged.image, "xres", xres, "yres", yres, nullptr), "copy res");
+    } else {
+        check(vips_copy(current, &tagged.image, nullptr), "copy");
+    }
+    if (spec.orientation != 1) vips_image_set_int(tagged.image, VIPS_META_ORIENTATION, spec.orientation);
+    if (spec.profile) {
+        const Bytes profile = shippedProfile(*spec.profile);
+        vips_image_set_blob_copy(tagged.image, VIPS_META_ICC_NAME, profile.data(), profile.size());
+    }
+
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    const std::string options = spec.suffix + (spec.progressive ? "[interlace]" : "");
+    check(vips_image_write_to_buffer(tagged.image, options.c_str(), &buffer, &length, nullptr), "write");
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    Bytes encoded(bytes, bytes + length);
+    g_free(buffer);
+    if (spec.noResolution) {
+        if (spec.suffix == ".jpg") encoded = withoutJPEGResolution(encoded);
+        if (spec.suffix == ".png") encoded = withoutPNGResolution(encoded);
+    }
+    return encoded;
+}
+
+} // namespace ostrel::test

@@ -1,0 +1,51 @@
+#include "combine/PictureHeader.h"
+
+#include "PictureFiles.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using test::makePicture;
+using test::PictureSpec;
+
+TEST(PictureHeaderTest, RecordedResolutionAndOrientation) {
+    test::TempFolder folder;
+    struct Row {
+        const char* name;
+        PictureSpec spec;
+        std::optional<double> across, down;
+        int orientation;
+    };
+    const std::vector<Row> rows{
+        {"a.jpg", {.horizontalDPI = 300, .verticalDPI = 150}, 300, 150, 1},
+        {"b.jpg", {.noResolution = true}, std::nullopt, std::nullopt, 1},
+        {"c.jpg", {.orientation = 6, .horizontalDPI = 96}, 96, 96, 6},
+        {"d.png", {.suffix = ".png", .horizontalDPI = 144}, 144, 144, 1},
+        {"e.png", {.suffix = ".png", .noResolution = true}, std::nullopt, std::nullopt, 1},
+        {"f.tif", {.suffix = ".tif", .horizontalDPI = 300, .verticalDPI = 600}, 300, 600, 1},
+        {"g.gif", {.suffix = ".gif"}, std::nullopt, std::nullopt, 1},
+    };
+    for (const Row& row : rows) {
+        test::writeFile(folder / row.name, makePicture(row.spec));
+        const auto header = PictureHeader::read(folder / row.name);
+        ASSERT_TRUE(header) << row.name;
+        EXPECT_EQ(header->orientation, row.orientation) << row.name;
+        ASSERT_EQ(header->horizontalResolution.has_value(), row.across.has_value()) << row.name;
+        ASSERT_EQ(header->verticalResolution.has_value(), row.down.has_value()) << row.name;
+        if (row.across) {
+            EXPECT_NEAR(*header->horizontalResolution, *row.across, 0.05) << row.name;
+        }
+        if (row.down) {
+            EXPECT_NEAR(*header->verticalResolution, *row.down, 0.05) << row.name;
+        }
+    }
+    test::writeFile(folder / "h.jpg", "not a picture");
+    EXPECT_FALSE(PictureHeader::read(folder / "h.jpg"));
+    EXPECT_FALSE(PictureHeader::read(folder / "missing.png"));
+}
+
+} // namespace
+} // namespace ostrel
