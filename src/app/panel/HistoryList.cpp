@@ -27,7 +27,13 @@ HistoryList::HistoryList(HistoryModel& model, QWidget* parent)
     setBatchSize(200);
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // A slim scroll bar, drawn over the panel's background like the rest of the list.
+    setStyleSheet(QStringLiteral(
+        "QListView { background: transparent; }"
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 1px 2px 1px; }"
+        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 70); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     connect(&model_, &HistoryModel::scrollTokenChanged, this, &HistoryList::scrollToFocus);
 }
 
