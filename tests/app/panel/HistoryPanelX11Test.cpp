@@ -1,0 +1,97 @@
+// The history panel on a real X server with a window manager: activation, keys typed through XTEST
+// with their X11 keycodes, and closing when another window becomes active.
+#include "FakeInput.h"
+#include "PanelWorld.h"
+
+#include "panel/HistoryView.h"
+#include "panel/PanelPlacement.h"
+#include "panel/SearchBar.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ostrel::test {
+namespace {
+
+class HistoryPanelX11Test : public ::testing::Test, public PanelWorld {
+protected:
+    void TearDown() override { controller.close(); }
+
+    // Runs Qt's events and the model's work until `done` holds, for at most five seconds.
+    bool waitFor(const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > 5000) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            settle();
+        }
+        return true;
+    }
+
+    void openOnScreen() {
+        controller.open();
+        ASSERT_TRUE(waitFor([this] { return controller.panel().isActiveWindow(); })) << "the panel never became active";
+        settleWithPreview();
+    }
+
+    FakeInput input;
+};
+
+TEST_F(HistoryPanelX11Test, OpensActiveWhereThePointerIsAndTakesKeysByTheirPlace) {
+    addTexts(5);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    QCursor::setPos(screen->geometry().center());
+    openOnScreen();
+    EXPECT_TRUE(waitFor([&] { return controller.panel().geometry() == PanelPlacement::frameIn(screen->availableGeometry()); }))
+        << "placed at " << controller.panel().geometry().x() << "," << controller.panel().geometry().y();
+    EXPECT_TRUE(controller.view().searchBar()->field()->hasFocus());
+
+    input.tap(XK_Down);
+    input.tap(XK_Down);
+    EXPECT_TRUE(waitFor([this] { return model.selectedItem() && model.selectedItem()->title == "entry 3"; }));
+
+    // Letters reach the search field; Escape clears them, then closes.
+    input.tap(XK_n);
+    EXPECT_TRUE(waitFor([this] { return model.query() == "n"; }));
+    input.tap(XK_Escape);
+    EXPECT_TRUE(waitFor([this] { return model.query().empty(); }));
+
+    // Ctrl is ⌘: Ctrl+2 pastes the second entry.
+    input.press(XK_Control_L);
+    input.tap(XK_2);
+    input.release(XK_Control_L);
+    EXPECT_TRUE(waitFor([this] { return !chosen.empty(); }));
+    EXPECT_EQ(chosen, (std::vector<Choice>{{"entry 2", PasteMode::paste}}));
+
+    input.tap(XK_Escape);
+    EXPECT_TRUE(waitFor([this] { return !controller.isOpen(); }));
+}
+
+TEST_F(HistoryPanelX11Test, ClosesWhenAnotherWindowBecomesActive) {
+    addTexts(2);
+    openOnScreen();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another window"));
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(waitFor([this] { return !controller.isOpen(); }));
+    EXPECT_FALSE(controller.hasKeyMonitor());
+    EXPECT_FALSE(model.hasLoaded()) << "the model heard panelDidClose";
+
+    // It opens again, active again.
+    openOnScreen();
+    EXPECT_TRUE(controller.isOpen());
+}
+
+} // namespace
+} // namespace ostrel::test
