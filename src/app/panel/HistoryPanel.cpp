@@ -28,8 +28,19 @@ void HistoryPanel::setContent(QWidget* content) {
     layout()->addWidget(content);
 }
 
+void HistoryPanel::place(const QRect& frame) {
+    placement_ = frame;
+    setGeometry(frame);
+}
+
 bool HistoryPanel::event(QEvent* event) {
     const bool result = QWidget::event(event);
+    if (event->type() == QEvent::Move && placement_ && isVisible() && pos() != placement_->topLeft()) {
+        const QPoint place = placement_->topLeft();
+        placement_.reset();
+        move(place);
+    }
+    if (event->type() == QEvent::Hide) placement_.reset();
     if (event->type() == QEvent::WindowDeactivate && isVisible()) {
         // The callback may hide the panel; run a copy.
         if (const auto callback = onResignKey_) callback();
@@ -49,7 +60,10 @@ void HistoryPanel::paintEvent(QPaintEvent*) {
 
 void HistoryPanel::mousePressEvent(QMouseEvent* event) {
     // A press that no child took lands on the background: the window manager moves the panel.
-    if (event->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton && windowHandle()) {
+        placement_.reset();
+        windowHandle()->startSystemMove();
+    }
 }
 
 } // namespace ostrel

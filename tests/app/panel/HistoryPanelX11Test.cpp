@@ -3,6 +3,7 @@
 #include "FakeInput.h"
 #include "PanelWorld.h"
 
+#include "panel/FilterMenu.h"
 #include "panel/HistoryView.h"
 #include "panel/PanelPlacement.h"
 #include "panel/SearchBar.h"
@@ -11,7 +12,9 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +55,8 @@ TEST_F(HistoryPanelX11Test, OpensActiveWhereThePointerIsAndTakesKeysByTheirPlace
     QCursor::setPos(screen->geometry().center());
     openOnScreen();
     EXPECT_TRUE(waitFor([&] { return controller.panel().geometry() == PanelPlacement::frameIn(screen->availableGeometry()); }))
-        << "placed at " << controller.panel().geometry().x() << "," << controller.panel().geometry().y();
+        << "placed at " << controller.panel().geometry().x() << "," << controller.panel().geometry().y() << " really "
+        << controller.panel().mapToGlobal(QPoint(0, 0)).x() << "," << controller.panel().mapToGlobal(QPoint(0, 0)).y();
     EXPECT_TRUE(controller.view().searchBar()->field()->hasFocus());
 
     input.tap(XK_Down);
@@ -91,6 +95,23 @@ TEST_F(HistoryPanelX11Test, ClosesWhenAnotherWindowBecomesActive) {
     // It opens again, active again.
     openOnScreen();
     EXPECT_TRUE(controller.isOpen());
+}
+
+TEST_F(HistoryPanelX11Test, TheFilterMenuOpensOverThePanelWithoutClosingIt) {
+    addText("words", 1);
+    openOnScreen();
+    FilterMenu& menu = *controller.view().searchBar()->filterMenu();
+    bool openWhileShown = false;
+    QTimer::singleShot(300, &menu, [&] {
+        openWhileShown = controller.isOpen() && menu.menu()->isVisible();
+        menu.action(ClipFilter::images)->trigger();
+        menu.menu()->close();
+    });
+    menu.showMenu();
+    EXPECT_TRUE(openWhileShown);
+    EXPECT_TRUE(waitFor([this] { return model.filter() == ClipFilter::images; }));
+    EXPECT_TRUE(controller.isOpen());
+    EXPECT_EQ(menu.text(), "Images");
 }
 
 } // namespace
