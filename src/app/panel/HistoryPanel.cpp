@@ -11,7 +11,7 @@
 namespace ostrel {
 
 HistoryPanel::HistoryPanel()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("historyPanel"));
     setWindowTitle(QStringLiteral("Clipboard History"));
     setAttribute(Qt::WA_TranslucentBackground);

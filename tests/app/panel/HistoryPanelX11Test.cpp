@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 
@@ -112,6 +113,48 @@ TEST_F(HistoryPanelX11Test, TheFilterMenuOpensOverThePanelWithoutClosingIt) {
     EXPECT_TRUE(waitFor([this] { return model.filter() == ClipFilter::images; }));
     EXPECT_TRUE(controller.isOpen());
     EXPECT_EQ(menu.text(), "Images");
+}
+
+// Another program's window, active: the application the user works in when the panel opens.
+class OtherApplication {
+public:
+    OtherApplication() {
+        process_.start(QStringLiteral(OSTREL_PASTE_TARGET), {});
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000 && window_.isEmpty()) {
+            process_.waitForReadyRead(100);
+            while (process_.canReadLine()) {
+                const QByteArray line = process_.readLine().trimmed();
+                if (line.startsWith("ready ")) window_ = line.mid(6);
+            }
+        }
+    }
+    ~OtherApplication() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool ready() const { return !window_.isEmpty(); }
+    // Makes its window the active one, as a click into it would.
+    void activate() { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::fromLatin1(window_)}); }
+
+private:
+    QProcess process_;
+    QByteArray window_;
+};
+
+TEST_F(HistoryPanelX11Test, OpensActiveOverAnotherApplicationAndClosesWhenItIsActivatedAgain) {
+    addTexts(2);
+    OtherApplication other;
+    ASSERT_TRUE(other.ready());
+    openOnScreen();
+    input.tap(XK_Down);
+    EXPECT_TRUE(waitFor([this] { return model.selectedItem() && model.selectedItem()->title == "entry 2"; }));
+
+    other.activate();
+    EXPECT_TRUE(waitFor([this] { return !controller.isOpen(); }));
+    EXPECT_FALSE(model.hasLoaded());
 }
 
 } // namespace
