@@ -79,12 +79,20 @@ TEST_F(FooterBarTest, DeletingOffersUndoUntilTheWindowEndsAndHidesClearAll) {
     EXPECT_EQ(titles(), (std::vector<std::string>{"entry 1", "entry 2", "entry 3"}));
     EXPECT_EQ(shown().mid(0, 2), (QStringList{"3 items", "Clear All…"}));
 
+    // When the undo window ends, the count and Clear All come back.
+    model.deleteSelected();
+    settle();
+    EXPECT_EQ(shown().value(1), "Deleted 1 item");
+    clock.advance(HistoryModel::undoWindow);
+    settle();
+    EXPECT_EQ(shown().mid(0, 2), (QStringList{"2 items", "Clear All…"}));
+
     // Deleting everything listed leaves the empty state while the footer still offers Undo.
     model.moveToEdge(false, true);
     model.deleteSelected();
     settle();
     EXPECT_EQ(controller.view().content(), HistoryView::Content::empty);
-    EXPECT_EQ(shown(), (QStringList{"[trash]", "Deleted 3 items", "Undo", "⌘Z"}));
+    EXPECT_EQ(shown(), (QStringList{"[trash]", "Deleted 2 items", "Undo", "⌘Z"}));
 }
 
 TEST_F(FooterBarTest, ClearAllAsksFirstAndCountsOnlyUnpinnedItems) {

@@ -125,6 +125,19 @@ TEST_F(HistoryViewTest, EditingDisablesTheSearchAndDimsTheListThenTheSearchHasTh
     EXPECT_FALSE(view().list()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
+TEST_F(HistoryViewTest, OpeningPutsTheFocusInTheSearchFieldWhereverItWasAtTheLastClose) {
+    addTexts(2);
+    openPanel();
+    QWidget* pane = view().preview();
+    pane->setFocusPolicy(Qt::StrongFocus);
+    pane->setFocus();
+    ASSERT_TRUE(pane->hasFocus());
+    controller.close();
+    openPanel();
+    // The field is the panel's focus widget: it has the keyboard whenever the panel is active.
+    EXPECT_EQ(controller.panel().focusWidget(), &field());
+}
+
 TEST_F(HistoryViewTest, TheRightHandPaneIsTheOneTheFactoryMade) {
     auto* label = qobject_cast<QLabel*>(view().preview());
     ASSERT_NE(label, nullptr);
