@@ -1,5 +1,6 @@
 #include "panel/HistoryPanel.h"
 
+#include "X11Compositing.h"
 #include "panel/PanelPlacement.h"
 
 #include <QMouseEvent>
@@ -34,6 +35,17 @@ void HistoryPanel::place(const QRect& frame) {
 }
 
 bool HistoryPanel::event(QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        // Without a compositor the corners outside the rounded background would show black: the
+        // window is cut to its rounded shape instead.
+        if (screenIsComposited()) {
+            clearMask();
+        } else {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+            setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        }
+    }
     const bool result = QWidget::event(event);
     if (event->type() == QEvent::Move && placement_ && isVisible() && pos() != placement_->topLeft()) {
         const QPoint place = placement_->topLeft();

@@ -59,6 +59,10 @@ TEST_F(HistoryPanelX11Test, OpensActiveWhereThePointerIsAndTakesKeysByTheirPlace
         << "placed at " << controller.panel().geometry().x() << "," << controller.panel().geometry().y() << " really "
         << controller.panel().mapToGlobal(QPoint(0, 0)).x() << "," << controller.panel().mapToGlobal(QPoint(0, 0)).y();
     EXPECT_TRUE(controller.view().searchBar()->field()->hasFocus());
+    // The test server has no compositor: the panel is cut to its rounded shape.
+    EXPECT_FALSE(controller.panel().mask().contains(QPoint(1, 1)));
+    EXPECT_TRUE(controller.panel().mask().contains(QPoint(22, 1)));
+    EXPECT_TRUE(controller.panel().mask().contains(QPoint(400, 250)));
 
     input.tap(XK_Down);
     input.tap(XK_Down);
