@@ -62,7 +62,7 @@ void MultiSelectionSummary::display(const std::vector<ClipItem>& selected, bool 
     pin_->setIcon(PreviewStyle::symbol(allPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")));
     pin_->setToolTip(allPinned ? QStringLiteral("Let these items expire like the rest (⌘P)")
                                : QStringLiteral("Keep these items: they are never deleted automatically (⌘P)"));
-    symbol_->setPixmap(PreviewStyle::tinted(PreviewStyle::symbol(QStringLiteral("square.on.square")), 36,
+    symbol_->setPixmap(PreviewStyle::tinted(QStringLiteral("square.on.square"), 36,
                                             PreviewStyle::tertiary(palette()), devicePixelRatioF()));
     count_->setText(countText(selected.size(), locale));
     const QString pinned = pinnedText(selected, locale);

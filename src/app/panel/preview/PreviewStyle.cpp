@@ -1,22 +1,17 @@
 #include "panel/preview/PreviewStyle.h"
 
+#include "panel/PanelStyle.h"
+#include "panel/SymbolIcons.h"
+
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 
-#include <map>
-
 namespace ostrel::PreviewStyle {
 
-QFont font(int pixels, QFont::Weight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
+QFont font(int pixels, QFont::Weight weight) { return PanelStyle::font(pixels, weight); }
 
 QFont monospaced(int pixels, QFont::Weight weight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -25,17 +20,9 @@ QFont monospaced(int pixels, QFont::Weight weight) {
     return font;
 }
 
-QColor secondary(const QPalette& palette) {
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.55F);
-    return color;
-}
+QColor secondary(const QPalette& palette) { return PanelStyle::secondary(palette); }
 
-QColor tertiary(const QPalette& palette) {
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.3F);
-    return color;
-}
+QColor tertiary(const QPalette& palette) { return PanelStyle::tertiary(palette); }
 
 void makeSecondary(QLabel* label) {
     QPalette palette = label->palette();
@@ -53,29 +40,10 @@ QFrame* separator(QWidget* parent) {
     return line;
 }
 
-QIcon symbol(const QString& name) {
-    // The freedesktop names of the panel's symbols.
-    static const std::map<QString, QString> themeNames{
-        {QStringLiteral("pin"), QStringLiteral("pin")},
-        {QStringLiteral("pin.slash"), QStringLiteral("window-unpin")},
-        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
-        {QStringLiteral("pencil"), QStringLiteral("document-edit")},
-        {QStringLiteral("trash"), QStringLiteral("edit-delete")},
-        {QStringLiteral("square.on.square"), QStringLiteral("edit-select-all")},
-        {QStringLiteral("arrow.up.right.square"), QStringLiteral("external-link")},
-        {QStringLiteral("magnifyingglass"), QStringLiteral("system-search")},
-    };
-    const auto it = themeNames.find(name);
-    return it == themeNames.end() ? QIcon() : QIcon::fromTheme(it->second);
-}
+QIcon symbol(const QString& name) { return SymbolIcons::icon(name.toStdString()); }
 
-QPixmap tinted(const QIcon& icon, int size, const QColor& color, qreal devicePixelRatio) {
-    QPixmap pixmap = icon.pixmap(QSize(size, size), devicePixelRatio);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
+QPixmap tinted(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+    return SymbolIcons::tinted(name.toStdString(), size, color, devicePixelRatio);
 }
 
 QPushButton* barButton(const QString& title, const QString& symbolName, const QString& tooltip, QWidget* parent) {

@@ -14,8 +14,8 @@ class QWidget;
 
 namespace ostrel::PreviewStyle {
 
-// The panel's sizes are in device-independent pixels; a font of 13 is 13 pixels high, the size the
-// desktop's own 10-point text has at 96 dots per inch.
+// The preview pane's styling, after the panel's own (PanelStyle, SymbolIcons): sizes are
+// device-independent pixels, so a font of 13 is 13 pixels high.
 QFont font(int pixels, QFont::Weight weight = QFont::Normal);
 QFont monospaced(int pixels, QFont::Weight weight = QFont::Normal);
 
@@ -33,8 +33,8 @@ QFrame* separator(QWidget* parent);
 // A named symbol of the panel's symbol set ("pin", "trash", …).
 QIcon symbol(const QString& name);
 
-// The icon drawn at `size` pixels square, in `color` where it has ink.
-QPixmap tinted(const QIcon& icon, int size, const QColor& color, qreal devicePixelRatio);
+// The symbol drawn at `size` pixels square in `color`.
+QPixmap tinted(const QString& name, int size, const QColor& color, qreal devicePixelRatio);
 
 // A button of the panel's bars: 12-pixel text, a 14-pixel symbol before the title when it has one.
 QPushButton* barButton(const QString& title, const QString& symbolName, const QString& tooltip, QWidget* parent);
