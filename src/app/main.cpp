@@ -5,7 +5,12 @@
 #include "SingleInstance.h"
 #include "X11Pasteboard.h"
 #include "X11Session.h"
+#include "X11Permissions.h"
 #include "X11Workspace.h"
+#include "QtScheduler.h"
+#include "keys/CommandTapMonitor.h"
+#include "keys/HotKey.h"
+#include "paste/X11PasteKeystroke.h"
 #include "settings/LaunchArgumentSettings.h"
 #include "settings/Preferences.h"
 #include "settings/QtSettingsStore.h"
@@ -51,7 +56,26 @@ int main(int argc, char* argv[]) {
 
     X11Pasteboard pasteboard(QGuiApplication::clipboard());
     X11Workspace workspace(std::make_shared<DesktopFileIndex>());
-    AppDelegate delegate(preferences, AppDelegate::Platform{pasteboard, workspace, extractPlainText}, dataFolder());
+    QtScheduler scheduler;
+    X11Permissions permissions;
+    X11PasteKeystroke keystroke;
+    AppDelegate delegate(
+        preferences,
+        AppDelegate::Platform{
+            .pasteboard = pasteboard,
+            .workspace = workspace,
+            .plainText = extractPlainText,
+            .scheduler = scheduler,
+            .permissions = permissions,
+            .keystroke = keystroke,
+            .makeHotKey = [](std::function<void()> action) { return std::make_unique<HotKey>(std::move(action)); },
+            .makeCommandTaps =
+                [&permissions](std::function<void()> action) {
+                    return std::make_unique<CommandTapMonitor>(permissions, std::move(action));
+                },
+            .makePanel = [](HistoryModel&, Preferences&, std::function<bool()>) { return nullptr; },
+        },
+        dataFolder());
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
 }
