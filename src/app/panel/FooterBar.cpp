@@ -1,0 +1,157 @@
+#include "panel/FooterBar.h"
+
+#include "history/HistoryModel.h"
+#include "panel/KeyHint.h"
+#include "panel/PanelStyle.h"
+#include "panel/SymbolIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+
+namespace ostrel {
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent, bool secondary) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(PanelStyle::font(11));
+    if (secondary) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, PanelStyle::secondary(parent->palette()));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QLabel* symbolLabel(std::string_view symbol, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(SymbolIcons::tinted(symbol, 12, color, parent->devicePixelRatioF()));
+    return label;
+}
+
+} // namespace
+
+FooterBar::FooterBar(HistoryModel& model, QWidget* parent) : QWidget(parent), model_(model), layout_(new QHBoxLayout(this)) {
+    setObjectName(QStringLiteral("footer"));
+    setFixedHeight(32);
+    setFont(PanelStyle::font(11));
+    layout_->setContentsMargins(18, 0, 18, 0);
+    layout_->setSpacing(14);
+    for (auto changed : {&HistoryModel::isConfirmingClearAllChanged, &HistoryModel::totalCountChanged,
+                         &HistoryModel::unpinnedCountChanged, &HistoryModel::pendingUndoChanged,
+                         &HistoryModel::isEditingChanged, &HistoryModel::selectionChanged, &HistoryModel::itemsChanged}) {
+        connect(&model_, changed, this, &FooterBar::rebuild);
+    }
+    rebuild();
+}
+
+QString FooterBar::count(std::int64_t n) { return QLocale().toString(static_cast<qlonglong>(n)); }
+
+QString FooterBar::itemCount(std::int64_t n) { return n == 1 ? QStringLiteral("1 item") : count(n) + QStringLiteral(" items"); }
+
+QString FooterBar::deletedCount(std::int64_t n) {
+    return n == 1 ? QStringLiteral("Deleted 1 item") : QStringLiteral("Deleted ") + count(n) + QStringLiteral(" items");
+}
+
+QString FooterBar::clearAllQuestion(std::int64_t totalCount, std::int64_t unpinnedCount) {
+    if (unpinnedCount < totalCount)
+        return QStringLiteral("Delete ") + count(unpinnedCount) + QStringLiteral(" items? Pinned items stay. This cannot be undone.");
+    return QStringLiteral("Delete all ") + count(unpinnedCount) + QStringLiteral(" items? This cannot be undone.");
+}
+
+void FooterBar::rebuild() {
+    // The old children go once control is back in the event loop: a button of theirs may be the one
+    // whose click changed the model.
+    while (QLayoutItem* item = layout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (model_.isConfirmingClearAll()) {
+        addConfirmation();
+    } else {
+        addStatus();
+        layout_->addStretch(1);
+        addHints();
+    }
+    update();
+}
+
+QPushButton* FooterBar::addButton(const QString& name, const QString& title) {
+    auto* button = new QPushButton(title, this);
+    button->setObjectName(name);
+    button->setFont(PanelStyle::font(11));
+    button->setFocusPolicy(Qt::NoFocus);
+    layout_->addWidget(button);
+    return button;
+}
+
+void FooterBar::addConfirmation() {
+    layout_->addWidget(symbolLabel("trash", PanelStyle::red, this));
+    auto* question = plainLabel(clearAllQuestion(model_.totalCount(), model_.unpinnedCount()), this, false);
+    question->setObjectName(QStringLiteral("clearAllQuestion"));
+    layout_->addWidget(question);
+    layout_->addStretch(1);
+    // Escape is the key map's: it ends the confirmation before any button could see the key.
+    QPushButton* cancel = addButton(QStringLiteral("cancelClearAll"), QStringLiteral("Cancel"));
+    connect(cancel, &QPushButton::clicked, &model_, [this] { model_.setConfirmingClearAll(false); });
+    QPushButton* confirm = addButton(QStringLiteral("confirmClearAll"), QStringLiteral("Delete"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: rgb(255, 59, 48); color: white; border-radius: 5px; "
+                                          "padding: 2px 10px; }"));
+    connect(confirm, &QPushButton::clicked, &model_, [this] { model_.clearAll(); });
+}
+
+void FooterBar::addStatus() {
+    const auto& undo = model_.pendingUndo();
+    if (!undo) {
+        auto* status = plainLabel(itemCount(model_.totalCount()), this, true);
+        status->setObjectName(QStringLiteral("itemCount"));
+        layout_->addWidget(status);
+    } else {
+        layout_->addWidget(symbolLabel("trash", PanelStyle::secondary(palette()), this));
+        auto* status = plainLabel(deletedCount(undo->count), this, false);
+        status->setObjectName(QStringLiteral("deletedCount"));
+        layout_->addWidget(status);
+        QPushButton* button = addButton(QStringLiteral("undo"), QStringLiteral("Undo"));
+        button->setToolTip(QStringLiteral("Bring the deleted items back (⌘Z)"));
+        connect(button, &QPushButton::clicked, &model_, [this] { model_.undoDelete(); });
+        layout_->addWidget(new KeyHint(QStringLiteral("⌘Z"), QString(), this));
+    }
+    if (model_.unpinnedCount() > 0 && !model_.isEditing() && !undo) {
+        QPushButton* clear = addButton(QStringLiteral("clearAll"), QStringLiteral("Clear All…"));
+        clear->setFlat(true);
+        clear->setCursor(Qt::PointingHandCursor);
+        clear->setToolTip(QStringLiteral("Delete the whole history (⇧⌘⌫)"));
+        QPalette palette = clear->palette();
+        palette.setColor(QPalette::ButtonText, PanelStyle::secondary(this->palette()));
+        clear->setPalette(palette);
+        connect(clear, &QPushButton::clicked, &model_, [this] { model_.askToClearAll(); });
+    }
+}
+
+void FooterBar::addHints() {
+    const auto hint = [this](const QString& keys, const QString& label) { layout_->addWidget(new KeyHint(keys, label, this)); };
+    if (model_.isEditing()) {
+        hint(QStringLiteral("⌘↩"), QStringLiteral("Save"));
+        hint(QStringLiteral("esc"), QStringLiteral("Cancel"));
+    } else if (model_.selection().ids().size() >= 2) {
+        hint(QStringLiteral("⌘⌫"), QStringLiteral("Delete"));
+    } else if (const ClipItem* item = model_.selectedItem()) {
+        hint(QStringLiteral("↩"), QStringLiteral("Paste"));
+        if (item->kind != ClipKind::image) hint(QStringLiteral("⌥↩"), QStringLiteral("Plain text"));
+        hint(QStringLiteral("⌘⌫"), QStringLiteral("Delete"));
+    }
+}
+
+void FooterBar::paintEvent(QPaintEvent*) {
+    if (!model_.isConfirmingClearAll()) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), PanelStyle::withAlpha(PanelStyle::red, 0.08));
+}
+
+} // namespace ostrel

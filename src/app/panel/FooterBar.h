@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QHBoxLayout;
+class QPushButton;
+
+namespace ostrel {
+
+class HistoryModel;
+
+// The bottom strip of the history panel: how many items the history holds, the undo of the latest
+// deletion, the clear-all command and its confirmation, and the keys that act on the selection.
+class FooterBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FooterBar(HistoryModel& model, QWidget* parent = nullptr);
+
+    // "1,204 items" in the user's locale.
+    static QString count(std::int64_t n);
+    static QString itemCount(std::int64_t n);
+    static QString deletedCount(std::int64_t n);
+    static QString clearAllQuestion(std::int64_t totalCount, std::int64_t unpinnedCount);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void addConfirmation();
+    void addStatus();
+    void addHints();
+    QPushButton* addButton(const QString& name, const QString& title);
+
+    HistoryModel& model_;
+    QHBoxLayout* layout_;
+};
+
+} // namespace ostrel

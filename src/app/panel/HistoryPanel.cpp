@@ -1,0 +1,55 @@
+#include "panel/HistoryPanel.h"
+
+#include "panel/PanelPlacement.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace ostrel {
+
+HistoryPanel::HistoryPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
+    setObjectName(QStringLiteral("historyPanel"));
+    setWindowTitle(QStringLiteral("Clipboard History"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    setFixedSize(PanelPlacement::panelSize);
+    move(0, 0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void HistoryPanel::setContent(QWidget* content) {
+    content->setParent(this);
+    layout()->addWidget(content);
+}
+
+bool HistoryPanel::event(QEvent* event) {
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
+        // The callback may hide the panel; run a copy.
+        if (const auto callback = onResignKey_) callback();
+    }
+    return result;
+}
+
+void HistoryPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath background;
+    background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(background, palette().color(QPalette::Window));
+    painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
+    painter.drawPath(background);
+}
+
+void HistoryPanel::mousePressEvent(QMouseEvent* event) {
+    // A press that no child took lands on the background: the window manager moves the panel.
+    if (event->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
+}
+
+} // namespace ostrel
