@@ -1,0 +1,27 @@
+#include "panel/preview/ElidedLabel.h"
+
+#include <QPainter>
+
+namespace ostrel::preview {
+
+ElidedLabel::ElidedLabel(QString text, Qt::Alignment alignment, QWidget* parent)
+    : QWidget(parent), text_(std::move(text)), alignment_(alignment) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, Qt::ElideMiddle, width()); }
+
+QSize ElidedLabel::sizeHint() const {
+    // A little room beyond the text's advance, which the eliding measures differently.
+    return {fontMetrics().horizontalAdvance(text_) + 2, fontMetrics().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(rect(), alignment_ | Qt::AlignVCenter, shownText());
+}
+
+} // namespace ostrel::preview

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+namespace ostrel::preview {
+
+// One line of plain text, shortened in the middle with "…" when it is wider than the label.
+class ElidedLabel final : public QWidget {
+    Q_OBJECT
+
+public:
+    ElidedLabel(QString text, Qt::Alignment alignment, QWidget* parent = nullptr);
+
+    const QString& text() const { return text_; }
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    Qt::Alignment alignment_;
+};
+
+} // namespace ostrel::preview

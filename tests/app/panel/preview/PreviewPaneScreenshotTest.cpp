@@ -1,0 +1,111 @@
+// Pictures of the pane for people to look at: a text, an image, a file and a colour entry, each in a
+// light and a dark palette, written to build/test-output (outside the repository).
+#include "PreviewFixture.h"
+
+#include "ImageFileThumbnailer.h"
+#include "TestImages.h"
+#include "ThemeIconSource.h"
+
+#include <QDir>
+#include <QVBoxLayout>
+
+#include <fstream>
+
+namespace ostrel::test {
+namespace {
+
+namespace PT = PasteboardType;
+
+QPalette lightPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0xf4, 0xf4, 0xf6));
+    palette.setColor(QPalette::WindowText, QColor(0x1d, 0x1d, 0x1f));
+    palette.setColor(QPalette::Base, QColor(0xff, 0xff, 0xff));
+    palette.setColor(QPalette::Text, QColor(0x1d, 0x1d, 0x1f));
+    palette.setColor(QPalette::Button, QColor(0xfc, 0xfc, 0xfc));
+    palette.setColor(QPalette::ButtonText, QColor(0x1d, 0x1d, 0x1f));
+    palette.setColor(QPalette::Mid, QColor(0xd0, 0xd0, 0xd4));
+    palette.setColor(QPalette::Highlight, QColor(0x30, 0x7b, 0xf6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+QPalette darkPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x24, 0x24, 0x27));
+    palette.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf4));
+    palette.setColor(QPalette::Base, QColor(0x1c, 0x1c, 0x1e));
+    palette.setColor(QPalette::Text, QColor(0xf2, 0xf2, 0xf4));
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
+    palette.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf4));
+    palette.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4c));
+    palette.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xd6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+TEST(PreviewPaneScreenshotTest, WritesPicturesOfEachKindInLightAndDark) {
+    const QString outputFolder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(outputFolder));
+    TemporaryDirectory files;
+    const auto photo = files.path() / "holiday photo.png";
+    {
+        const Bytes png = makePNG(640, 400);
+        std::ofstream(photo, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                     static_cast<std::streamsize>(png.size()));
+    }
+
+    struct Entry {
+        const char* name;
+        ClipSnapshot snapshot;
+    };
+    const Entry entries[] = {
+        {"text", textSnapshot("Dear team,\n\nthe release is ready for review. <b>Nothing</b> here is read as markup.\n"
+                              "Please look at the notes before Friday.\n\nThanks")},
+        {"image", ClipSnapshot{{{rep(PT::png, makePNG(480, 300))}}}},
+        {"file", ClipSnapshot{{{rep(PT::fileURL, "file://" + QUrl::toPercentEncoding(QString::fromStdString(photo.string()), "/").toStdString())}}}},
+        {"colour", textSnapshot("#3A7BD5")},
+    };
+    const std::pair<const char*, QPalette> palettes[] = {{"light", lightPalette()}, {"dark", darkPalette()}};
+
+    const DesktopFileIndex index({files.path() / "applications"});
+    ThemeIconSource iconSource(index);
+    IconCache icons(iconSource);
+    ImageFileThumbnailer thumbnailer;
+    FakeDesktopServices desktop;
+
+    for (const auto& entry : entries) {
+        for (const auto& [paletteName, palette] : palettes) {
+            HistoryWorld world;
+            world.store.insert(entry.snapshot, SourceApp{"org.example.Editor", "Text Editor"}, world.clock.now());
+            world.open();
+            QWidget window;
+            window.setPalette(palette);
+            window.setAutoFillBackground(true);
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* pane = new PreviewPane(world.model,
+                                         PreviewServices{icons, desktop, thumbnailer, world.clock,
+                                                         [] { return DateTimeText("en_GB", "Europe/Berlin"); }},
+                                         &window);
+            layout->addWidget(pane);
+            window.resize(560, 460);
+            window.show();
+            world.clock.runAllBackgroundWork(); // the file's thumbnail
+
+            const QImage picture = window.grab().toImage();
+            const QString file = outputFolder + QStringLiteral("/preview-%1-%2.png").arg(QLatin1String(entry.name), QLatin1String(paletteName));
+            ASSERT_TRUE(picture.save(file)) << file.toStdString();
+            // Something was drawn on the background: the picture is not one colour.
+            const QColor corner = picture.pixelColor(0, picture.height() / 2);
+            int differing = 0;
+            for (int y = 0; y < picture.height(); y += 7) {
+                for (int x = 0; x < picture.width(); x += 7) differing += picture.pixelColor(x, y) != corner;
+            }
+            EXPECT_GT(differing, 50) << entry.name << " " << paletteName;
+        }
+    }
+}
+
+} // namespace
+} // namespace ostrel::test

@@ -1,0 +1,81 @@
+#include "DesktopFileIndex.h"
+#include "ImageFileThumbnailer.h"
+#include "TemporaryDirectory.h"
+#include "ThemeIconSource.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+QString saveImage(const fs::path& path, int width, int height, QColor color) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    const QString file = QString::fromStdString(path.string());
+    EXPECT_TRUE(image.save(file, "PNG"));
+    return file;
+}
+
+TEST(ThemeIconSourceTest, AnInstalledApplicationHasItsDesktopFilesIconOrAGenericOne) {
+    test::TemporaryDirectory root;
+    const QString iconFile = saveImage(root.path() / "editor.png", 16, 16, Qt::magenta);
+    write(root.path() / "applications/org.example.Editor.desktop",
+          "[Desktop Entry]\nType=Application\nName=Editor\nIcon=" + iconFile.toStdString() + "\n");
+    write(root.path() / "applications/org.example.Plain.desktop",
+          "[Desktop Entry]\nType=Application\nName=Plain\nIcon=no-such-icon-in-any-theme\n");
+    const DesktopFileIndex index({root.path() / "applications"}, "C");
+    ThemeIconSource source(index);
+
+    const auto editor = source.applicationIcon("org.example.Editor");
+    ASSERT_TRUE(editor.has_value());
+    EXPECT_EQ(editor->pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::magenta));
+
+    const auto plain = source.applicationIcon("org.example.Plain");
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_FALSE(plain->isNull());
+
+    EXPECT_FALSE(source.applicationIcon("org.example.NotInstalled").has_value());
+}
+
+TEST(ThemeIconSourceTest, EveryPathHasAFileIconWhetherOrNotSomethingIsThere) {
+    test::TemporaryDirectory root;
+    write(root.path() / "notes.txt", "text");
+    const DesktopFileIndex index({root.path() / "applications"}, "C");
+    ThemeIconSource source(index);
+    for (const auto& path : {root.path() / "notes.txt", root.path() / "missing.pdf", root.path()}) {
+        EXPECT_FALSE(source.fileIcon(QString::fromStdString(path.string())).isNull()) << path;
+    }
+}
+
+TEST(ImageFileThumbnailerTest, ImagesGetAThumbnailOtherFilesNone) {
+    test::TemporaryDirectory root;
+    const QString photo = saveImage(root.path() / "photo.png", 800, 400, Qt::blue);
+    write(root.path() / "notes.txt", "just text");
+    write(root.path() / "fake.png", "not really a png");
+
+    ImageFileThumbnailer thumbnailer;
+    const auto thumbnail = thumbnailer.thumbnail(photo, 440);
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail->size(), QSize(440, 220));
+    EXPECT_EQ(thumbnail->pixelColor(100, 100), QColor(Qt::blue));
+
+    for (const char* name : {"notes.txt", "fake.png", "missing.png"}) {
+        EXPECT_FALSE(thumbnailer.thumbnail(QString::fromStdString((root.path() / name).string()), 440).has_value()) << name;
+    }
+    EXPECT_FALSE(thumbnailer.thumbnail(QString::fromStdString(root.path().string()), 440).has_value()) << "a folder";
+    EXPECT_FALSE(ImageFileThumbnailer(1000).thumbnail(photo, 440).has_value()) << "larger than the limit";
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,101 @@
+#include "XdgDesktopServices.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+// Runs on the private session bus that the X11 test harness starts.
+class XdgDesktopServicesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (QCoreApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "ostrel_platform_x11_tests";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+    }
+};
+
+// Lets the event loop run until `done` or five seconds have passed.
+template <typename Done>
+bool waitFor(Done done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A file manager on the bus that records the items it is asked to show.
+class FakeFileManager final : public QDBusVirtualObject {
+public:
+    std::vector<QStringList> shown;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != QLatin1String("org.freedesktop.FileManager1") ||
+            message.member() != QLatin1String("ShowItems")) {
+            return false;
+        }
+        shown.push_back(message.arguments().value(0).toStringList());
+        connection.send(message.createReply());
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+TEST_F(XdgDesktopServicesTest, WithoutABusTheFolderIsOpened) {
+    std::vector<QUrl> opened;
+    XdgDesktopServices services(QDBusConnection(QStringLiteral("no-such-connection")),
+                                [&](const QUrl& url) { opened.push_back(url); });
+    services.showInFileManager(QStringLiteral("/tmp/some folder/file.txt"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/some folder")));
+
+    services.openURL(QUrl(QStringLiteral("https://example.com/")));
+    EXPECT_EQ(opened.back(), QUrl(QStringLiteral("https://example.com/")));
+}
+
+TEST_F(XdgDesktopServicesTest, TheFileManagerOnTheBusIsAskedToShowTheFile) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected()) << "the test harness gives a private session bus";
+    FakeFileManager manager;
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+    ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+    std::vector<QUrl> opened;
+    XdgDesktopServices services(bus, [&](const QUrl& url) { opened.push_back(url); });
+    services.showInFileManager(QStringLiteral("/tmp/a b/ü.txt"));
+    EXPECT_TRUE(waitFor([&] { return !manager.shown.empty(); }));
+    ASSERT_EQ(manager.shown.size(), 1u);
+    EXPECT_EQ(manager.shown[0], QStringList{QStringLiteral("file:///tmp/a%20b/%C3%BC.txt")});
+    // Let the reply arrive: a successful call opens nothing else.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_TRUE(opened.empty());
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+}
+
+TEST_F(XdgDesktopServicesTest, WhenNoFileManagerAnswersTheFolderIsOpened) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_FALSE(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")).value());
+    std::vector<QUrl> opened;
+    XdgDesktopServices services(bus, [&](const QUrl& url) { opened.push_back(url); });
+    services.showInFileManager(QStringLiteral("/tmp/folder/file.txt"));
+    EXPECT_TRUE(opened.empty()) << "nothing waits for the bus";
+    EXPECT_TRUE(waitFor([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/folder"))});
+}
+
+} // namespace
+} // namespace ostrel
