@@ -208,6 +208,10 @@ TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDe
     EXPECT_TRUE(session.row("banana bread"));
     input.tap(XK_Escape);
     EXPECT_TRUE(panelShown(false)) << "Escape closes";
+    spin(300);
+    input.tap(XK_x);
+    EXPECT_TRUE(eventually([&] { return target.text() == "banana breadx"; }, 3'000))
+        << "typing goes on in the window that was in front: " << target.output().toStdString();
     EXPECT_EQ(session.process().state(), QProcess::Running) << session.errors();
 }
 
