@@ -200,6 +200,35 @@ void BM_SearchKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchKeystroke)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74);
 
+// The store's share of both: the two calls a reload makes (the list, then the statistics), run on
+// the store directly, for the whole list and for each query typed above.
+void BM_StoreReload(benchmark::State& state) {
+    ClipStore store(filledHistory(static_cast<int>(state.range(0))));
+    const std::string typed = "kernel summary 4242";
+    std::vector<std::string> queries{""};
+    if (state.range(1) != 0) {
+        queries.clear();
+        for (std::size_t n = 1; n <= typed.size(); ++n) queries.push_back(typed.substr(0, n));
+    }
+    std::size_t next = 0;
+    Samples samples;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(store.items(queries[next++ % queries.size()], ClipFilter::all, HistoryModel::loadLimit));
+        benchmark::DoNotOptimize(store.stats());
+        samples.add(state, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    samples.report(state);
+}
+BENCHMARK(BM_StoreReload)
+    ->ArgNames({"entries", "search"})
+    ->Args({2'000, 0})
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(38);
+
 } // namespace
 } // namespace ostrel
 
