@@ -28,7 +28,8 @@ EmptyState::EmptyState(QWidget* parent)
     detail_->setFont(PanelStyle::font(12));
     detail_->setWordWrap(true);
     detail_->setAlignment(Qt::AlignCenter);
-    detail_->setMaximumWidth(340);
+    // Lines are centred within 340 points.
+    detail_->setFixedWidth(340);
     QPalette secondary = detail_->palette();
     secondary.setColor(QPalette::WindowText, PanelStyle::secondary(palette()));
     detail_->setPalette(secondary);

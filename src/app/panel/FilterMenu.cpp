@@ -18,6 +18,9 @@ FilterMenu::FilterMenu(HistoryModel& model, QWidget* parent) : QToolButton(paren
     setFont(PanelStyle::font(11));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setStyleSheet(QStringLiteral("QToolButton { border: 1px solid rgba(0, 0, 0, 40); border-radius: 5px; padding: 2px 8px; }"
+                                 "QToolButton:pressed { background: rgba(0, 0, 0, 20); }"
+                                 "QToolButton::menu-indicator { image: none; width: 0; }"));
 
     auto* menu = new QMenu(this);
     menu->setToolTipsVisible(false);

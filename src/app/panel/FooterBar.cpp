@@ -28,6 +28,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, bool secondary) {
 
 QLabel* symbolLabel(std::string_view symbol, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
+    label->setAccessibleName(QString::fromUtf8(symbol.data(), static_cast<qsizetype>(symbol.size())));
     label->setPixmap(SymbolIcons::tinted(symbol, 12, color, parent->devicePixelRatioF()));
     return label;
 }
@@ -68,6 +69,7 @@ void FooterBar::rebuild() {
     while (QLayoutItem* item = layout_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
+            widget->setObjectName(QString());
             widget->deleteLater();
         }
         delete item;
@@ -78,6 +80,10 @@ void FooterBar::rebuild() {
         addStatus();
         layout_->addStretch(1);
         addHints();
+    }
+    // Shown now rather than when the layout next runs, so the strip never shows a mix of old and new.
+    for (int i = 0; i < layout_->count(); ++i) {
+        if (QWidget* widget = layout_->itemAt(i)->widget()) widget->show();
     }
     update();
 }
@@ -146,6 +152,22 @@ void FooterBar::addHints() {
         if (item->kind != ClipKind::image) hint(QStringLiteral("⌥↩"), QStringLiteral("Plain text"));
         hint(QStringLiteral("⌘⌫"), QStringLiteral("Delete"));
     }
+}
+
+QStringList FooterBar::visibleTexts() const {
+    QStringList texts;
+    for (int i = 0; i < layout_->count(); ++i) {
+        QWidget* widget = layout_->itemAt(i)->widget();
+        if (!widget) continue;
+        if (const auto* hint = qobject_cast<KeyHint*>(widget)) {
+            texts << (hint->label().isEmpty() ? hint->keys() : hint->keys() + QStringLiteral(" ") + hint->label());
+        } else if (const auto* button = qobject_cast<QPushButton*>(widget)) {
+            texts << button->text();
+        } else if (const auto* label = qobject_cast<QLabel*>(widget)) {
+            texts << (label->text().isEmpty() ? QStringLiteral("[") + label->accessibleName() + QStringLiteral("]") : label->text());
+        }
+    }
+    return texts;
 }
 
 void FooterBar::paintEvent(QPaintEvent*) {

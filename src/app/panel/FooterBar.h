@@ -25,6 +25,10 @@ public:
     static QString deletedCount(std::int64_t n);
     static QString clearAllQuestion(std::int64_t totalCount, std::int64_t unpinnedCount);
 
+    // What the strip shows, left to right: the texts of its labels and buttons, a key hint as its keys
+    // and label ("⌘⌫ Delete"), a symbol as "[symbol]".
+    QStringList visibleTexts() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

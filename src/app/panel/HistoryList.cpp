@@ -27,7 +27,13 @@ HistoryList::HistoryList(HistoryModel& model, QWidget* parent)
     setBatchSize(200);
     setMouseTracking(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // A slim scroll bar, drawn over the panel's background like the rest of the list.
+    setStyleSheet(QStringLiteral(
+        "QListView { background: transparent; }"
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 1px 2px 1px; }"
+        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 70); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     connect(&model_, &HistoryModel::scrollTokenChanged, this, &HistoryList::scrollToFocus);
 }
 
@@ -94,16 +100,24 @@ void HistoryList::paintEvent(QPaintEvent* event) {
 void HistoryList::scrollToFocus() {
     const auto focus = model_.selection().focus();
     if (!focus) return;
-    const auto rect = rowRect(*focus);
-    if (!rect) return;
-    // Rows near the top edge lie under their section's pinned header.
-    const int top = HistoryRowDelegate::headerHeight();
+    const auto row = rows_->rowOf(*focus);
+    if (!row) return;
+    executeDelayedItemsLayout();
+    const QRect rect = visualRect(rows_->index(*row));
+    // Rows near the top edge lie under their section's pinned header; the first row of a section
+    // brings its header into view with it.
+    int top = rect.top();
+    int limit = HistoryRowDelegate::headerHeight();
+    if (*row > 0 && rows_->row(*row - 1).kind == HistoryListModel::RowKind::header) {
+        top = visualRect(rows_->index(*row - 1)).top();
+        limit = 0;
+    }
     const int bottom = viewport()->height();
     QScrollBar* bar = verticalScrollBar();
-    if (rect->top() < top) {
-        bar->setValue(bar->value() - (top - rect->top()));
-    } else if (rect->top() + HistoryRowDelegate::rowHeight > bottom) {
-        bar->setValue(bar->value() + (rect->top() + HistoryRowDelegate::rowHeight - bottom));
+    if (top < limit) {
+        bar->setValue(bar->value() - (limit - top));
+    } else if (rect.top() + HistoryRowDelegate::rowHeight > bottom) {
+        bar->setValue(bar->value() + (rect.top() + HistoryRowDelegate::rowHeight - bottom));
     }
     viewport()->update();
 }

@@ -1,5 +1,6 @@
 #include "panel/HistoryPanel.h"
 
+#include "X11Compositing.h"
 #include "panel/PanelPlacement.h"
 
 #include <QMouseEvent>
@@ -11,7 +12,7 @@
 namespace ostrel {
 
 HistoryPanel::HistoryPanel()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("historyPanel"));
     setWindowTitle(QStringLiteral("Clipboard History"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -28,8 +29,30 @@ void HistoryPanel::setContent(QWidget* content) {
     layout()->addWidget(content);
 }
 
+void HistoryPanel::place(const QRect& frame) {
+    placement_ = frame;
+    setGeometry(frame);
+}
+
 bool HistoryPanel::event(QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        // Without a compositor the corners outside the rounded background would show black: the
+        // window is cut to its rounded shape instead.
+        if (screenIsComposited()) {
+            clearMask();
+        } else {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+            setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        }
+    }
     const bool result = QWidget::event(event);
+    if (event->type() == QEvent::Move && placement_ && isVisible() && pos() != placement_->topLeft()) {
+        const QPoint place = placement_->topLeft();
+        placement_.reset();
+        move(place);
+    }
+    if (event->type() == QEvent::Hide) placement_.reset();
     if (event->type() == QEvent::WindowDeactivate && isVisible()) {
         // The callback may hide the panel; run a copy.
         if (const auto callback = onResignKey_) callback();
@@ -49,7 +72,10 @@ void HistoryPanel::paintEvent(QPaintEvent*) {
 
 void HistoryPanel::mousePressEvent(QMouseEvent* event) {
     // A press that no child took lands on the background: the window manager moves the panel.
-    if (event->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton && windowHandle()) {
+        placement_.reset();
+        windowHandle()->startSystemMove();
+    }
 }
 
 } // namespace ostrel

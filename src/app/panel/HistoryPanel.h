@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace ostrel {
 
@@ -24,6 +25,10 @@ public:
     // Puts `content` inside the panel's rounded background.
     void setContent(QWidget* content);
 
+    // Gives the panel its frame. A window manager that places the window anew as it maps it is
+    // overruled once: the panel goes back to `frame`, until the user drags it or it hides.
+    void place(const QRect& frame);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -31,6 +36,7 @@ protected:
 
 private:
     std::function<void()> onResignKey_ = [] {};
+    std::optional<QRect> placement_;
 };
 
 } // namespace ostrel

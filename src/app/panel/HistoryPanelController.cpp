@@ -87,7 +87,7 @@ void HistoryPanelController::close() {
 }
 
 void HistoryPanelController::position() {
-    if (const auto frame = PanelPlacement::frameAtPointer()) panel_->setGeometry(*frame);
+    if (const auto frame = PanelPlacement::frameAtPointer()) panel_->place(*frame);
 }
 
 void HistoryPanelController::installKeyMonitor() {

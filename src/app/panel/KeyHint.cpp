@@ -19,7 +19,9 @@ KeyHint::KeyHint(const QString& keys, const QString& label, QWidget* parent) : Q
                              .arg(cap.green())
                              .arg(cap.blue())
                              .arg(cap.alpha()));
-    layout->addWidget(keys_);
+    keys_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addWidget(keys_, 0, Qt::AlignVCenter);
     if (!label.isEmpty()) {
         label_ = new QLabel(label, this);
         label_->setTextFormat(Qt::PlainText);

@@ -17,6 +17,8 @@ ssize_t FileSystemCalls::write(int fd, const void* buffer, std::size_t count) co
 
 int FileSystemCalls::close(int fd) const { return ::close(fd); }
 
+int FileSystemCalls::sync(int fd) const { return ::fdatasync(fd); }
+
 int FileSystemCalls::link(const char* from, const char* to, int flags) const {
     return ::linkat(AT_FDCWD, from, AT_FDCWD, to, flags);
 }

@@ -17,6 +17,9 @@ public:
     virtual ssize_t read(int fd, void* buffer, std::size_t count) const;
     virtual ssize_t write(int fd, const void* buffer, std::size_t count) const;
     virtual int close(int fd) const;
+    // fdatasync(2): where a disk reports write errors late (network and some FUSE file systems),
+    // they surface here.
+    virtual int sync(int fd) const;
     // linkat(2) with AT_FDCWD for both folders.
     virtual int link(const char* from, const char* to, int flags) const;
     // renameat2(2) with RENAME_NOREPLACE: fails with EEXIST instead of replacing `to`.

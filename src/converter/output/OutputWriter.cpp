@@ -105,6 +105,12 @@ public:
         if (const int error = copyAll(calls_, source, fd_)) throw writeError(error, folder_);
     }
 
+    // Waits until the content is on the disk, so that an error the disk reports late fails the
+    // write before the file has a name.
+    void finish() {
+        if (calls_.sync(fd_) != 0) throw writeError(errno, folder_);
+    }
+
     // Gives the content the name `target` unless something already has that name. Returns 0, EEXIST
     // when the name is taken, or the errno of another failure.
     int place(const std::filesystem::path& target) {
@@ -145,6 +151,7 @@ private:
         const int out = calls_.open(target.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, fileMode);
         if (out < 0) return errno;
         int error = ::lseek(fd_, 0, SEEK_SET) < 0 ? errno : copyAll(calls_, fd_, out);
+        if (error == 0 && calls_.sync(out) != 0) error = errno;
         if (calls_.close(out) != 0 && error == 0) error = errno;
         if (error != 0) calls_.unlink(target.c_str());
         return error;
@@ -195,6 +202,7 @@ std::filesystem::path OutputWriter::write(std::span<const std::uint8_t> bytes, s
                                           std::string_view ext, const std::filesystem::path& folder) const {
     StagedFile staged(*calls_, folder);
     staged.write(bytes);
+    staged.finish();
     return publish(staged, base, ext, folder);
 }
 
@@ -253,6 +261,7 @@ std::filesystem::path OutputWriter::copyInto(const std::filesystem::path& source
 
     StagedFile staged(*calls_, folder);
     staged.copyFrom(in);
+    staged.finish();
     return publish(staged, base, ext, folder);
 }
 

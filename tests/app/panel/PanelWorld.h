@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistoryModelFixture.h"
+#include "QtPrinters.h"
 #include "panel/HistoryPanel.h"
 #include "panel/HistoryPanelController.h"
 #include "settings/MemorySettingsStore.h"

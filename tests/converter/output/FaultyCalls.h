@@ -23,10 +23,13 @@ public:
     int renameError = 0;
     int mkdirError = 0;
     int accessError = 0;
+    int syncError = 0;         // errno for fdatasync once `syncAllowance` calls succeeded, as a disk
+    int syncAllowance = 0;     // that reports write errors late
 
     mutable std::atomic<int> tmpfileOpens{0};
     mutable std::atomic<int> createOpens{0};
     mutable std::atomic<long> written{0};
+    mutable std::atomic<int> syncs{0};
 
     int open(const char* path, int flags, mode_t mode) const override {
         if ((flags & O_TMPFILE) == O_TMPFILE) {
@@ -61,6 +64,11 @@ public:
 
     int mkdir(const char* path, mode_t mode) const override {
         return mkdirError ? fail(mkdirError) : FileSystemCalls::mkdir(path, mode);
+    }
+
+    int sync(int fd) const override {
+        if (syncError && syncs++ >= syncAllowance) return fail(syncError);
+        return FileSystemCalls::sync(fd);
     }
 
     int access(const char* path, int mode) const override {

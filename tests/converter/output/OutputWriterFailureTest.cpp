@@ -121,6 +121,34 @@ TEST(OutputWriterFailureTest, FileSystemsWithoutUnnamedFilesLinksOrSafeRenames) 
     }
 }
 
+TEST(OutputWriterFailureTest, AnErrorTheDiskReportsLateLeavesNoFile) {
+    struct Mode {
+        std::string name;
+        int tmpfile, link, rename, syncAllowance;
+    };
+    const std::vector<Mode> modes{
+        {"unnamed file", 0, 0, 0, 0},
+        {"hidden file", EOPNOTSUPP, 0, 0, 0},
+        {"hidden file copied into an exclusively created file", EOPNOTSUPP, EPERM, EINVAL, 1},
+    };
+    for (const Mode& mode : modes) {
+        TempFolder folder;
+        writeFile(folder / "photo.png", "older");
+        FaultyCalls calls;
+        calls.tmpfileOpen = mode.tmpfile;
+        calls.linkError = mode.link;
+        calls.renameError = mode.rename;
+        calls.syncError = EIO;
+        calls.syncAllowance = mode.syncAllowance;
+        const OutputWriter writer(calls);
+        EXPECT_EQ(messageOf([&] { writer.write(picture, "photo", "png", folder.path()); }),
+                  cannotWrite(folder.path(), "Input/output error"))
+            << mode.name;
+        EXPECT_EQ(listFolder(folder.path()), std::set<std::string>{"photo.png"}) << mode.name;
+        EXPECT_EQ(readFile(folder / "photo.png"), toBytes("older")) << mode.name;
+    }
+}
+
 TEST(OutputWriterFailureTest, ACopyFailingInItsFinalPlaceIsRemoved) {
     TempFolder folder;
     FaultyCalls calls;

@@ -1,0 +1,165 @@
+// The history panel on a real X server with a window manager: activation, keys typed through XTEST
+// with their X11 keycodes, and closing when another window becomes active.
+#include "FakeInput.h"
+#include "PanelWorld.h"
+
+#include "panel/FilterMenu.h"
+#include "panel/HistoryView.h"
+#include "panel/PanelPlacement.h"
+#include "panel/SearchBar.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ostrel::test {
+namespace {
+
+class HistoryPanelX11Test : public ::testing::Test, public PanelWorld {
+protected:
+    void TearDown() override { controller.close(); }
+
+    // Runs Qt's events and the model's work until `done` holds, for at most five seconds.
+    bool waitFor(const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > 5000) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            settle();
+        }
+        return true;
+    }
+
+    void openOnScreen() {
+        controller.open();
+        ASSERT_TRUE(waitFor([this] { return controller.panel().isActiveWindow(); })) << "the panel never became active";
+        settleWithPreview();
+    }
+
+    FakeInput input;
+};
+
+TEST_F(HistoryPanelX11Test, OpensActiveWhereThePointerIsAndTakesKeysByTheirPlace) {
+    addTexts(5);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    QCursor::setPos(screen->geometry().center());
+    openOnScreen();
+    EXPECT_TRUE(waitFor([&] { return controller.panel().geometry() == PanelPlacement::frameIn(screen->availableGeometry()); }))
+        << "placed at " << controller.panel().geometry().x() << "," << controller.panel().geometry().y() << " really "
+        << controller.panel().mapToGlobal(QPoint(0, 0)).x() << "," << controller.panel().mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_TRUE(controller.view().searchBar()->field()->hasFocus());
+    // The test server has no compositor: the panel is cut to its rounded shape.
+    EXPECT_FALSE(controller.panel().mask().contains(QPoint(1, 1)));
+    EXPECT_TRUE(controller.panel().mask().contains(QPoint(22, 1)));
+    EXPECT_TRUE(controller.panel().mask().contains(QPoint(400, 250)));
+
+    input.tap(XK_Down);
+    input.tap(XK_Down);
+    EXPECT_TRUE(waitFor([this] { return model.selectedItem() && model.selectedItem()->title == "entry 3"; }));
+
+    // Letters reach the search field; Escape clears them, then closes.
+    input.tap(XK_n);
+    EXPECT_TRUE(waitFor([this] { return model.query() == "n"; }));
+    input.tap(XK_Escape);
+    EXPECT_TRUE(waitFor([this] { return model.query().empty(); }));
+
+    // Ctrl is ⌘: Ctrl+2 pastes the second entry.
+    input.press(XK_Control_L);
+    input.tap(XK_2);
+    input.release(XK_Control_L);
+    EXPECT_TRUE(waitFor([this] { return !chosen.empty(); }));
+    EXPECT_EQ(chosen, (std::vector<Choice>{{"entry 2", PasteMode::paste}}));
+
+    input.tap(XK_Escape);
+    EXPECT_TRUE(waitFor([this] { return !controller.isOpen(); }));
+}
+
+TEST_F(HistoryPanelX11Test, ClosesWhenAnotherWindowBecomesActive) {
+    addTexts(2);
+    openOnScreen();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another window"));
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(waitFor([this] { return !controller.isOpen(); }));
+    EXPECT_FALSE(controller.hasKeyMonitor());
+    EXPECT_FALSE(model.hasLoaded()) << "the model heard panelDidClose";
+
+    // It opens again, active again.
+    openOnScreen();
+    EXPECT_TRUE(controller.isOpen());
+}
+
+TEST_F(HistoryPanelX11Test, TheFilterMenuOpensOverThePanelWithoutClosingIt) {
+    addText("words", 1);
+    openOnScreen();
+    FilterMenu& menu = *controller.view().searchBar()->filterMenu();
+    bool openWhileShown = false;
+    QTimer::singleShot(300, &menu, [&] {
+        openWhileShown = controller.isOpen() && menu.menu()->isVisible();
+        menu.action(ClipFilter::images)->trigger();
+        menu.menu()->close();
+    });
+    menu.showMenu();
+    EXPECT_TRUE(openWhileShown);
+    EXPECT_TRUE(waitFor([this] { return model.filter() == ClipFilter::images; }));
+    EXPECT_TRUE(controller.isOpen());
+    EXPECT_EQ(menu.text(), "Images");
+}
+
+// Another program's window, active: the application the user works in when the panel opens.
+class OtherApplication {
+public:
+    OtherApplication() {
+        process_.start(QStringLiteral(OSTREL_PASTE_TARGET), {});
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000 && window_.isEmpty()) {
+            process_.waitForReadyRead(100);
+            while (process_.canReadLine()) {
+                const QByteArray line = process_.readLine().trimmed();
+                if (line.startsWith("ready ")) window_ = line.mid(6);
+            }
+        }
+    }
+    ~OtherApplication() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool ready() const { return !window_.isEmpty(); }
+    // Makes its window the active one, as a click into it would.
+    void activate() { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::fromLatin1(window_)}); }
+
+private:
+    QProcess process_;
+    QByteArray window_;
+};
+
+TEST_F(HistoryPanelX11Test, OpensActiveOverAnotherApplicationAndClosesWhenItIsActivatedAgain) {
+    addTexts(2);
+    OtherApplication other;
+    ASSERT_TRUE(other.ready());
+    openOnScreen();
+    input.tap(XK_Down);
+    EXPECT_TRUE(waitFor([this] { return model.selectedItem() && model.selectedItem()->title == "entry 2"; }));
+
+    other.activate();
+    EXPECT_TRUE(waitFor([this] { return !controller.isOpen(); }));
+    EXPECT_FALSE(model.hasLoaded());
+}
+
+} // namespace
+} // namespace ostrel::test
