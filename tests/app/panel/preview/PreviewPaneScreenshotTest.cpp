@@ -1,5 +1,5 @@
-// Pictures of the pane for people to look at: a text, an image, a file and a colour entry, each in a
-// light and a dark palette, written to build/test-output (outside the repository).
+// Pictures of the pane for people to look at: a text, an image, a file and a colour entry and two
+// selected entries, each in a light and a dark palette, written to build/test-output (outside the repository).
 #include "PreviewFixture.h"
 
 #include "ImageFileThumbnailer.h"
@@ -58,6 +58,7 @@ TEST(PreviewPaneScreenshotTest, WritesPicturesOfEachKindInLightAndDark) {
     struct Entry {
         const char* name;
         ClipSnapshot snapshot;
+        bool selectTwo = false;
     };
     const Entry entries[] = {
         {"text", textSnapshot("Dear team,\n\nthe release is ready for review. <b>Nothing</b> here is read as markup.\n"
@@ -65,6 +66,7 @@ TEST(PreviewPaneScreenshotTest, WritesPicturesOfEachKindInLightAndDark) {
         {"image", ClipSnapshot{{{rep(PT::png, makePNG(480, 300))}}}},
         {"file", ClipSnapshot{{{rep(PT::fileURL, "file://" + QUrl::toPercentEncoding(QString::fromStdString(photo.string()), "/").toStdString())}}}},
         {"colour", textSnapshot("#3A7BD5")},
+        {"summary", textSnapshot("pinned and selected"), true},
     };
     const std::pair<const char*, QPalette> palettes[] = {{"light", lightPalette()}, {"dark", darkPalette()}};
 
@@ -77,8 +79,17 @@ TEST(PreviewPaneScreenshotTest, WritesPicturesOfEachKindInLightAndDark) {
     for (const auto& entry : entries) {
         for (const auto& [paletteName, palette] : palettes) {
             HistoryWorld world;
-            world.store.insert(entry.snapshot, SourceApp{"org.example.Editor", "Text Editor"}, world.clock.now());
+            const ClipID first = world.store.insert(entry.snapshot, SourceApp{"org.example.Editor", "Text Editor"},
+                                                    world.clock.now()).id;
+            if (entry.selectTwo) {
+                world.pin(first);
+                world.addText("another entry");
+            }
             world.open();
+            if (entry.selectTwo) {
+                world.model.click(world.listedIDs().back(), EventFlags::command);
+                ASSERT_EQ(world.selectedIDs().size(), 2u);
+            }
             QWidget window;
             window.setPalette(palette);
             window.setAutoFillBackground(true);
