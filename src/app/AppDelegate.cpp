@@ -1,11 +1,13 @@
 #include "AppDelegate.h"
 
 #include "HistoryCaptureRules.h"
-#include "base/Date.h"
+#include "settings/RetentionPeriod.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ostrel {
@@ -18,6 +20,11 @@ void messageBox(const QString& message, const QString& informative) {
     box.exec();
 }
 
+bool drivesUpkeep(Preferences::Setting setting) {
+    using S = Preferences::Setting;
+    return setting == S::shortcut || setting == S::openMethod || setting == S::retentionDays || setting == S::isPaused;
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::filesystem::path dataFolder,
@@ -27,7 +34,17 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       terminate([] { QCoreApplication::exit(1); }),
       preferences_(preferences),
       dataFolder_(std::move(dataFolder)),
+      scheduler_(platform.scheduler),
+      permissions_(platform.permissions),
+      paster_(platform.pasteboard, platform.keystroke, platform.permissions,
+              [](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      status_(platform.permissions, ShortcutChecker()),
+      makeHotKey_(std::move(platform.makeHotKey)),
+      makeCommandTaps_(std::move(platform.makeCommandTaps)),
+      makePanel_(std::move(platform.makePanel)),
       monitor_(platform.pasteboard, platform.workspace, std::move(platform.plainText), this) {}
+
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     if (store_) return;
@@ -47,10 +64,22 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::didOpenStore() {
-    // The history model and panel, the settings and welcome windows and the open triggers are built
-    // here, before capture starts; the main menu, the status item, the file-conversion service, the
-    // watch on the preferences and the hourly maintenance follow it.
+    model_ = std::make_unique<HistoryModel>(*store_, scheduler_);
+    model_->setOnChoose([this](const ClipItem& item, PasteMode mode) { choose(item, mode); });
+    panel_ = makePanel_(*model_, preferences_,
+                        [this] { return status_.clipboardAccess() == ClipboardAccess::alwaysDeny; });
+
+    // The settings and welcome windows are built here, before the triggers.
+    hotKey_ = makeHotKey_([this] { togglePanel(); });
+    commandTaps_ = makeCommandTaps_([this] { togglePanel(); });
+    applyOpenTriggers();
+
     startCapture();
+
+    // The main menu, the status item and the file-conversion service come here.
+    observePreferences();
+    runMaintenance(true);
+    scheduleHourlyMaintenance();
     emit launched();
 }
 
@@ -64,9 +93,93 @@ void AppDelegate::startCapture() {
     monitor_.start();
 }
 
+void AppDelegate::togglePanel() {
+    if (panel_) panel_->toggle();
+}
+
+void AppDelegate::applyOpenTriggers() {
+    if (const auto shortcut = preferences_.activeShortcut()) {
+        // Refused or not, the other trigger stays as the open method says.
+        if (!hotKey_->registerShortcut(*shortcut)) {
+            std::fprintf(stderr, "ostrel: the shortcut that opens the history could not be registered\n");
+        }
+    } else if (hotKey_->isRegistered()) {
+        hotKey_->unregister();
+    }
+    switch (preferences_.openMethod()) {
+    case OpenMethod::shortcut:
+        commandTaps_->stop();
+        break;
+    case OpenMethod::tripleCommand:
+        if (commandTaps_->isInstalled()) break;
+        commandTaps_->install();
+        if (!permissions_.accessibilityTrusted()) commandTaps_->waitForTrust();
+        break;
+    }
+}
+
+void AppDelegate::observePreferences() {
+    preferencesWatch_ = preferences_.observe([this](Preferences::Setting setting) {
+        if (!drivesUpkeep(setting) || upkeepTask_.isPending()) return;
+        upkeepTask_ = scheduler_.after(std::chrono::milliseconds(0), [this] {
+            applyOpenTriggers();
+            runMaintenance(false);
+        });
+    });
+}
+
+void AppDelegate::scheduleHourlyMaintenance() {
+    maintenanceTask_ = scheduler_.after(maintenanceInterval, [this] {
+        runMaintenance(false);
+        scheduleHourlyMaintenance();
+    });
+}
+
 void AppDelegate::save(const ClipSnapshot& snapshot, const std::optional<SourceApp>& source) {
-    // The result is not needed: the history panel reloads when it next opens.
-    store_->insert(snapshot, source, now(), this, {});
+    store_->insert(snapshot, source, scheduler_.now(), this, [this](StoreResult<InsertResult> result) {
+        // A closed panel reloads when it next opens.
+        if (result && panel_ && panel_->isOpen()) model_->reload();
+    });
+}
+
+void AppDelegate::choose(const ClipItem& item, PasteMode mode) {
+    const ClipID id = item.id;
+    store_->snapshot(id, this, [this, id, mode](StoreResult<ClipSnapshot> snapshot) {
+        if (!snapshot || snapshot.value().items.empty()) return;
+        paster_.write(snapshot.value(), mode == PasteMode::pastePlainText, true);
+        // In the same turn as the write, so the monitor's poll never sees it as a copy.
+        monitor_.skipCurrentChange();
+        // Whether or not the entry could be marked, the choice goes on.
+        store_->markUsed(id, scheduler_.now(), this, [this, mode](StoreResult<void>) { finishChoice(mode); });
+    });
+}
+
+void AppDelegate::finishChoice(PasteMode mode) {
+    if (panel_ && panel_->isOpen()) panel_->close();
+    if (mode == PasteMode::copy || !preferences_.pasteDirectly()) return;
+    if (!permissions_.accessibilityTrusted()) {
+        // The desktop has no prompt to show; the entry waits on the clipboard for a paste by hand.
+        std::fprintf(stderr, "ostrel: cannot send keystrokes on this display (XTEST and XInput 2.2 are needed); "
+                             "the entry is on the clipboard\n");
+        return;
+    }
+    std::erase_if(pasteTasks_, [](const ScheduledTask& task) { return !task.isPending(); });
+    pasteTasks_.push_back(scheduler_.after(pasteDelay, [this] { paster_.sendPasteKeystroke(); }));
+}
+
+void AppDelegate::runMaintenance(bool launch) {
+    // The store carries out the calls in turn; each one's failure is ignored and the next goes on.
+    const Date cutoff = RetentionPeriod::cutoff(scheduler_.now(), preferences_.retentionDays());
+    store_->purge(cutoff, this, {});
+    store_->enforceSizeLimit(sizeLimitBytes, this, {});
+    if (launch) store_->removeOrphanBlobs(this, {});
+    refreshStats();
+}
+
+void AppDelegate::refreshStats() {
+    store_->stats(this, [this](StoreResult<StoreStats> stats) {
+        if (stats) status_.setStats(stats.value());
+    });
 }
 
 } // namespace ostrel

@@ -2,36 +2,73 @@
 
 #include "ClipStoreActor.h"
 #include "ClipboardMonitor.h"
+#include "HistoryPanelControl.h"
+#include "Scheduler.h"
+#include "history/HistoryModel.h"
+#include "keys/GestureTrigger.h"
+#include "keys/ShortcutTrigger.h"
+#include "paste/PasteKeystroke.h"
+#include "paste/Paster.h"
+#include "settings/AppStatus.h"
+#include "settings/PermissionProbe.h"
 #include "settings/Preferences.h"
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ostrel {
 
 // The composition root: when launching has finished it opens the history, then builds and wires the
 // long-lived objects, and keeps them for the life of the process. Main thread only.
+//
+// Its roads: a captured copy is stored (and shows in the open panel at once); an entry chosen in the
+// panel goes back on the clipboard and, unless only copied, is pasted into the application in front;
+// the history is kept within its retention period and its size limit by a maintenance pass at launch,
+// every hour and after a change of the watched preferences.
 class AppDelegate final : public QObject {
     Q_OBJECT
 
 public:
-    // The desktop services the delegate wires in.
+    using TriggerAction = std::function<void()>;
+    // Builds the history panel over the model; `accessDenied` tells whether the desktop denies reading
+    // the clipboard, asked afresh whenever the panel is built anew.
+    using PanelFactory = std::function<std::unique_ptr<HistoryPanelControl>(
+        HistoryModel& model, Preferences& preferences, std::function<bool()> accessDenied)>;
+
+    // The desktop services the delegate wires in. Every reference must outlive the delegate.
     struct Platform {
         Pasteboard& pasteboard;
         Workspace& workspace;
         PlainTextExtractor plainText;
+        Scheduler& scheduler;
+        const PermissionProbe& permissions;
+        PasteKeystroke& keystroke;
+        // Make the hot key and the triple-⌘ monitor, each running the action when triggered.
+        std::function<std::unique_ptr<ShortcutTrigger>(TriggerAction)> makeHotKey;
+        std::function<std::unique_ptr<GestureTrigger>(TriggerAction)> makeCommandTaps;
+        PanelFactory makePanel;
     };
 
     // Shows the launch's one alert (message and informative text) and returns once it is dismissed.
     using Alert = std::function<void(const QString& message, const QString& informative)>;
 
+    // Between closing the panel and sending the paste keystroke.
+    static constexpr std::chrono::milliseconds pasteDelay{60};
+    // The history's size limit, over every entry outside the trash; pinned entries are kept first.
+    static constexpr std::int64_t sizeLimitBytes = 2'147'483'648;
+    static constexpr std::chrono::milliseconds maintenanceInterval{std::chrono::hours(1)};
+
     AppDelegate(Preferences& preferences, Platform platform, std::filesystem::path dataFolder,
                 QObject* parent = nullptr);
+    ~AppDelegate() override;
 
     // Opens the store in the data folder; if that fails, shows "Ostrel could not open its history" with
     // the error's text and quits. Otherwise the launch goes on once the store has opened (didOpenStore).
@@ -43,8 +80,14 @@ public:
     std::function<void()> terminate;
 
     ClipboardMonitor& monitor() { return monitor_; }
+    AppStatus& status() { return status_; }
     // Absent until launching has begun.
     ClipStoreActor* store() { return store_.get(); }
+    // Absent until the store has opened.
+    HistoryModel* model() { return model_.get(); }
+    HistoryPanelControl* panel() { return panel_.get(); }
+    ShortcutTrigger* hotKey() { return hotKey_.get(); }
+    GestureTrigger* commandTaps() { return commandTaps_.get(); }
 
 signals:
     // The launch has run to its end: every object is built and capture has started.
@@ -55,13 +98,49 @@ private:
     void didOpenStore();
     void startCapture();
 
-    // Stores one captured copy. A failed insert ends silently.
+    // What the open triggers do: open the panel when it is closed, close it when it is open.
+    void togglePanel();
+    // Registers the hot key or installs the triple-⌘ monitor as the preferences say.
+    void applyOpenTriggers();
+    // After a change of the open method, the shortcut, the retention or the pause, in the next turn
+    // of the event loop (several changes in one turn give one pass): the triggers and a maintenance pass.
+    void observePreferences();
+    void scheduleHourlyMaintenance();
+
+    // Stores one captured copy and refreshes the open panel. A failed insert ends silently.
     void save(const ClipSnapshot& snapshot, const std::optional<SourceApp>& source);
+    // Puts a chosen entry back on the clipboard, closes the panel and pastes when asked to. An entry
+    // whose content cannot be read (or has none left) changes nothing.
+    void choose(const ClipItem& item, PasteMode mode);
+    void finishChoice(PasteMode mode);
+    // Purges what is older than the retention period, then keeps the history within its size limit;
+    // the pass at launch also removes blob files that no entry names. Errors are ignored.
+    void runMaintenance(bool launch);
+    void refreshStats();
 
     Preferences& preferences_;
     std::filesystem::path dataFolder_;
+    Scheduler& scheduler_;
+    const PermissionProbe& permissions_;
+    Paster paster_;
+    AppStatus status_;
+    std::function<std::unique_ptr<ShortcutTrigger>(TriggerAction)> makeHotKey_;
+    std::function<std::unique_ptr<GestureTrigger>(TriggerAction)> makeCommandTaps_;
+    PanelFactory makePanel_;
+
+    // Declared in the order they depend on each other: each is destroyed before what it uses.
     std::unique_ptr<ClipStoreActor> store_;
     ClipboardMonitor monitor_;
+    std::unique_ptr<HistoryModel> model_;
+    std::unique_ptr<HistoryPanelControl> panel_;
+    std::unique_ptr<ShortcutTrigger> hotKey_;
+    std::unique_ptr<GestureTrigger> commandTaps_;
+
+    Subscription preferencesWatch_;
+    ScheduledTask upkeepTask_;
+    ScheduledTask maintenanceTask_;
+    // Keystrokes waiting for their delay; nothing cancels them while the delegate lives.
+    std::vector<ScheduledTask> pasteTasks_;
 };
 
 } // namespace ostrel

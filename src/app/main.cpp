@@ -1,11 +1,24 @@
 #include "AppDelegate.h"
+#include "Appearance.h"
 #include "DataFolder.h"
 #include "DesktopFileIndex.h"
+#include "ImageFileThumbnailer.h"
+#include "QtScheduler.h"
 #include "RichTextExtraction.h"
 #include "SingleInstance.h"
+#include "ThemeIconSource.h"
 #include "X11Pasteboard.h"
+#include "X11Permissions.h"
 #include "X11Session.h"
 #include "X11Workspace.h"
+#include "XdgDesktopServices.h"
+#include "keys/CommandTapMonitor.h"
+#include "keys/HotKey.h"
+#include "panel/HistoryPanelController.h"
+#include "panel/HistoryPanelHandle.h"
+#include "panel/preview/IconCache.h"
+#include "panel/preview/PreviewPane.h"
+#include "paste/X11PasteKeystroke.h"
 #include "settings/LaunchArgumentSettings.h"
 #include "settings/Preferences.h"
 #include "settings/QtSettingsStore.h"
@@ -46,12 +59,48 @@ int main(int argc, char* argv[]) {
 
     QtSettingsStore settingsFile;
     LaunchArgumentSettings settings(settingsFile, QApplication::arguments());
+    if (const auto palette = Appearance::forced(settings)) QApplication::setPalette(*palette);
     Preferences preferences(settings,
                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString());
 
+    const auto desktopFiles = std::make_shared<DesktopFileIndex>();
     X11Pasteboard pasteboard(QGuiApplication::clipboard());
-    X11Workspace workspace(std::make_shared<DesktopFileIndex>());
-    AppDelegate delegate(preferences, AppDelegate::Platform{pasteboard, workspace, extractPlainText}, dataFolder());
+    X11Workspace workspace(desktopFiles);
+    QtScheduler scheduler;
+    X11Permissions permissions;
+    X11PasteKeystroke keystroke;
+
+    // What the history panel's preview pane draws with.
+    ThemeIconSource iconSource(*desktopFiles);
+    IconCache icons(iconSource);
+    XdgDesktopServices desktop;
+    ImageFileThumbnailer thumbnailer;
+    const auto makePreview = [&](HistoryModel& model, QWidget* parent) -> QWidget* {
+        return new PreviewPane(model, PreviewServices{icons, desktop, thumbnailer, scheduler}, parent);
+    };
+
+    AppDelegate delegate(
+        preferences,
+        AppDelegate::Platform{
+            .pasteboard = pasteboard,
+            .workspace = workspace,
+            .plainText = extractPlainText,
+            .scheduler = scheduler,
+            .permissions = permissions,
+            .keystroke = keystroke,
+            .makeHotKey = [](std::function<void()> action) { return std::make_unique<HotKey>(std::move(action)); },
+            .makeCommandTaps =
+                [&permissions](std::function<void()> action) {
+                    return std::make_unique<CommandTapMonitor>(permissions, std::move(action));
+                },
+            .makePanel =
+                [&](HistoryModel& model, Preferences& prefs, std::function<bool()> accessDenied) {
+                    return std::make_unique<HistoryPanelHandle>(
+                        std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview),
+                        [&keystroke] { keystroke.rememberFrontWindow(); });
+                },
+        },
+        dataFolder());
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keys/CommandTapFeed.h"
+#include "keys/GestureTrigger.h"
 
 #include <QObject>
 #include <QTimer>
@@ -24,7 +25,7 @@ class XcbEventPump;
 // the root window, on a private connection) and keeps which modifier keys are held, so the state of
 // Caps Lock and Num Lock plays no part: only pressing a key does. A press of any other key or of the
 // left or right mouse button ends a series, and so does ⌘ used with another key.
-class CommandTapMonitor : public QObject {
+class CommandTapMonitor : public QObject, public GestureTrigger {
 public:
     // `permissions` must outlive the monitor. `action` runs on the main thread when the gesture completes.
     CommandTapMonitor(const PermissionProbe& permissions, std::function<void()> action);
@@ -32,13 +33,13 @@ public:
 
     // Starts watching. Call only while not installed; then call `waitForTrust()` when the desktop
     // does not let the program watch keys yet.
-    void install();
+    void install() override;
     // Every 3 s (give or take a second) asks whether watching is allowed; once it is, watches anew.
-    void waitForTrust();
+    void waitForTrust() override;
     // Stops watching and waiting, and forgets any series in progress.
-    void stop();
+    void stop() override;
 
-    bool isInstalled() const { return installed_; }
+    bool isInstalled() const override { return installed_; }
     bool isWaitingForTrust() const { return trustTimer_.isActive(); }
     // Whether the desktop's events actually arrive (false without XInput 2.2).
     bool isWatching() const;

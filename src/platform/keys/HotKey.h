@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keys/ShortcutTrigger.h"
 #include "settings/Shortcut.h"
 
 #include <QObject>
@@ -21,7 +22,7 @@ class XcbEventPump;
 // the root window, on a private connection. The key code is positional and the modifiers are those of
 // `Shortcut` (⌘ is Ctrl, ⌥ is Alt, ⌃ is Super). Lock keys do not matter: the key is grabbed with every
 // combination of Caps Lock and Num Lock. Holding the key down runs the action once.
-class HotKey : public QObject {
+class HotKey : public QObject, public ShortcutTrigger {
 public:
     // `action` runs on the main thread each time the hot key is pressed.
     explicit HotKey(std::function<void()> action);
@@ -30,11 +31,11 @@ public:
     // Replaces any registered hot key by this one. False when the key has no place on this keyboard,
     // when there is no X display, or when another client already holds the combination (with any lock
     // state); then no hot key is registered, the earlier one included.
-    bool registerShortcut(const Shortcut& shortcut);
+    bool registerShortcut(const Shortcut& shortcut) override;
     // Removes the registered hot key, if any.
-    void unregister();
+    void unregister() override;
 
-    bool isRegistered() const { return grabbed_.has_value(); }
+    bool isRegistered() const override { return grabbed_.has_value(); }
 
 private:
     struct Grab {

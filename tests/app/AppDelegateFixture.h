@@ -1,0 +1,138 @@
+#pragma once
+
+// The application delegate over a real history in a temporary folder, with the desktop played by
+// fakes: the clipboard, the front application, the permissions, the paste keystroke, the two open
+// triggers and the history panel. Time moves only when a test moves it.
+
+#include "AppDelegate.h"
+#include "FakePasteboard.h"
+#include "FakeWorkspace.h"
+#include "ManualScheduler.h"
+#include "TemporaryDirectory.h"
+#include "settings/MemorySettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ostrel::test {
+
+struct FakeKeystroke final : PasteKeystroke {
+    void send() override { ++sent; }
+    int sent = 0;
+};
+
+struct FakePermissions final : PermissionProbe {
+    bool accessibilityTrusted() const override {
+        ++trustQuestions;
+        return trusted;
+    }
+    ClipboardAccess clipboardAccess() const override { return access; }
+
+    bool trusted = true;
+    ClipboardAccess access = ClipboardAccess::alwaysAllow;
+    mutable int trustQuestions = 0;
+};
+
+struct FakeHotKey final : ShortcutTrigger {
+    explicit FakeHotKey(std::function<void()> run) : action(std::move(run)) {}
+    bool registerShortcut(const Shortcut& shortcut) override {
+        ++registrations;
+        registered = refuse ? std::nullopt : std::optional(shortcut);
+        return !refuse;
+    }
+    void unregister() override { registered.reset(); }
+    bool isRegistered() const override { return registered.has_value(); }
+
+    std::function<void()> action;
+    std::optional<Shortcut> registered;
+    int registrations = 0;
+    bool refuse = false;
+};
+
+struct FakeCommandTaps final : GestureTrigger {
+    explicit FakeCommandTaps(std::function<void()> run) : action(std::move(run)) {}
+    void install() override {
+        EXPECT_FALSE(installed) << "installed twice";
+        installed = true;
+        ++installs;
+    }
+    void waitForTrust() override { waiting = true; }
+    void stop() override {
+        installed = false;
+        waiting = false;
+    }
+    bool isInstalled() const override { return installed; }
+
+    std::function<void()> action;
+    bool installed = false;
+    bool waiting = false;
+    int installs = 0;
+};
+
+// Opens and closes as the real panel does as far as the model sees it.
+struct FakePanel final : HistoryPanelControl {
+    FakePanel(HistoryModel& history, std::function<bool()> denied)
+        : model(history), accessDenied(std::move(denied)) {}
+    void open() override {
+        if (shown) return;
+        model.panelWillOpen();
+        shown = true;
+    }
+    void close() override {
+        if (!shown) return;
+        shown = false;
+        model.panelDidClose();
+    }
+    bool isOpen() const override { return shown; }
+
+    HistoryModel& model;
+    std::function<bool()> accessDenied;
+    bool shown = false;
+};
+
+ClipPasteboardItem textItem(std::string_view plain);
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    AppDelegateTest();
+
+    // Launches and waits until the launch has run to its end.
+    void launch();
+    // Another application copies and the monitor's timer fires.
+    void copy(std::vector<ClipPasteboardItem> items);
+    // Runs the event loop (the store's answers) and the calls due now until `condition` holds; false
+    // after ten seconds.
+    bool settle(const std::function<bool()>& condition);
+    // Lets every store call made so far be answered.
+    void drainStore();
+    std::vector<ClipItem> storedItems();
+    std::optional<ClipItem> stored(std::string_view title);
+    // Opens the panel from the triple-⌘ trigger and waits until it lists `count` entries.
+    void openPanelListing(std::size_t count);
+
+    std::filesystem::path dataFolder() const { return home / "data/Ostrel"; }
+
+    TemporaryDirectory home;
+    MemorySettingsStore settings;
+    Preferences preferences{settings, home / "Downloads"};
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    ManualScheduler scheduler;
+    FakePermissions permissions;
+    FakeKeystroke keystroke;
+    FakeHotKey* hotKey = nullptr;
+    FakeCommandTaps* commandTaps = nullptr;
+    FakePanel* panel = nullptr;
+    std::vector<std::string> extracted;
+    AppDelegate delegate;
+    std::vector<std::pair<QString, QString>> alerts;
+    int terminated = 0;
+};
+
+} // namespace ostrel::test

@@ -1,0 +1,271 @@
+// The history panel in the real program: opened with three taps of Ctrl, searched by typing, an
+// entry pasted into the application that was in front, deleted and brought back. Another client
+// copies, a helper window plays the application pasted into, and XTEST plays the user's keys.
+
+#include "FakeInput.h"
+#include "OstrelSession.h"
+#include "TestImages.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace ostrel::test {
+namespace {
+
+struct WindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10'000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The panel's window while it is shown.
+std::optional<QString> panelWindow() {
+    const QString ids = run("xdotool", {"search", "--onlyvisible", "--name", "^Clipboard History$"}).trimmed();
+    if (ids.isEmpty()) return std::nullopt;
+    return ids.split('\n').first();
+}
+
+std::optional<WindowGeometry> geometry(const QString& window) {
+    std::map<QString, int> values;
+    for (const QString& line : run("xdotool", {"getwindowgeometry", "--shell", window}).split('\n')) {
+        const auto parts = line.split('=');
+        if (parts.size() == 2) values[parts[0]] = parts[1].toInt();
+    }
+    if (!values.contains("WIDTH")) return std::nullopt;
+    return WindowGeometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+// The helper application the user pastes into: a window whose text field has the focus.
+class PasteTargetProcess {
+public:
+    PasteTargetProcess() {
+        process_.start(QStringLiteral(OSTREL_PASTE_TARGET), {});
+        ready_ = eventually([&] { return output().contains("ready "); });
+    }
+    ~PasteTargetProcess() {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool ready() const { return ready_; }
+    QString output() {
+        output_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return output_;
+    }
+    // The text field's content as it last reported it.
+    QString text() {
+        const auto lines = output().split('\n');
+        QString last;
+        for (const QString& line : lines) {
+            if (line.startsWith("text ")) last = line.mid(5);
+        }
+        return last;
+    }
+
+private:
+    QProcess process_;
+    QString output_;
+    bool ready_ = false;
+};
+
+class OstrelPanelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (QCoreApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "ostrel_e2e_panel_tests";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+    }
+
+    // Ctrl pressed alone three times, as quickly as a person does.
+    void tripleControl() {
+        spin(300);
+        for (int i = 0; i < 3; ++i) {
+            input.press(XK_Control_L);
+            input.release(XK_Control_L);
+            spin(40);
+        }
+    }
+
+    void type(const std::string& word) {
+        for (const char c : word) {
+            input.tap(c == ' ' ? XK_space : static_cast<std::uint32_t>(c));
+            spin(15);
+        }
+    }
+
+    void chord(std::uint32_t modifier, std::uint32_t key) {
+        input.press(modifier);
+        input.tap(key);
+        input.release(modifier);
+    }
+
+    bool panelShown(bool shown) {
+        return eventually([&] { return panelWindow().has_value() == shown; }, 5'000);
+    }
+
+    // The entry's trash batch: absent while it is listed, set while it waits in the trash for Undo.
+    std::optional<std::int64_t> trashBatch(const std::string& title) {
+        sqlite3* db = nullptr;
+        std::optional<std::int64_t> batch;
+        if (sqlite3_open_v2(session.historyFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 2000);
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT trash_batch FROM items WHERE title = ?", -1, &statement, nullptr);
+            sqlite3_bind_text(statement, 1, title.c_str(), -1, SQLITE_TRANSIENT);
+            if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW &&
+                sqlite3_column_type(statement, 0) != SQLITE_NULL) {
+                batch = sqlite3_column_int64(statement, 0);
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return batch;
+    }
+
+    // Writes a picture of the panel to build/test-output (outside the repository).
+    void screenshot(const QString& name) {
+        const auto window = panelWindow();
+        ASSERT_TRUE(window) << "no panel to photograph for " << name.toStdString();
+        spin(400); // lets previews and thumbnails arrive
+        const QString folder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + "/panel-" + name + ".png";
+        QProcess import;
+        import.start("import", {"-window", *window, file});
+        ASSERT_TRUE(import.waitForFinished(20'000));
+        EXPECT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
+        EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+    }
+
+    OstrelSession session;
+    FakeInput input;
+};
+
+TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDeleteAndUndo) {
+    session.startCapturing();
+    const std::string texts[] = {"alpha apricot", "banana bread", "cherry cake"};
+    for (const std::string& text : texts) {
+        session.copy({"--target", QString::fromStdString("UTF8_STRING=" + text)});
+        ASSERT_TRUE(session.waitForRow(text)) << text << session.errors();
+    }
+    const std::size_t rowsBefore = session.rows().size();
+
+    PasteTargetProcess target;
+    ASSERT_TRUE(target.ready()) << "the paste target did not come to the front";
+
+    // The pointer on the right half of the screen: the panel opens on the screen that holds it.
+    run("xdotool", {"mousemove", "1500", "700"});
+    tripleControl();
+    ASSERT_TRUE(panelShown(true)) << "three taps of Ctrl open the panel " << session.errors();
+    const auto frame = geometry(*panelWindow());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width, 800);
+    EXPECT_EQ(frame->height, 500);
+    EXPECT_NEAR(frame->x + frame->width / 2, 960, 2) << "centred on the screen";
+    EXPECT_LT(frame->y + frame->height / 2, 540) << "somewhat above the middle";
+
+    // Typing filters: the entry found is not the newest, so pasting it shows the search worked.
+    type("banana");
+    spin(300);
+    input.tap(XK_Return);
+    ASSERT_TRUE(panelShown(false)) << "choosing closes the panel";
+    ASSERT_TRUE(eventually([&] { return target.text() == "banana bread"; }, 5'000))
+        << "the front window received: " << target.output().toStdString();
+    ASSERT_TRUE(eventually([&] { return session.row("banana bread")->copyCount == 2; }))
+        << "the entry is marked used";
+
+    // The pasted content is not captured as a copy of its own.
+    spin(1500);
+    EXPECT_EQ(session.rows().size(), rowsBefore);
+    EXPECT_EQ(session.row("banana bread")->copyCount, 2);
+
+    // The most recently used entry is focused when the panel opens again: Ctrl+Backspace sends it to
+    // the trash, Ctrl+Z brings it back, Escape closes.
+    tripleControl();
+    ASSERT_TRUE(panelShown(true));
+    spin(300);
+    chord(XK_Control_L, XK_BackSpace);
+    ASSERT_TRUE(eventually([&] { return trashBatch("banana bread").has_value(); }, 5'000)) << "deleted";
+    spin(300); // the store's answer reaches the panel, which then offers Undo
+    chord(XK_Control_L, XK_z);
+    ASSERT_TRUE(eventually([&] { return !trashBatch("banana bread").has_value(); }, 5'000)) << "brought back";
+    EXPECT_TRUE(session.row("banana bread"));
+    input.tap(XK_Escape);
+    EXPECT_TRUE(panelShown(false)) << "Escape closes";
+    spin(300);
+    input.tap(XK_x);
+    EXPECT_TRUE(eventually([&] { return target.text() == "banana breadx"; }, 3'000))
+        << "typing goes on in the window that was in front: " << target.output().toStdString();
+    EXPECT_EQ(session.process().state(), QProcess::Running) << session.errors();
+}
+
+TEST_F(OstrelPanelTest, PicturesOfThePanelInLightAndDark) {
+    for (const QString appearance : {"light", "dark"}) {
+        SCOPED_TRACE(appearance.toStdString());
+        OstrelSession look;
+        look.start({"-OstrelAppearance", appearance});
+        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(look.historyFile()); })) << look.errors();
+        spin(1000);
+        tripleControl();
+        ASSERT_TRUE(panelShown(true)) << look.errors();
+        screenshot(appearance + "-empty");
+        input.tap(XK_Escape);
+        ASSERT_TRUE(panelShown(false));
+
+        const Bytes png = makePNG(480, 300);
+        const QString pngFile = look.path("photo.png");
+        std::ofstream(pngFile.toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        const std::pair<const char*, QStringList> copies[] = {
+            {"file", {"--target", "text/uri-list=file://" + pngFile + "\r\n"}},
+            {"image", {"--target-file", "image/png=" + pngFile}},
+            {"colour", {"--target", "UTF8_STRING=#3A7BD5"}},
+            {"text", {"--target", "UTF8_STRING=Dear team,\n\nthe release is ready for review.\nPlease look at the "
+                                  "notes before Friday.\n\nThanks"}},
+        };
+        std::size_t count = 0;
+        for (const auto& [kind, arguments] : copies) {
+            look.copy(arguments);
+            ++count;
+            ASSERT_TRUE(eventually([&] { return look.rows().size() == count; })) << kind << look.errors();
+        }
+        // The newest entry is focused first; Down moves to the older ones.
+        tripleControl();
+        ASSERT_TRUE(panelShown(true));
+        for (const char* kind : {"text", "colour", "image", "file"}) {
+            screenshot(appearance + "-" + kind);
+            input.tap(XK_Down);
+        }
+        input.press(XK_Control_L);
+        input.press(XK_Shift_L);
+        input.tap(XK_BackSpace);
+        input.release(XK_Shift_L);
+        input.release(XK_Control_L);
+        spin(300);
+        screenshot(appearance + "-clear-all");
+        input.tap(XK_Escape); // ends the confirmation
+        spin(200);
+        input.tap(XK_Escape); // closes
+        EXPECT_TRUE(panelShown(false));
+        EXPECT_EQ(look.rows().size(), count) << "the confirmation was cancelled";
+    }
+}
+
+} // namespace
+} // namespace ostrel::test
