@@ -40,6 +40,9 @@ void EmptyState::show(const std::string& query, ClipFilter filter, const std::st
     symbol_->setPixmap(SymbolIcons::tinted(shownSymbol_, 36, PanelStyle::tertiary(palette()), devicePixelRatioF()));
     title_->setText(title(query, filter));
     detail_->setText(detail(query, filter, openHint));
+    // A wrapped label asks for the height of its lines at its fixed width; without a floor the
+    // layout may give it the height of one line and cut the rest.
+    detail_->setMinimumHeight(detail_->heightForWidth(detail_->width()));
 }
 
 QString EmptyState::title(const std::string& query, ClipFilter filter) {

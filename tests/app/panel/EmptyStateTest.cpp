@@ -65,6 +65,8 @@ TEST_F(EmptyStateInPanelTest, AnEmptyHistoryShowsNothingBeforeItsFirstLoadThenTh
     EXPECT_EQ(controller.view().content(), HistoryView::Content::empty);
     EXPECT_EQ(controller.view().emptyState()->titleLabel()->text(), "Nothing copied yet");
     EXPECT_TRUE(controller.view().emptyState()->detailLabel()->text().endsWith("by pressing ⌘ three times."));
+    const QLabel* detail = controller.view().emptyState()->detailLabel();
+    EXPECT_GE(detail->height(), detail->heightForWidth(detail->width())) << "every line of the advice is shown";
 
     model.setFilter(ClipFilter::links);
     settle();
