@@ -1,6 +1,7 @@
 #include "ClipStoreActor.h"
 #include "TemporaryDirectory.h"
 #include "TestApplication.h"
+#include "WaitUntil.h"
 #include "clip/PasteboardType.h"
 #include "clip/SQLiteDatabase.h"
 
@@ -18,6 +19,7 @@ namespace ostrel {
 namespace {
 
 using namespace std::chrono_literals;
+using test::waitUntil;
 
 QCoreApplication& application() { return test::testApplication(); }
 
@@ -30,17 +32,6 @@ protected:
     ClipStoreActorTest() {
         application();
         actor = std::make_unique<ClipStoreActor>(std::make_unique<ClipStore>(dir.path()));
-    }
-
-    // Runs the main thread's event loop until the condition holds; false after 10 s without it.
-    static bool waitUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
     }
 
     // Keeps the worker busy until the returned promise is fulfilled.

@@ -1,6 +1,7 @@
 #include "QtScheduler.h"
 
 #include "TestApplication.h"
+#include "WaitUntil.h"
 
 #include <QThread>
 
@@ -14,17 +15,7 @@ namespace ostrel {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs the event loop until the condition holds; false after 10 s without it.
-bool waitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using test::waitUntil;
 
 class QtSchedulerTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // What the program does with bad input: oversized and hung clipboard owners, and a history it cannot
 // open.
 
+#include "EnsureQtApplication.h"
 #include "OstrelSession.h"
 
 #include <QCoreApplication>
@@ -15,14 +16,7 @@ using Types = std::vector<std::string>;
 
 class OstrelBadInputTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_e2e_x11_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_x11_tests"); }
 
     // Waits for the launch's alert, checks what it says on standard error, dismisses it with Return and
     // waits for the program to end.

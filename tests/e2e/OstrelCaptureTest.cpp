@@ -1,6 +1,7 @@
 // The road of one copied item through the real program: other X clients copy, ostrel records them in
 // history.sqlite.
 
+#include "EnsureQtApplication.h"
 #include "OstrelSession.h"
 #include "TestImages.h"
 
@@ -15,14 +16,7 @@ using Types = std::vector<std::string>;
 
 class OstrelCaptureTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_e2e_x11_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_x11_tests"); }
 
     // Copies, waits until ostrel has looked at the copy, and tells whether it read any of its text.
     bool copyAndSeeIfTextWasRead(const QStringList& arguments) {

@@ -2,6 +2,7 @@
 // entry pasted into the application that was in front, deleted and brought back. Another client
 // copies, a helper window plays the application pasted into, and XTEST plays the user's keys.
 
+#include "EnsureQtApplication.h"
 #include "FakeInput.h"
 #include "OstrelSession.h"
 #include "TestImages.h"
@@ -83,14 +84,7 @@ private:
 
 class OstrelPanelTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_e2e_panel_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_panel_tests"); }
 
     // Ctrl pressed alone three times, as quickly as a person does.
     void tripleControl() {

@@ -1,3 +1,4 @@
+#include "EnsureQtApplication.h"
 #include "OstrelSession.h"
 
 #include <QCoreApplication>
@@ -11,14 +12,7 @@ namespace {
 
 class OstrelRunTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_e2e_x11_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_x11_tests"); }
 
     static QString run(const QString& program, const QStringList& arguments) {
         QProcess process;

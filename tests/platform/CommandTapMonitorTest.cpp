@@ -1,6 +1,7 @@
 #include "keys/CommandTapMonitor.h"
 
 #include "ClipboardOwnerProcess.h"
+#include "EnsureQtApplication.h"
 #include "FakeInput.h"
 #include "X11Permissions.h"
 
@@ -15,14 +16,7 @@ using test::spin;
 
 class CommandTapMonitorTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_platform_x11_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
     void SetUp() override {
         monitor.install();

@@ -1,6 +1,7 @@
 #include "keys/HotKey.h"
 
 #include "ClipboardOwnerProcess.h"
+#include "EnsureQtApplication.h"
 #include "FakeInput.h"
 #include "keys/MacKeyCodes.h"
 
@@ -19,14 +20,7 @@ const Shortcut commandOptionJ{keyJ, Shortcut::command | Shortcut::option, "J"};
 
 class HotKeyTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_platform_x11_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
     // Presses the keys of a combination and lets the events arrive.
     int pressCombo(std::initializer_list<std::uint32_t> modifiers, std::uint32_t key) {

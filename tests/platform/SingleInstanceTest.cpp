@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "EnsureQtApplication.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 
@@ -14,14 +16,7 @@ namespace {
 // Runs on the private session bus that the X11 test harness starts.
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_platform_x11_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests"); }
 
     static QDBusConnection connection(const QString& name) {
         return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);

@@ -1,6 +1,7 @@
 #include "paste/X11PasteKeystroke.h"
 
 #include "ClipboardOwnerProcess.h"
+#include "EnsureQtApplication.h"
 #include "FakeInput.h"
 #include "X11Pasteboard.h"
 #include "X11Permissions.h"
@@ -61,14 +62,7 @@ private:
 
 class X11PasteKeystrokeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_platform_x11_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
     // Our own window takes the focus, as the history panel does when it opens.
     void showPanel() {

@@ -1,6 +1,7 @@
 #include "X11Pasteboard.h"
 
 #include "ClipboardOwnerProcess.h"
+#include "EnsureQtApplication.h"
 #include "clip/PasteboardType.h"
 
 #include <QApplication>
@@ -21,14 +22,7 @@ constexpr std::int64_t limit = 52'428'800;
 
 class X11PasteboardTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_platform_x11_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
     X11Pasteboard pasteboard{QGuiApplication::clipboard()};
 

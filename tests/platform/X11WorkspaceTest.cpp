@@ -1,6 +1,7 @@
 #include "X11Workspace.h"
 
 #include "ClipboardOwnerProcess.h"
+#include "EnsureQtApplication.h"
 
 #include <QCoreApplication>
 
@@ -17,14 +18,7 @@ using test::eventually;
 
 class X11WorkspaceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_platform_x11_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests"); }
     void SetUp() override {
         fs::remove_all(folder);
         fs::create_directories(folder);

@@ -1,5 +1,7 @@
 #include "XdgDesktopServices.h"
 
+#include "EnsureQtApplication.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -16,14 +18,7 @@ namespace {
 // Runs on the private session bus that the X11 test harness starts.
 class XdgDesktopServicesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "ostrel_platform_x11_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests"); }
 };
 
 // Lets the event loop run until `done` or five seconds have passed.

@@ -2,6 +2,7 @@
 #include "ClipStoreActor.h"
 #include "HistoryModelFixture.h"
 #include "QtScheduler.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 
@@ -11,16 +12,6 @@ namespace ostrel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool waitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST(HistoryModelActorTest, LoadsPreviewsDeletesAndUndoesOverTheStoreActor) {
     TemporaryDirectory dir;
