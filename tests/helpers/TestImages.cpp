@@ -1,5 +1,6 @@
 #include "TestImages.h"
 
+#include "VipsRef.h"
 #include "image/VipsRuntime.h"
 
 #include <vips/vips.h>
@@ -8,46 +9,23 @@
 
 namespace ostrel::test {
 
-namespace {
-
-// Holds one reference to a libvips object.
-struct Ref {
-    VipsImage* image = nullptr;
-    Ref() = default;
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    ~Ref() {
-        if (image) g_object_unref(image);
-    }
-};
-
-void check(int result, const char* what) {
-    if (result != 0) {
-        const std::string message = std::string(what) + ": " + vips_error_buffer();
-        vips_error_clear();
-        throw std::runtime_error(message);
-    }
-}
-
-} // namespace
-
 Bytes makeImage(const std::string& suffix, int width, int height, int orientation) {
     if (!startVips()) throw std::runtime_error("libvips did not start");
     // x < width / 2 ? 255 : 0, as three bands of 8-bit sRGB.
-    Ref x, half, rgb, cast, tagged;
-    check(vips_xyz(&x.image, width, height, nullptr), "xyz");
-    Ref xBand;
-    check(vips_extract_band(x.image, &xBand.image, 0, nullptr), "extract_band");
-    check(vips_less_const1(xBand.image, &half.image, width / 2.0, nullptr), "less");
+    VipsRef x, half, rgb, cast, tagged;
+    checkVips(vips_xyz(&x.image, width, height, nullptr), "xyz");
+    VipsRef xBand;
+    checkVips(vips_extract_band(x.image, &xBand.image, 0, nullptr), "extract_band");
+    checkVips(vips_less_const1(xBand.image, &half.image, width / 2.0, nullptr), "less");
     VipsImage* bands[3] = {half.image, half.image, half.image};
-    check(vips_bandjoin(bands, &rgb.image, 3, nullptr), "bandjoin");
-    check(vips_cast_uchar(rgb.image, &cast.image, nullptr), "cast");
-    check(vips_copy(cast.image, &tagged.image, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), "copy");
+    checkVips(vips_bandjoin(bands, &rgb.image, 3, nullptr), "bandjoin");
+    checkVips(vips_cast_uchar(rgb.image, &cast.image, nullptr), "cast");
+    checkVips(vips_copy(cast.image, &tagged.image, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), "copy");
     if (orientation != 1) vips_image_set_int(tagged.image, VIPS_META_ORIENTATION, orientation);
 
     void* buffer = nullptr;
     std::size_t length = 0;
-    check(vips_image_write_to_buffer(tagged.image, suffix.c_str(), &buffer, &length, nullptr), "write_to_buffer");
+    checkVips(vips_image_write_to_buffer(tagged.image, suffix.c_str(), &buffer, &length, nullptr), "write_to_buffer");
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     Bytes encoded(bytes, bytes + length);
     g_free(buffer);
@@ -55,7 +33,7 @@ Bytes makeImage(const std::string& suffix, int width, int height, int orientatio
 }
 
 double DecodedImage::valueAt(int x, int y) const {
-    Ref image;
+    VipsRef image;
     image.image = vips_image_new_from_buffer(encoded.data(), encoded.size(), "", nullptr);
     if (!image.image) {
         vips_error_clear();
@@ -74,7 +52,7 @@ double DecodedImage::valueAt(int x, int y) const {
 
 std::optional<DecodedImage> decodeImage(const Bytes& encoded) {
     if (!startVips()) return std::nullopt;
-    Ref image;
+    VipsRef image;
     image.image = vips_image_new_from_buffer(encoded.data(), encoded.size(), "", nullptr);
     if (!image.image) {
         vips_error_clear();

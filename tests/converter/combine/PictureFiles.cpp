@@ -1,5 +1,6 @@
 #include "PictureFiles.h"
 
+#include "VipsRef.h"
 #include "image/VipsRuntime.h"
 
 #include <vips/vips.h>
@@ -10,24 +11,6 @@
 namespace ostrel::test {
 
 namespace {
-
-struct Ref {
-    VipsImage* image = nullptr;
-    Ref() = default;
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    ~Ref() {
-        if (image) g_object_unref(image);
-    }
-};
-
-void check(int result, const char* what) {
-    if (result != 0) {
-        const std::string message = std::string(what) + ": " + vips_error_buffer();
-        vips_error_clear();
-        throw std::runtime_error(message);
-    }
-}
 
 int be16(const Bytes& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
 std::uint32_t be32(const Bytes& b, std::size_t at) {
@@ -74,7 +57,7 @@ Bytes withoutPNGResolution(const Bytes& png) {
 Bytes shippedProfile(const std::string& name) {
     if (!startVips()) throw std::runtime_error("libvips did not start");
     VipsBlob* blob = nullptr;
-    check(vips_profile_load(name.c_str(), &blob, nullptr), "profile_load");
+    checkVips(vips_profile_load(name.c_str(), &blob, nullptr), "profile_load");
     std::size_t length = 0;
     const auto* data = static_cast<const std::uint8_t*>(vips_blob_get(blob, &length));
     Bytes profile(data, data + length);
@@ -84,49 +67,49 @@ Bytes shippedProfile(const std::string& name) {
 
 Bytes makePicture(const PictureSpec& spec) {
     if (!startVips()) throw std::runtime_error("libvips did not start");
-    Ref xyz, xBand, yBand, left, top, grey, cast, withAlpha, coloured, tagged;
-    check(vips_xyz(&xyz.image, spec.width, spec.height, nullptr), "xyz");
-    check(vips_extract_band(xyz.image, &xBand.image, 0, nullptr), "extract x");
-    check(vips_extract_band(xyz.image, &yBand.image, 1, nullptr), "extract y");
-    check(vips_less_const1(xBand.image, &left.image, spec.width / 2.0, nullptr), "less x");
+    VipsRef xyz, xBand, yBand, left, top, grey, cast, withAlpha, coloured, tagged;
+    checkVips(vips_xyz(&xyz.image, spec.width, spec.height, nullptr), "xyz");
+    checkVips(vips_extract_band(xyz.image, &xBand.image, 0, nullptr), "extract x");
+    checkVips(vips_extract_band(xyz.image, &yBand.image, 1, nullptr), "extract y");
+    checkVips(vips_less_const1(xBand.image, &left.image, spec.width / 2.0, nullptr), "less x");
     if (spec.noise) {
-        Ref noise;
-        check(vips_gaussnoise(&noise.image, spec.width, spec.height, "mean", 128.0, "sigma", 60.0, nullptr), "noise");
-        check(vips_cast_uchar(noise.image, &cast.image, nullptr), "cast");
+        VipsRef noise;
+        checkVips(vips_gaussnoise(&noise.image, spec.width, spec.height, "mean", 128.0, "sigma", 60.0, nullptr), "noise");
+        checkVips(vips_cast_uchar(noise.image, &cast.image, nullptr), "cast");
     } else {
-        check(vips_cast_uchar(left.image, &cast.image, nullptr), "cast");
+        checkVips(vips_cast_uchar(left.image, &cast.image, nullptr), "cast");
     }
-    check(vips_copy(cast.image, &grey.image, "interpretation", VIPS_INTERPRETATION_B_W, nullptr), "copy grey");
+    checkVips(vips_copy(cast.image, &grey.image, "interpretation", VIPS_INTERPRETATION_B_W, nullptr), "copy grey");
 
     VipsImage* current = grey.image;
     if (!spec.grey) {
         VipsImage* bands[3] = {grey.image, grey.image, grey.image};
-        check(vips_bandjoin(bands, &coloured.image, 3, nullptr), "bandjoin");
-        Ref srgb;
-        check(vips_copy(coloured.image, &srgb.image, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), "copy srgb");
+        checkVips(vips_bandjoin(bands, &coloured.image, 3, nullptr), "bandjoin");
+        VipsRef srgb;
+        checkVips(vips_copy(coloured.image, &srgb.image, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), "copy srgb");
         std::swap(coloured.image, srgb.image);
         current = coloured.image;
         if (spec.cmyk) {
-            Ref cmyk;
-            check(vips_colourspace(current, &cmyk.image, VIPS_INTERPRETATION_CMYK, nullptr), "cmyk");
+            VipsRef cmyk;
+            checkVips(vips_colourspace(current, &cmyk.image, VIPS_INTERPRETATION_CMYK, nullptr), "cmyk");
             std::swap(coloured.image, cmyk.image);
             current = coloured.image;
         }
     }
     if (spec.alpha) {
-        Ref opaque, a;
-        check(vips_less_const1(yBand.image, &top.image, spec.height / 2.0, nullptr), "less y");
-        check(vips_cast_uchar(top.image, &a.image, nullptr), "cast alpha");
+        VipsRef opaque, a;
+        checkVips(vips_less_const1(yBand.image, &top.image, spec.height / 2.0, nullptr), "less y");
+        checkVips(vips_cast_uchar(top.image, &a.image, nullptr), "cast alpha");
         VipsImage* bands[2] = {current, a.image};
-        check(vips_bandjoin(bands, &withAlpha.image, 2, nullptr), "bandjoin alpha");
+        checkVips(vips_bandjoin(bands, &withAlpha.image, 2, nullptr), "bandjoin alpha");
         current = withAlpha.image;
     }
     const double xres = spec.horizontalDPI.value_or(72) / 25.4;
     const double yres = spec.verticalDPI.value_or(spec.horizontalDPI.value_or(72)) / 25.4;
     if (spec.horizontalDPI || spec.verticalDPI) {
-        check(vips_copy(current, &tagged.image, "xres", xres, "yres", yres, nullptr), "copy res");
+        checkVips(vips_copy(current, &tagged.image, "xres", xres, "yres", yres, nullptr), "copy res");
     } else {
-        check(vips_copy(current, &tagged.image, nullptr), "copy");
+        checkVips(vips_copy(current, &tagged.image, nullptr), "copy");
     }
     if (spec.orientation != 1) vips_image_set_int(tagged.image, VIPS_META_ORIENTATION, spec.orientation);
     if (spec.profile) {
@@ -137,7 +120,7 @@ Bytes makePicture(const PictureSpec& spec) {
     void* buffer = nullptr;
     std::size_t length = 0;
     const std::string options = spec.suffix + (spec.progressive ? "[interlace]" : "");
-    check(vips_image_write_to_buffer(tagged.image, options.c_str(), &buffer, &length, nullptr), "write");
+    checkVips(vips_image_write_to_buffer(tagged.image, options.c_str(), &buffer, &length, nullptr), "write");
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     Bytes encoded(bytes, bytes + length);
     g_free(buffer);

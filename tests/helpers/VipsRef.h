@@ -1,0 +1,32 @@
+#pragma once
+
+// Small pieces for test helpers that call libvips directly.
+
+#include <vips/vips.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace ostrel::test {
+
+// Holds one reference to a libvips image, given back when it goes.
+struct VipsRef {
+    VipsImage* image = nullptr;
+    VipsRef() = default;
+    VipsRef(const VipsRef&) = delete;
+    VipsRef& operator=(const VipsRef&) = delete;
+    ~VipsRef() {
+        if (image) g_object_unref(image);
+    }
+};
+
+// Throws with libvips' error message when a libvips call failed (returned non-zero).
+inline void checkVips(int result, const char* what) {
+    if (result != 0) {
+        const std::string message = std::string(what) + ": " + vips_error_buffer();
+        vips_error_clear();
+        throw std::runtime_error(message);
+    }
+}
+
+} // namespace ostrel::test
