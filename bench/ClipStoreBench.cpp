@@ -2,6 +2,7 @@
 // snapshot and the statistics. Each benchmark times every operation on its own and reports
 // operations per second with the median (p50) and 99th-percentile (p99) latency in microseconds.
 // The "RawSQLite" benchmarks run the same SQL through the bare SQLite C API as the peer reference.
+#include "TemporaryFolder.h"
 #include "clip/ClipClassifier.h"
 #include "clip/ClipStore.h"
 #include "clip/PasteboardType.h"
@@ -24,23 +25,6 @@ namespace ostrel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Times each operation and reports the rate and the latency percentiles as counters.
 class Latencies {

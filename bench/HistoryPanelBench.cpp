@@ -9,6 +9,7 @@
 #include "DesktopFileIndex.h"
 #include "ImageFileThumbnailer.h"
 #include "QtScheduler.h"
+#include "TemporaryFolder.h"
 #include "ThemeIconSource.h"
 #include "XdgDesktopServices.h"
 #include "clip/ClipStore.h"
@@ -41,23 +42,6 @@ namespace ostrel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 const char* const words[] = {"report", "draft",  "meeting", "invoice", "budget",  "travel", "project", "release",
                              "kernel", "update", "address", "phone",   "number",  "review", "design",  "summary",
