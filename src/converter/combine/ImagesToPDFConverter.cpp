@@ -6,11 +6,11 @@
 #include "combine/PDFDocumentWriter.h"
 #include "combine/PictureHeader.h"
 #include "image/ImagePipeline.h"
+#include "input/FileBytes.h"
 #include "output/OutputWriter.h"
 #include "vocabulary/ConversionError.h"
 
-#include <fstream>
-#include <iterator>
+#include <system_error>
 
 namespace ostrel {
 
@@ -18,11 +18,11 @@ namespace {
 
 // The whole file, or absent when it cannot be read.
 std::optional<Bytes> readWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    try {
+        return readFileBytes(file);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
 }
 
 // The file's own JPEG data as the page's picture, when the file is a JPEG that needs no turning and

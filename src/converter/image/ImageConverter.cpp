@@ -1,16 +1,13 @@
 #include "image/ImageConverter.h"
 
 #include "image/ImagePipeline.h"
+#include "input/FileBytes.h"
 #include "output/OutputWriter.h"
 #include "registry/RunEach.h"
 #include "vocabulary/ConversionError.h"
 #include "vocabulary/FileNames.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <set>
 #include <system_error>
 
@@ -49,26 +46,6 @@ private:
     bool declaresAlpha_;
 };
 
-// The whole file, or a std::system_error with the reason it could not be read.
-Bytes readWholeFile(const std::filesystem::path& file) {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) throw std::system_error(errno, std::generic_category());
-    Bytes bytes;
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(descriptor);
-            throw std::system_error(error, std::generic_category());
-        }
-        if (count == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    }
-    ::close(descriptor);
-    return bytes;
-}
 
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -153,7 +130,7 @@ std::filesystem::path ImageConverter::convert(const InputFile& file, const Conve
         extension = fileExtension(fitted.format);
     } else {
         // Already small enough: the same bytes under the new name.
-        bytes = readWholeFile(file.url);
+        bytes = readFileBytes(file.url);
         extension = lowercase(pathExtension(lastPathComponent(file.url)));
     }
     return writer.write(bytes, file.baseName() + sizeSuffix(*limit), extension, folder);

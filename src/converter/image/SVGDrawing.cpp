@@ -3,13 +3,13 @@
 #include "image/DecodeGeometry.h"
 #include "image/VipsHandle.h"
 #include "image/VipsRuntime.h"
+#include "input/FileBytes.h"
 #include "vocabulary/ConversionError.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
-#include <fstream>
-#include <iterator>
+#include <system_error>
 #include <memory>
 
 namespace ostrel {
@@ -66,15 +66,18 @@ Bytes straightRGBA(cairo_surface_t* surface, int width, int height) {
 } // namespace
 
 Image ImagePipeline::loadSVG(const std::filesystem::path& file, int scale) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ConversionError::unreadableSVG();
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || bytes.empty()) throw ConversionError::unreadableSVG();
+    Bytes bytes;
+    try {
+        bytes = readFileBytes(file);
+    } catch (const std::system_error&) {
+        throw ConversionError::unreadableSVG();
+    }
+    if (bytes.empty()) throw ConversionError::unreadableSVG();
 
     // Read from memory without a base location, so the drawing cannot pull in other files.
     GError* error = nullptr;
     std::unique_ptr<RsvgHandle, GObjectUnref> handle(
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error));
+        rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error));
     if (error) g_error_free(error);
     if (!handle) throw ConversionError::unreadableSVG();
     rsvg_handle_set_dpi(handle.get(), cssPixelsPerInch);
