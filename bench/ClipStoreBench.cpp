@@ -2,7 +2,7 @@
 // snapshot and the statistics. Each benchmark times every operation on its own and reports
 // operations per second with the median (p50) and 99th-percentile (p99) latency in microseconds.
 // The "RawSQLite" benchmarks run the same SQL through the bare SQLite C API as the peer reference.
-#include "TemporaryFolder.h"
+#include "TemporaryDirectory.h"
 #include "clip/ClipClassifier.h"
 #include "clip/ClipStore.h"
 #include "clip/PasteboardType.h"
@@ -117,7 +117,7 @@ Bytes withSerial(const Bytes& png, std::int64_t serial) {
 
 // A store filled with `count` text entries, made once per size and kept for every benchmark.
 struct FilledStore {
-    TemporaryFolder folder;
+    test::TemporaryDirectory folder;
     std::unique_ptr<ClipStore> store;
     ClipID textID = 0;
     ClipID imageID = 0;
@@ -143,7 +143,7 @@ FilledStore& filled(std::int64_t count) {
 }
 
 void BM_InsertText200Bytes(benchmark::State& state) {
-    TemporaryFolder folder;
+    test::TemporaryDirectory folder;
     ClipStore store(folder.path());
     std::mt19937 random(1);
     Latencies latencies;
@@ -163,7 +163,7 @@ BENCHMARK(BM_InsertText200Bytes)->UseManualTime()->Iterations(5000)->Unit(benchm
 // The same two rows written through the bare C API into a database with the store's schema, in one
 // immediate transaction: what storing a copy costs without classifying and hashing it.
 void BM_RawSQLiteInsertText200Bytes(benchmark::State& state) {
-    TemporaryFolder folder;
+    test::TemporaryDirectory folder;
     { ClipStore schema(folder.path()); }
     sqlite3* db = nullptr;
     sqlite3_open_v2((folder.path() / "history.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -210,7 +210,7 @@ void BM_RawSQLiteInsertText200Bytes(benchmark::State& state) {
 BENCHMARK(BM_RawSQLiteInsertText200Bytes)->UseManualTime()->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_InsertImage2MB(benchmark::State& state) {
-    TemporaryFolder folder;
+    test::TemporaryDirectory folder;
     ClipStore store(folder.path());
     const Bytes png = randomPNG();
     Latencies latencies;

@@ -9,7 +9,7 @@
 #include "DesktopFileIndex.h"
 #include "ImageFileThumbnailer.h"
 #include "QtScheduler.h"
-#include "TemporaryFolder.h"
+#include "TemporaryDirectory.h"
 #include "ThemeIconSource.h"
 #include "XdgDesktopServices.h"
 #include "clip/ClipStore.h"
@@ -49,10 +49,10 @@ const char* const words[] = {"report", "draft",  "meeting", "invoice", "budget",
 
 // A history of `count` distinct text entries, one a second up to now; made once per size.
 const std::filesystem::path& filledHistory(int count) {
-    static std::map<int, std::unique_ptr<TemporaryFolder>> folders;
+    static std::map<int, std::unique_ptr<test::TemporaryDirectory>> folders;
     auto& folder = folders[count];
     if (!folder) {
-        folder = std::make_unique<TemporaryFolder>();
+        folder = std::make_unique<test::TemporaryDirectory>();
         ClipStore store(folder->path());
         const Date start = now() - Seconds(static_cast<double>(count));
         for (int i = 0; i < count; ++i) {

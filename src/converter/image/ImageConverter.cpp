@@ -4,6 +4,7 @@
 #include "input/FileBytes.h"
 #include "output/OutputWriter.h"
 #include "registry/RunEach.h"
+#include "text/AsciiCase.h"
 #include "vocabulary/ConversionError.h"
 #include "vocabulary/FileNames.h"
 
@@ -45,13 +46,6 @@ private:
     ImagePipeline::Loaded loaded_;
     bool declaresAlpha_;
 };
-
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    return text;
-}
 
 // " under 5MB": the limit's title without its spaces, after a space.
 std::string sizeSuffix(SizeLimit limit) {
@@ -131,7 +125,7 @@ std::filesystem::path ImageConverter::convert(const InputFile& file, const Conve
     } else {
         // Already small enough: the same bytes under the new name.
         bytes = readFileBytes(file.url);
-        extension = lowercase(pathExtension(lastPathComponent(file.url)));
+        extension = asciiLowercase(pathExtension(lastPathComponent(file.url)));
     }
     return writer.write(bytes, file.baseName() + sizeSuffix(*limit), extension, folder);
 }

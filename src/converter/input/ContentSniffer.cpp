@@ -1,5 +1,6 @@
 #include "input/ContentSniffer.h"
 
+#include "text/AsciiCase.h"
 #include <zip.h>
 
 #include <fcntl.h>
@@ -85,9 +86,7 @@ std::optional<std::string> identifyText(Head head) {
     if (body.substr(0, 5) == "{\\rtf") return "public.rtf";
     if (body.empty() || body.front() != '<') return std::nullopt;
 
-    std::string lower(body);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = asciiLowercase(body);
     std::size_t svg = std::string_view::npos;
     for (std::size_t at = body.find("<svg"); at != std::string_view::npos; at = body.find("<svg", at + 1)) {
         const char next = at + 4 < body.size() ? body[at + 4] : ' ';

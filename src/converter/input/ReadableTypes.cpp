@@ -1,6 +1,7 @@
 #include "input/ReadableTypes.h"
 
 #include "image/VipsRuntime.h"
+#include "text/AsciiCase.h"
 
 #include <vips/vips.h>
 
@@ -9,19 +10,12 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <sstream>
 
 namespace ostrel::ReadableTypes {
 
 namespace {
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 void addCommaSeparated(const char* list, std::unordered_set<std::string>& into) {
     if (!list) return;
@@ -30,7 +24,7 @@ void addCommaSeparated(const char* list, std::unordered_set<std::string>& into) 
     while (std::getline(stream, item, ',')) {
         item.erase(0, item.find_first_not_of(" \t"));
         item.erase(item.find_last_not_of(" \t") + 1);
-        if (!item.empty()) into.insert(lowered(item));
+        if (!item.empty()) into.insert(asciiLowercase(item));
     }
 }
 
@@ -42,7 +36,7 @@ void* collectSuffixes(void* item, void* a, void* /*b*/) {
     for (const char** s = klass->suffs; s && *s; ++s) {
         std::string suffix(*s);
         if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
-        if (!suffix.empty()) suffixes->insert(lowered(suffix));
+        if (!suffix.empty()) suffixes->insert(asciiLowercase(suffix));
     }
     return nullptr;
 }

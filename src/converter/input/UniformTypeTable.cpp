@@ -1,5 +1,6 @@
 #include "input/UniformTypeTable.h"
 
+#include "text/AsciiCase.h"
 #include <algorithm>
 #include <cctype>
 
@@ -7,20 +8,13 @@ namespace ostrel {
 
 namespace {
 
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
 // Trims parameters and spaces off a MIME type: "Audio/OGG; codecs=opus" gives "audio/ogg".
 std::string essence(std::string_view mimeType) {
     const std::size_t semicolon = mimeType.find(';');
     std::string_view head = mimeType.substr(0, semicolon);
     while (!head.empty() && std::isspace(static_cast<unsigned char>(head.back()))) head.remove_suffix(1);
     while (!head.empty() && std::isspace(static_cast<unsigned char>(head.front()))) head.remove_prefix(1);
-    return lowered(head);
+    return asciiLowercase(head);
 }
 
 std::vector<UniformType> standardTypes() {
@@ -168,7 +162,7 @@ bool UniformTypeTable::conforms(std::string_view identifier, std::string_view pa
 std::optional<std::string> UniformTypeTable::typeForExtension(std::string_view extension,
                                                               std::string_view conformingTo) const {
     if (extension.empty()) return std::nullopt;
-    const std::string wanted = lowered(extension);
+    const std::string wanted = asciiLowercase(extension);
     for (const UniformType& t : types_) {
         if (std::find(t.extensions.begin(), t.extensions.end(), wanted) == t.extensions.end()) continue;
         if (conforms(t.identifier, conformingTo)) return std::string(t.identifier);

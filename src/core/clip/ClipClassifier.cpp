@@ -2,6 +2,7 @@
 
 #include "clip/PasteboardType.h"
 #include "image/Thumbnail.h"
+#include "text/AsciiCase.h"
 #include "text/Folding.h"
 #include "text/Graphemes.h"
 #include "text/URL.h"
@@ -115,10 +116,7 @@ bool isWebURL(std::string_view text) {
     if (containsWhiteSpace(text)) return false;
     const auto url = URL::parse(text);
     if (!url || !url->scheme()) return false;
-    std::string scheme = *url->scheme();
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    const std::string scheme = asciiLowercase(*url->scheme());
     if (scheme != "http" && scheme != "https") return false;
     return url->host() && !url->host()->empty();
 }

@@ -2,39 +2,27 @@
 
 #include "clip/PasteboardType.h"
 #include "paste/SystemSettingsLink.h"
+#include "text/UTF8.h"
 
 #include <QString>
-#include <QStringDecoder>
 #include <QUrl>
 
 namespace ostrel {
-namespace {
 
 namespace PT = PasteboardType;
-
-// Strict UTF-8: absent for bytes that are not.
-std::optional<QString> decodeUtf8(const Bytes& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<qsizetype>(bytes.size())));
-    if (decoder.hasError()) return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 Paster::Paster(Pasteboard& pasteboard, PasteKeystroke& keystroke, const PermissionProbe& permissions, OpenUrl openUrl)
     : pasteboard_(pasteboard), keystroke_(keystroke), permissions_(permissions), openUrl_(std::move(openUrl)) {}
 
 std::optional<std::string> Paster::plainText(const ClipSnapshot& snapshot) {
     if (const auto bytes = snapshot.first(PT::plainText)) {
-        if (const auto text = decodeUtf8(*bytes)) return text->toStdString();
+        if (auto text = decodeUTF8(*bytes)) return text;
     }
     QStringList paths;
     for (const Bytes& bytes : snapshot.all(PT::fileURL)) {
-        const auto text = decodeUtf8(bytes);
+        const auto text = decodeUTF8(bytes);
         if (!text) continue;
-        const QUrl url(*text, QUrl::StrictMode);
+        const QUrl url(QString::fromStdString(*text), QUrl::StrictMode);
         if (!url.isValid()) continue;
         paths.push_back(url.path(QUrl::FullyDecoded));
     }
