@@ -6,12 +6,12 @@
 // (p99) in milliseconds.
 
 #include "ClipStoreActor.h"
-#include "DesktopFileIndex.h"
-#include "ImageFileThumbnailer.h"
+#include "xdg/DesktopFileIndex.h"
+#include "xdg/ImageFileThumbnailer.h"
 #include "QtScheduler.h"
 #include "TemporaryDirectory.h"
-#include "ThemeIconSource.h"
-#include "XdgDesktopServices.h"
+#include "xdg/ThemeIconSource.h"
+#include "xdg/XdgDesktopServices.h"
 #include "clip/ClipStore.h"
 #include "clip/PasteboardType.h"
 #include "history/HistoryModel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Pasteboard.h"
-#include "Workspace.h"
+#include "clipboard/Pasteboard.h"
+#include "x11/Workspace.h"
 #include "clip/CaptureRules.h"
 #include "clip/ClipSnapshot.h"
 #include "clip/SourceApp.h"

@@ -2,9 +2,9 @@
 
 // Presses keys and buttons as the user would, through XTEST on a connection of its own.
 
-#include "X11Keyboard.h"
-#include "XcbConnection.h"
-#include "XcbPointer.h"
+#include "x11/X11Keyboard.h"
+#include "x11/XcbConnection.h"
+#include "x11/XcbPointer.h"
 
 #include <X11/keysym.h>
 #include <xcb/xtest.h>

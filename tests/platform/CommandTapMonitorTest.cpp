@@ -3,7 +3,7 @@
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"
 #include "FakeInput.h"
-#include "X11Permissions.h"
+#include "x11/X11Permissions.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "DesktopEntry.h"
+#include "xdg/DesktopEntry.h"
 
 #include <gtest/gtest.h>
 

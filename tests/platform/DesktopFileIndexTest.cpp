@@ -1,5 +1,5 @@
-#include "AppIdentity.h"
-#include "DesktopFileIndex.h"
+#include "xdg/AppIdentity.h"
+#include "xdg/DesktopFileIndex.h"
 
 #include <gtest/gtest.h>
 

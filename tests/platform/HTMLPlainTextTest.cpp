@@ -1,5 +1,5 @@
-#include "HTMLPlainText.h"
-#include "OfflineTextDocument.h"
+#include "text/HTMLPlainText.h"
+#include "text/OfflineTextDocument.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "RichTextExtraction.h"
+#include "text/RichTextExtraction.h"
 
 #include "clip/CaptureRules.h"
 #include "clip/PasteboardType.h"

@@ -1,4 +1,4 @@
-#include "SelectionItems.h"
+#include "clipboard/SelectionItems.h"
 
 #include <gtest/gtest.h>
 

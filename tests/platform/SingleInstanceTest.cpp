@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "xdg/SingleInstance.h"
 
 #include "EnsureQtApplication.h"
 

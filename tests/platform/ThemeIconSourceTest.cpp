@@ -1,7 +1,7 @@
-#include "DesktopFileIndex.h"
-#include "ImageFileThumbnailer.h"
+#include "xdg/DesktopFileIndex.h"
+#include "xdg/ImageFileThumbnailer.h"
 #include "TemporaryDirectory.h"
-#include "ThemeIconSource.h"
+#include "xdg/ThemeIconSource.h"
 
 #include <QImage>
 

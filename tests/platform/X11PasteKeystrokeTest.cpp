@@ -3,8 +3,8 @@
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"
 #include "FakeInput.h"
-#include "X11Pasteboard.h"
-#include "X11Permissions.h"
+#include "clipboard/X11Pasteboard.h"
+#include "x11/X11Permissions.h"
 #include "clip/PasteboardType.h"
 #include "paste/Paster.h"
 

@@ -1,4 +1,4 @@
-#include "X11Pasteboard.h"
+#include "clipboard/X11Pasteboard.h"
 
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"

@@ -1,4 +1,4 @@
-#include "X11Session.h"
+#include "x11/X11Session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "X11TypeTable.h"
+#include "clipboard/X11TypeTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "X11Workspace.h"
+#include "x11/X11Workspace.h"
 
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"

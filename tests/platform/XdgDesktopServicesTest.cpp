@@ -1,4 +1,4 @@
-#include "XdgDesktopServices.h"
+#include "xdg/XdgDesktopServices.h"
 
 #include "EnsureQtApplication.h"
 

@@ -1,6 +1,6 @@
 #include "panel/HistoryPanel.h"
 
-#include "X11Compositing.h"
+#include "x11/X11Compositing.h"
 #include "panel/PanelPlacement.h"
 
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "keys/CommandTapMonitor.h"
 
 #include "settings/PermissionProbe.h"
-#include "X11Keyboard.h"
-#include "XcbEventPump.h"
-#include "XcbPointer.h"
+#include "x11/X11Keyboard.h"
+#include "x11/XcbEventPump.h"
+#include "x11/XcbPointer.h"
 
 #include <xcb/xinput.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pasteboard.h"
+#include "clipboard/Pasteboard.h"
 #include "clip/ClipSnapshot.h"
 #include "paste/PasteKeystroke.h"
 #include "settings/PermissionProbe.h"

@@ -1,6 +1,6 @@
 #include "paste/X11PasteKeystroke.h"
 
-#include "XcbPointer.h"
+#include "x11/XcbPointer.h"
 #include "keys/EventFlags.h"
 #include "keys/MacKeyCodes.h"
 

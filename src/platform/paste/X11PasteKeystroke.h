@@ -1,7 +1,7 @@
 #pragma once
 
-#include "X11Keyboard.h"
-#include "XcbConnection.h"
+#include "x11/X11Keyboard.h"
+#include "x11/XcbConnection.h"
 #include "paste/PasteKeystroke.h"
 
 #include <QObject>

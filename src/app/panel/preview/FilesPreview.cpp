@@ -1,6 +1,6 @@
 #include "panel/preview/FilesPreview.h"
 
-#include "DesktopServices.h"
+#include "xdg/DesktopServices.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/FileFacts.h"
 #include "panel/preview/IconCache.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IconSource.h"
+#include "xdg/IconSource.h"
 #include "text/URL.h"
 
 #include <QCache>

@@ -1,6 +1,6 @@
 #include "panel/preview/LinkPreview.h"
 
-#include "DesktopServices.h"
+#include "xdg/DesktopServices.h"
 #include "panel/preview/PreviewStyle.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesktopServices.h"
-#include "FileThumbnailer.h"
+#include "xdg/DesktopServices.h"
+#include "xdg/FileThumbnailer.h"
 #include "Scheduler.h"
 #include "locale/DateTimeText.h"
 #include "panel/preview/IconCache.h"

@@ -1,7 +1,7 @@
 #include "panel/preview/SingleFilePreview.h"
 
-#include "DesktopServices.h"
-#include "FileThumbnailer.h"
+#include "xdg/DesktopServices.h"
+#include "xdg/FileThumbnailer.h"
 #include "Scheduler.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/IconCache.h"

@@ -2,9 +2,9 @@
 // selected entries, each in a light and a dark palette, written to build/test-output (outside the repository).
 #include "PreviewFixture.h"
 
-#include "ImageFileThumbnailer.h"
+#include "xdg/ImageFileThumbnailer.h"
 #include "TestImages.h"
-#include "ThemeIconSource.h"
+#include "xdg/ThemeIconSource.h"
 
 #include <QDir>
 #include <QVBoxLayout>

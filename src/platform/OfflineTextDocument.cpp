@@ -1,7 +1,0 @@
-#include "OfflineTextDocument.h"
-
-namespace ostrel {
-
-QVariant OfflineTextDocument::loadResource(int, const QUrl&) { return {}; }
-
-} // namespace ostrel

@@ -1,0 +1,7 @@
+#include "text/OfflineTextDocument.h"
+
+namespace ostrel {
+
+QVariant OfflineTextDocument::loadResource(int, const QUrl&) { return {}; }
+
+} // namespace ostrel
