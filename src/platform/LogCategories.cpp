@@ -1,0 +1,10 @@
+#include "LogCategories.h"
+
+namespace ostrel {
+
+Q_LOGGING_CATEGORY(logCapture, "ostrel.capture", QtWarningMsg)
+Q_LOGGING_CATEGORY(logStore, "ostrel.store", QtWarningMsg)
+Q_LOGGING_CATEGORY(logPaste, "ostrel.paste", QtWarningMsg)
+Q_LOGGING_CATEGORY(logConvert, "ostrel.convert", QtWarningMsg)
+
+}  // namespace ostrel
