@@ -43,7 +43,8 @@ HistoryPanelController::HistoryPanelController(HistoryModel& model, Preferences&
     QPointer<HistoryPanelController> self(this);
     // The banner's "Open Settings" calls whatever callback the controller holds at that moment.
     auto openSettings = [self] {
-        if (self && self->openSettings_) self->openSettings_();
+        HistoryPanelController* controller = self.data();
+        if (controller != nullptr && controller->openSettings_) controller->openSettings_();
     };
     QWidget* pane = preview ? preview(model_, nullptr) : nullptr;
     view_ = new HistoryView(model_, preferences, std::move(accessDenied), std::move(openSettings), pane);

@@ -6,7 +6,7 @@
 #include "combine/PDFDocumentWriter.h"
 #include "combine/PictureHeader.h"
 #include "image/ImagePipeline.h"
-#include "input/FileBytes.h"
+#include "base/FileBytes.h"
 #include "output/OutputWriter.h"
 #include "vocabulary/ConversionError.h"
 

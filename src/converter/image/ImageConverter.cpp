@@ -1,7 +1,7 @@
 #include "image/ImageConverter.h"
 
 #include "image/ImagePipeline.h"
-#include "input/FileBytes.h"
+#include "base/FileBytes.h"
 #include "output/OutputWriter.h"
 #include "registry/RunEach.h"
 #include "text/AsciiCase.h"

@@ -3,7 +3,7 @@
 #include "image/DecodeGeometry.h"
 #include "image/VipsHandle.h"
 #include "image/VipsRuntime.h"
-#include "input/FileBytes.h"
+#include "base/FileBytes.h"
 #include "vocabulary/ConversionError.h"
 
 #include <cairo.h>

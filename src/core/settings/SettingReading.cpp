@@ -1,5 +1,7 @@
 #include "settings/SettingReading.h"
 
+#include "base/Overloaded.h"
+
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -67,13 +69,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 

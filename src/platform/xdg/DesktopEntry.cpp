@@ -54,7 +54,8 @@ std::vector<std::string> localeCandidates(std::string_view locale) {
         country = locale.substr(underscore + 1);
     }
     std::vector<std::string> result;
-    const std::string mod = modifier.empty() ? "" : "@" + std::string(modifier);
+    std::string mod;
+    if (!modifier.empty()) mod.append("@").append(modifier);
     if (!country.empty() && !modifier.empty()) result.push_back(std::string(lang) + "_" + std::string(country) + mod);
     if (!country.empty()) result.push_back(std::string(lang) + "_" + std::string(country));
     if (!modifier.empty()) result.push_back(std::string(lang) + mod);

@@ -1,24 +1,19 @@
 #include "xdg/DesktopFileIndex.h"
 
+#include "base/FileBytes.h"
+#include "text/AsciiCase.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
+#include <system_error>
 
 namespace ostrel {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    return out;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) { return lowered(a) == lowered(b); }
+bool equalIgnoringCase(std::string_view a, std::string_view b) { return asciiLowercase(a) == asciiLowercase(b); }
 
 std::optional<fs::file_time_type> modificationTime(const fs::path& folder) {
     std::error_code error;
@@ -28,14 +23,17 @@ std::optional<fs::file_time_type> modificationTime(const fs::path& folder) {
 }
 
 // Desktop files larger than this are not application launchers.
-constexpr std::uintmax_t maxDesktopFileBytes = 1 << 20;
+constexpr std::size_t maxDesktopFileBytes = 1 << 20;
 
 std::optional<std::string> readSmallFile(const fs::path& path) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error) || fs::file_size(path, error) > maxDesktopFileBytes || error) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    try {
+        const Bytes bytes = readFileBytes(path, maxDesktopFileBytes);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "panel/preview/MetadataView.h"
 
+#include "base/Overloaded.h"
 #include "locale/GroupedNumber.h"
 #include "panel/preview/IconCache.h"
 #include "panel/preview/PreviewStyle.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int iconSize = 14;
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "panel/preview/PreviewPane.h"
 
+#include "base/Overloaded.h"
 #include "history/HistoryModel.h"
 #include "panel/preview/ActionBar.h"
 #include "panel/preview/ColorPreview.h"
@@ -22,10 +23,6 @@ namespace ostrel {
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 QWidget* unavailableMessage(QWidget* parent) {
     auto* label = new QLabel(QStringLiteral("This item can no longer be shown."), parent);

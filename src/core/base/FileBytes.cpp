@@ -1,4 +1,4 @@
-#include "input/FileBytes.h"
+#include "base/FileBytes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 namespace ostrel {
 
-Bytes readFileBytes(const std::filesystem::path& file) {
+Bytes readFileBytes(const std::filesystem::path& file, std::size_t maxBytes) {
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) throw std::system_error(errno, std::generic_category());
     Bytes bytes;
@@ -22,6 +22,10 @@ Bytes readFileBytes(const std::filesystem::path& file) {
             throw std::system_error(error, std::generic_category());
         }
         if (count == 0) break;
+        if (static_cast<std::size_t>(count) > maxBytes - bytes.size()) {
+            ::close(descriptor);
+            throw std::system_error(EFBIG, std::generic_category());
+        }
         bytes.insert(bytes.end(), chunk, chunk + count);
     }
     ::close(descriptor);
