@@ -2,6 +2,7 @@
 
 #include "history/HistoryModel.h"
 #include "panel/FilterTitles.h"
+#include "panel/KeyLabels.h"
 #include "panel/PanelStyle.h"
 #include "panel/SymbolIcons.h"
 
@@ -12,7 +13,7 @@ namespace ostrel {
 
 FilterMenu::FilterMenu(HistoryModel& model, QWidget* parent) : QToolButton(parent), model_(model) {
     setObjectName(QStringLiteral("filterMenu"));
-    setToolTip(QStringLiteral("Filter by type (Tab)"));
+    setToolTip(KeyLabels::tooltip(QStringLiteral("Filter by type"), KeyModifiers::none(), KeyText::tab));
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setFont(PanelStyle::font(11));

@@ -1,5 +1,6 @@
 #include "panel/FooterBar.h"
 
+#include "panel/KeyLabels.h"
 #include "history/HistoryModel.h"
 #include "panel/KeyHint.h"
 #include "panel/PanelStyle.h"
@@ -124,15 +125,16 @@ void FooterBar::addStatus() {
         status->setObjectName(QStringLiteral("deletedCount"));
         layout_->addWidget(status);
         QPushButton* button = addButton(QStringLiteral("undo"), QStringLiteral("Undo"));
-        button->setToolTip(QStringLiteral("Bring the deleted items back (⌘Z)"));
+        button->setToolTip(KeyLabels::tooltip(QStringLiteral("Bring the deleted items back"), KeyModifiers::command(), "Z"));
         connect(button, &QPushButton::clicked, &model_, [this] { model_.undoDelete(); });
-        layout_->addWidget(new KeyHint(QStringLiteral("⌘Z"), QString(), this));
+        layout_->addWidget(new KeyHint(KeyLabels::combo(KeyModifiers::command(), "Z"), QString(), this));
     }
     if (model_.unpinnedCount() > 0 && !model_.isEditing() && !undo) {
         QPushButton* clear = addButton(QStringLiteral("clearAll"), QStringLiteral("Clear All…"));
         clear->setFlat(true);
         clear->setCursor(Qt::PointingHandCursor);
-        clear->setToolTip(QStringLiteral("Delete the whole history (⇧⌘⌫)"));
+        clear->setToolTip(KeyLabels::tooltip(QStringLiteral("Delete the whole history"),
+                                             KeyModifiers::command() | KeyModifiers::shift(), KeyText::backspace));
         QPalette palette = clear->palette();
         palette.setColor(QPalette::ButtonText, PanelStyle::secondary(this->palette()));
         clear->setPalette(palette);
@@ -143,14 +145,16 @@ void FooterBar::addStatus() {
 void FooterBar::addHints() {
     const auto hint = [this](const QString& keys, const QString& label) { layout_->addWidget(new KeyHint(keys, label, this)); };
     if (model_.isEditing()) {
-        hint(QStringLiteral("⌘↩"), QStringLiteral("Save"));
-        hint(QStringLiteral("esc"), QStringLiteral("Cancel"));
+        hint(KeyLabels::combo(KeyModifiers::command(), KeyText::enter), QStringLiteral("Save"));
+        hint(KeyLabels::combo(KeyModifiers::none(), KeyText::escape), QStringLiteral("Cancel"));
     } else if (model_.selection().ids().size() >= 2) {
-        hint(QStringLiteral("⌘⌫"), QStringLiteral("Delete"));
+        hint(KeyLabels::combo(KeyModifiers::command(), KeyText::backspace), QStringLiteral("Delete"));
     } else if (const ClipItem* item = model_.selectedItem()) {
-        hint(QStringLiteral("↩"), QStringLiteral("Paste"));
-        if (item->kind != ClipKind::image) hint(QStringLiteral("⌥↩"), QStringLiteral("Plain text"));
-        hint(QStringLiteral("⌘⌫"), QStringLiteral("Delete"));
+        hint(KeyLabels::combo(KeyModifiers::none(), KeyText::enter), QStringLiteral("Paste"));
+        if (item->kind != ClipKind::image) {
+            hint(KeyLabels::combo(KeyModifiers::option(), KeyText::enter), QStringLiteral("Plain text"));
+        }
+        hint(KeyLabels::combo(KeyModifiers::command(), KeyText::backspace), QStringLiteral("Delete"));
     }
 }
 

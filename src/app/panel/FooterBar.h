@@ -26,7 +26,7 @@ public:
     static QString clearAllQuestion(std::int64_t totalCount, std::int64_t unpinnedCount);
 
     // What the strip shows, left to right: the texts of its labels and buttons, a key hint as its keys
-    // and label ("⌘⌫ Delete"), a symbol as "[symbol]".
+    // and label ("Ctrl+Backspace Delete"), a symbol as "[symbol]".
     QStringList visibleTexts() const;
 
 protected:

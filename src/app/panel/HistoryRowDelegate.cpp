@@ -1,5 +1,6 @@
 #include "panel/HistoryRowDelegate.h"
 
+#include "panel/KeyLabels.h"
 #include "panel/HistoryListModel.h"
 #include "panel/KindBadge.h"
 #include "panel/PanelStyle.h"
@@ -22,7 +23,7 @@ int HistoryRowDelegate::headerHeight() { return 10 + QFontMetrics(PanelStyle::fo
 
 QString HistoryRowDelegate::hint(std::size_t index) {
     if (index > 8) return {};
-    return QStringLiteral("⌘") + QString::number(index + 1);
+    return KeyLabels::combo(KeyModifiers::command(), std::to_string(index + 1));
 }
 
 QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -9,7 +9,7 @@ namespace ostrel {
 class HistoryListModel;
 
 // Draws the rows of the history list: section headers, and entry rows with their kind badge, their
-// title on one line and, for the first nine entries, the ⌘-digit that chooses them.
+// title on one line and, for the first nine entries, the Ctrl+digit that chooses them.
 class HistoryRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ public:
     static int headerHeight();
     // Draws a section header's title into `rect` (the full width of the list).
     static void paintHeader(QPainter& painter, const QRect& rect, const QString& title, const QPalette& palette);
-    // "⌘1" … "⌘9" for the entries at positions 0 to 8; empty from position 9 on.
+    // "Ctrl+1" … "Ctrl+9" for the entries at positions 0 to 8; empty from position 9 on.
     static QString hint(std::size_t index);
 
 private:

@@ -102,7 +102,7 @@ void HistoryView::refreshBanner() {
                       QStringLiteral("Resume"), [this] { preferences_.setPaused(false); });
     } else if (accessDenied_ && accessDenied_()) {
         banner_->show("exclamationmark.triangle.fill",
-                      QStringLiteral("macOS is blocking Ostrel from reading the clipboard."), QStringLiteral("Open Settings"),
+                      QStringLiteral("Your desktop is blocking Ostrel from reading the clipboard."), QStringLiteral("Open Settings"),
                       [this] {
                           if (openSettings_) openSettings_();
                       });

@@ -6,7 +6,7 @@ class QLabel;
 
 namespace ostrel {
 
-// A small key cap ("⌘Z") with what the keys do beside it, when there is a label.
+// A small key cap ("Ctrl+Z") with what the keys do beside it, when there is a label.
 class KeyHint final : public QWidget {
     Q_OBJECT
 

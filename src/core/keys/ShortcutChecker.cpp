@@ -1,6 +1,7 @@
 #include "keys/ShortcutChecker.h"
 
 #include "keys/EventFlags.h"
+#include "keys/KeyText.h"
 
 namespace ostrel {
 namespace {
@@ -15,7 +16,7 @@ constexpr KeyModifiers sft = KeyModifiers::shift();
 Table buildDefaults() {
     return {
         {{49, cmd}, "Spotlight"},
-        {{49, cmd | opt}, "Finder search"},
+        {{49, cmd | opt}, "file manager search"},
         {{49, ctl}, "switching input source"},
         {{49, ctl | opt}, "switching input source"},
         {{49, cmd | ctl}, "the emoji picker"},
@@ -32,7 +33,7 @@ Table buildDefaults() {
         {{125, ctl}, "App Exposé"},
         {{123, ctl}, "switching Spaces"},
         {{124, ctl}, "switching Spaces"},
-        {{2, cmd | opt}, "showing the Dock"},
+        {{2, cmd | opt}, "showing the taskbar"},
         {{12, cmd | ctl}, "locking the screen"},
         {{3, cmd | ctl}, "full screen"},
         {{53, cmd | opt}, "Force Quit"},
@@ -47,9 +48,18 @@ Table buildDefaults() {
     };
 }
 
-constexpr const char* typesALetter = "Needs ⌘, ⌥ or ⌃, or it would type a letter.";
-constexpr const char* specialCharacter = "⌥ with a key normally types a special character, which this would replace.";
-constexpr const char* terminalControl = "Terminal and Claude Code use ⌃ with a key (⌃C, ⌃V…).";
+std::string name(KeyModifiers held) { return KeyText::modifiers(held); }
+
+std::string typesALetter() { return "Needs " + name(cmd) + ", " + name(opt) + " or " + name(ctl) + ", or it would type a letter."; }
+
+std::string specialCharacter() {
+    return name(opt) + " with a key normally types a special character, which this would replace.";
+}
+
+std::string terminalControl() {
+    return "Terminal and Claude Code use " + name(ctl) + " with a key (" + KeyText::combo(ctl, "C") + ", " +
+           KeyText::combo(ctl, "V") + "…).";
+}
 
 } // namespace
 
@@ -79,13 +89,18 @@ ShortcutVerdict ShortcutChecker::check(const KeyCombo& combo) const {
     }
     switch (combo.modifiers.rawValue) {
     case 0:
-    case 8: return ShortcutVerdict::blocked(typesALetter);
-    case 1: return ShortcutVerdict::blocked("Apps use ⌘ with one key for their own commands (⌘C, ⌘V, ⌘Z…).");
+    case 8: return ShortcutVerdict::blocked(typesALetter());
+    case 1:
+        return ShortcutVerdict::blocked("Apps use " + name(cmd) + " with one key for their own commands (" +
+                                        KeyText::combo(cmd, "C") + ", " + KeyText::combo(cmd, "V") + ", " +
+                                        KeyText::combo(cmd, "Z") + "…).");
     case 2:
-    case 10: return ShortcutVerdict::warning(specialCharacter);
+    case 10: return ShortcutVerdict::warning(specialCharacter());
     case 4:
-    case 12: return ShortcutVerdict::warning(terminalControl);
-    case 9: return ShortcutVerdict::warning("Many apps use ⌘⇧ shortcuts (for example ⌘⇧V for paste without formatting).");
+    case 12: return ShortcutVerdict::warning(terminalControl());
+    case 9:
+        return ShortcutVerdict::warning("Many apps use " + name(cmd | sft) + " shortcuts (for example " +
+                                        KeyText::combo(cmd | sft, "V") + " for paste without formatting).");
     default: return ShortcutVerdict::ok();
     }
 }

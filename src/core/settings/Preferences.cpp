@@ -1,5 +1,6 @@
 #include "settings/Preferences.h"
 
+#include "keys/KeyText.h"
 #include "settings/SettingReading.h"
 
 #include <algorithm>
@@ -141,8 +142,8 @@ bool Preferences::setSvgScale(int scale) {
 }
 
 std::string Preferences::openHint() const {
-    if (openMethod_ == OpenMethod::tripleCommand) return "pressing ⌘ three times";
-    if (!shortcut_) return "clicking the menu bar icon";
+    if (openMethod_ == OpenMethod::tripleCommand) return "pressing " + KeyText::modifiers(KeyModifiers::command()) + " three times";
+    if (!shortcut_) return "clicking the tray icon";
     return "pressing " + shortcut_->display();
 }
 

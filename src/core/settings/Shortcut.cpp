@@ -1,19 +1,22 @@
 #include "settings/Shortcut.h"
 
+#include "keys/KeyText.h"
 #include "settings/JsonNumbers.h"
 
 #include <nlohmann/json.hpp>
 
 namespace ostrel {
 
-std::string Shortcut::display() const {
-    std::string text;
-    if (modifiers & control) text += "⌃";
-    if (modifiers & option) text += "⌥";
-    if (modifiers & shift) text += "⇧";
-    if (modifiers & command) text += "⌘";
-    return text + key;
+KeyModifiers Shortcut::keyModifiers() const {
+    KeyModifiers held;
+    if (modifiers & command) held |= KeyModifiers::command();
+    if (modifiers & option) held |= KeyModifiers::option();
+    if (modifiers & control) held |= KeyModifiers::control();
+    if (modifiers & shift) held |= KeyModifiers::shift();
+    return held;
 }
+
+std::string Shortcut::display() const { return KeyText::combo(keyModifiers(), key); }
 
 std::optional<Bytes> encodeShortcut(const Shortcut& shortcut) {
     nlohmann::ordered_json json;

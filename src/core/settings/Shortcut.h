@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Bytes.h"
+#include "keys/KeyModifiers.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,7 +22,10 @@ struct Shortcut {
     std::uint32_t modifiers = 0;
     std::string key;
 
-    // "⌃", "⌥", "⇧" and "⌘" for the bits that are set, in that order, then `key`.
+    // The modifier bits as a set of modifier keys.
+    KeyModifiers keyModifiers() const;
+
+    // The combination as the user reads it: "Ctrl+Shift+V" (see KeyText).
     std::string display() const;
 
     bool operator==(const Shortcut&) const = default;

@@ -11,7 +11,7 @@ namespace ostrel::test {
 namespace {
 
 TEST(EmptyStateTest, TitleDetailAndSymbolTellWhyNothingIsListed) {
-    const std::string hint = "pressing ⌘ three times";
+    const std::string hint = "pressing Ctrl three times";
     struct Case {
         std::string query;
         ClipFilter filter;
@@ -21,7 +21,7 @@ TEST(EmptyStateTest, TitleDetailAndSymbolTellWhyNothingIsListed) {
     };
     const std::vector<Case> cases{
         {"", ClipFilter::all, "Nothing copied yet",
-         "Copy text, images or files as usual. They show up here. Open this again anytime by pressing ⌘ three times.",
+         "Copy text, images or files as usual. They show up here. Open this again anytime by pressing Ctrl three times.",
          "list.clipboard"},
         {"", ClipFilter::links, "No links yet", "Press Tab to see other types.", "magnifyingglass"},
         {"", ClipFilter::images, "No images yet", "Press Tab to see other types.", "magnifyingglass"},
@@ -64,7 +64,7 @@ TEST_F(EmptyStateInPanelTest, AnEmptyHistoryShowsNothingBeforeItsFirstLoadThenTh
     settleWithPreview();
     EXPECT_EQ(controller.view().content(), HistoryView::Content::empty);
     EXPECT_EQ(controller.view().emptyState()->titleLabel()->text(), "Nothing copied yet");
-    EXPECT_TRUE(controller.view().emptyState()->detailLabel()->text().endsWith("by pressing ⌘ three times."));
+    EXPECT_TRUE(controller.view().emptyState()->detailLabel()->text().endsWith("by pressing Ctrl three times."));
     const QLabel* detail = controller.view().emptyState()->detailLabel();
     EXPECT_GE(detail->height(), detail->heightForWidth(detail->width())) << "every line of the advice is shown";
 

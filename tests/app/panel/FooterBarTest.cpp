@@ -49,15 +49,15 @@ TEST_F(FooterBarTest, StatusHintsAndClearAllFollowTheSelection) {
     addText("three", 3);
     openPanel();
     // The first entry, an image, is selected: no plain-text hint.
-    EXPECT_EQ(shown(), (QStringList{"3 items", "Clear All…", "↩ Paste", "⌘⌫ Delete"}));
+    EXPECT_EQ(shown(), (QStringList{"3 items", "Clear All…", "Enter Paste", "Ctrl+Backspace Delete"}));
 
     model.moveSelection(1, false);
     settle();
-    EXPECT_EQ(shown(), (QStringList{"3 items", "Clear All…", "↩ Paste", "⌥↩ Plain text", "⌘⌫ Delete"}));
+    EXPECT_EQ(shown(), (QStringList{"3 items", "Clear All…", "Enter Paste", "Alt+Enter Plain text", "Ctrl+Backspace Delete"}));
 
     model.moveSelection(-1, true);
     settle();
-    EXPECT_EQ(shown(), (QStringList{"3 items", "Clear All…", "⌘⌫ Delete"}));
+    EXPECT_EQ(shown(), (QStringList{"3 items", "Clear All…", "Ctrl+Backspace Delete"}));
 
     model.select(std::nullopt, false);
     settle();
@@ -66,7 +66,7 @@ TEST_F(FooterBarTest, StatusHintsAndClearAllFollowTheSelection) {
     model.select(listedIDs()[1], false);
     model.startEditing();
     settle();
-    EXPECT_EQ(shown(), (QStringList{"3 items", "⌘↩ Save", "esc Cancel"})) << "no Clear All while editing";
+    EXPECT_EQ(shown(), (QStringList{"3 items", "Ctrl+Enter Save", "Esc Cancel"})) << "no Clear All while editing";
 }
 
 TEST_F(FooterBarTest, DeletingOffersUndoUntilTheWindowEndsAndHidesClearAll) {
@@ -74,7 +74,8 @@ TEST_F(FooterBarTest, DeletingOffersUndoUntilTheWindowEndsAndHidesClearAll) {
     openPanel();
     model.deleteSelected();
     settle();
-    EXPECT_EQ(shown(), (QStringList{"[trash]", "Deleted 1 item", "Undo", "⌘Z", "↩ Paste", "⌥↩ Plain text", "⌘⌫ Delete"}));
+    EXPECT_EQ(shown(), (QStringList{"[trash]", "Deleted 1 item", "Undo", "Ctrl+Z", "Enter Paste", "Alt+Enter Plain text", "Ctrl+Backspace Delete"}));
+    EXPECT_EQ(footer().findChild<QPushButton*>(QStringLiteral("undo"))->toolTip(), "Bring the deleted items back (Ctrl+Z)");
     press("undo");
     EXPECT_EQ(titles(), (std::vector<std::string>{"entry 1", "entry 2", "entry 3"}));
     EXPECT_EQ(shown().mid(0, 2), (QStringList{"3 items", "Clear All…"}));
@@ -92,13 +93,15 @@ TEST_F(FooterBarTest, DeletingOffersUndoUntilTheWindowEndsAndHidesClearAll) {
     model.deleteSelected();
     settle();
     EXPECT_EQ(controller.view().content(), HistoryView::Content::empty);
-    EXPECT_EQ(shown(), (QStringList{"[trash]", "Deleted 2 items", "Undo", "⌘Z"}));
+    EXPECT_EQ(shown(), (QStringList{"[trash]", "Deleted 2 items", "Undo", "Ctrl+Z"}));
 }
 
 TEST_F(FooterBarTest, ClearAllAsksFirstAndCountsOnlyUnpinnedItems) {
     const auto ids = addTexts(3);
     pin(ids[2]);
     openPanel();
+    EXPECT_EQ(footer().findChild<QPushButton*>(QStringLiteral("clearAll"))->toolTip(),
+              "Delete the whole history (Ctrl+Shift+Backspace)");
     press("clearAll");
     EXPECT_TRUE(model.isConfirmingClearAll());
     EXPECT_EQ(shown(), (QStringList{"[trash]", "Delete 2 items? Pinned items stay. This cannot be undone.", "Cancel", "Delete"}));
@@ -109,7 +112,7 @@ TEST_F(FooterBarTest, ClearAllAsksFirstAndCountsOnlyUnpinnedItems) {
     press("confirmClearAll");
     EXPECT_EQ(titles(), (std::vector<std::string>{"entry 3"}));
     // Only pinned items are left: the count, no Clear All.
-    EXPECT_EQ(shown().mid(0, 2), (QStringList{"1 item", "↩ Paste"}));
+    EXPECT_EQ(shown().mid(0, 2), (QStringList{"1 item", "Enter Paste"}));
 }
 
 TEST_F(FooterBarTest, WithoutPinsTheQuestionAsksForAll) {

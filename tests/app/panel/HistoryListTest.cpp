@@ -52,13 +52,13 @@ TEST_F(HistoryListTest, RowsFollowTheSectionsWithHeadersAndTitlesAsTyped) {
         if (kind == RowKind::item) shown.push_back(title + " " + HistoryRowDelegate::hint(index.data(HistoryListModel::ItemIndexRole).toULongLong()).toStdString());
         if (kind == RowKind::bottomMargin) shown.push_back("(margin)");
     }
-    // The ⌘-digit hints count across sections.
-    EXPECT_EQ(shown, (std::vector<std::string>{"# Pinned", "<b>pinned</b> &amp; kept ⌘1", "# Today", "today 1 ⌘2",
-                                               "today 2 ⌘3", "# Sunday, 1 December", "a week ago ⌘4", "(margin)"}));
+    // The Ctrl+digit hints count across sections.
+    EXPECT_EQ(shown, (std::vector<std::string>{"# Pinned", "<b>pinned</b> &amp; kept Ctrl+1", "# Today", "today 1 Ctrl+2",
+                                               "today 2 Ctrl+3", "# Sunday, 1 December", "a week ago Ctrl+4", "(margin)"}));
 }
 
 TEST_F(HistoryListTest, HintsStopAfterTheNinthRow) {
-    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(HistoryRowDelegate::hint(i), QStringLiteral("⌘") + QString::number(i + 1));
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(HistoryRowDelegate::hint(i), QStringLiteral("Ctrl+") + QString::number(i + 1));
     EXPECT_EQ(HistoryRowDelegate::hint(9), QString());
     EXPECT_EQ(HistoryRowDelegate::hint(1999), QString());
 }

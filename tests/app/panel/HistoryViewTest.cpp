@@ -91,7 +91,7 @@ TEST_F(HistoryViewTest, PausedWinsOverDeniedAccessAndResumeBringsTheAccessBanner
     banner.button()->click();
     EXPECT_FALSE(preferences.isPaused());
     ASSERT_FALSE(banner.isHidden());
-    EXPECT_EQ(banner.text(), "macOS is blocking Ostrel from reading the clipboard.");
+    EXPECT_EQ(banner.text(), "Your desktop is blocking Ostrel from reading the clipboard.");
     EXPECT_EQ(banner.button()->text(), "Open Settings");
 
     banner.button()->click();

@@ -11,9 +11,9 @@ constexpr KeyModifiers ctl = KeyModifiers::control();
 constexpr KeyModifiers sft = KeyModifiers::shift();
 constexpr int space = 49, v = 9, three = 20, seven = 26, k = 40;
 
-const std::string letter = "Needs ⌘, ⌥ or ⌃, or it would type a letter.";
-const std::string special = "⌥ with a key normally types a special character, which this would replace.";
-const std::string terminal = "Terminal and Claude Code use ⌃ with a key (⌃C, ⌃V…).";
+const std::string letter = "Needs Ctrl, Alt or Super, or it would type a letter.";
+const std::string special = "Alt with a key normally types a special character, which this would replace.";
+const std::string terminal = "Terminal and Claude Code use Super with a key (Super+C, Super+V…).";
 
 TEST(ShortcutCheckerTest, VerdictTable) {
     const ShortcutChecker checker;
@@ -28,7 +28,7 @@ TEST(ShortcutCheckerTest, VerdictTable) {
         {{42, cmd}, ShortcutVerdict::blocked("Already used by 1Password.")},
         {{three, cmd | sft}, ShortcutVerdict::blocked("Already used by screenshots.")},
         {{125, ctl}, ShortcutVerdict::blocked("Already used by App Exposé.")},
-        {{seven, cmd | sft}, ShortcutVerdict::warning("Many apps use ⌘⇧ shortcuts (for example ⌘⇧V for paste without formatting).")},
+        {{seven, cmd | sft}, ShortcutVerdict::warning("Many apps use Ctrl+Shift shortcuts (for example Ctrl+Shift+V for paste without formatting).")},
         {{v, cmd | opt}, ShortcutVerdict::ok()},
         {{v, cmd | opt | ctl}, ShortcutVerdict::ok()},
         {{v, cmd | ctl}, ShortcutVerdict::ok()},
@@ -37,7 +37,7 @@ TEST(ShortcutCheckerTest, VerdictTable) {
         {{v, cmd | ctl | sft}, ShortcutVerdict::ok()},
         {{v, opt | ctl | sft}, ShortcutVerdict::ok()},
         {{v, cmd | opt | ctl | sft}, ShortcutVerdict::ok()},
-        {{v, cmd}, ShortcutVerdict::blocked("Apps use ⌘ with one key for their own commands (⌘C, ⌘V, ⌘Z…).")},
+        {{v, cmd}, ShortcutVerdict::blocked("Apps use Ctrl with one key for their own commands (Ctrl+C, Ctrl+V, Ctrl+Z…).")},
         {{v, KeyModifiers::none()}, ShortcutVerdict::blocked(letter)},
         {{v, sft}, ShortcutVerdict::blocked(letter)},
         {{v, opt}, ShortcutVerdict::warning(special)},

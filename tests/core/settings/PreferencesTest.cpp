@@ -182,7 +182,7 @@ TEST(PreferencesTest, DefaultsWithNothingStored) {
     EXPECT_FALSE(prefs.copyConversionResult());
     EXPECT_EQ(prefs.converterQuality(), "good");
     EXPECT_EQ(prefs.svgScale(), 2);
-    EXPECT_EQ(prefs.openHint(), "pressing ⌘ three times");
+    EXPECT_EQ(prefs.openHint(), "pressing Ctrl three times");
     EXPECT_FALSE(prefs.conversionFolder());
     EXPECT_TRUE(store.writes().empty()) << "reading writes nothing";
 }
@@ -328,17 +328,18 @@ TEST(PreferencesTest, DisplayHintAndActiveShortcut) {
     MemorySettingsStore store;
     Preferences prefs = load(store);
     const Shortcut all{9, Shortcut::command | Shortcut::shift | Shortcut::option | Shortcut::control, "V"};
-    EXPECT_EQ(all.display(), "⌃⌥⇧⌘V");
-    EXPECT_EQ((Shortcut{40, Shortcut::command | Shortcut::shift, "K"}.display()), "⇧⌘K");
+    EXPECT_EQ(all.display(), "Ctrl+Alt+Shift+Super+V");
+    EXPECT_EQ((Shortcut{40, Shortcut::command | Shortcut::shift, "K"}.display()), "Ctrl+Shift+K");
+    EXPECT_EQ((Shortcut{49, Shortcut::control, "Space"}.display()), "Super+Space");
 
     prefs.setShortcut(all);
-    EXPECT_EQ(prefs.openHint(), "pressing ⌘ three times");
+    EXPECT_EQ(prefs.openHint(), "pressing Ctrl three times");
     EXPECT_FALSE(prefs.activeShortcut());
     prefs.setOpenMethod(OpenMethod::shortcut);
-    EXPECT_EQ(prefs.openHint(), "pressing ⌃⌥⇧⌘V");
+    EXPECT_EQ(prefs.openHint(), "pressing Ctrl+Alt+Shift+Super+V");
     EXPECT_EQ(prefs.activeShortcut(), all);
     prefs.setShortcut(std::nullopt);
-    EXPECT_EQ(prefs.openHint(), "clicking the menu bar icon");
+    EXPECT_EQ(prefs.openHint(), "clicking the tray icon");
     EXPECT_FALSE(prefs.activeShortcut());
 }
 

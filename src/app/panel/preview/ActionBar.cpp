@@ -1,5 +1,6 @@
 #include "panel/preview/ActionBar.h"
 
+#include "panel/KeyLabels.h"
 #include "history/HistoryModel.h"
 #include "panel/preview/PreviewStyle.h"
 
@@ -31,18 +32,20 @@ ActionBar::ActionBar(HistoryModel& model, QWidget* parent) : QWidget(parent), mo
     pin_ = PreviewStyle::barButton(QString(), QStringLiteral("pin"), QString(), this);
     pin_->setObjectName(QStringLiteral("pin"));
     copy_ = PreviewStyle::barButton(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"),
-                                    QStringLiteral("Copy to the clipboard without pasting (⌘↩)"), this);
+                                    KeyLabels::tooltip(QStringLiteral("Copy to the clipboard without pasting"), KeyModifiers::command(),
+                                                       KeyText::enter), this);
     copy_->setObjectName(QStringLiteral("copy"));
     edit_ = PreviewStyle::barButton(QStringLiteral("Edit"), QStringLiteral("pencil"),
-                                    QStringLiteral("Edit the text before using it (⌘E)"), this);
+                                    KeyLabels::tooltip(QStringLiteral("Edit the text before using it"), KeyModifiers::command(), "E"), this);
     edit_->setObjectName(QStringLiteral("edit"));
     delete_ = PreviewStyle::barButton(QStringLiteral("Delete"), QStringLiteral("trash"),
-                                      QStringLiteral("Delete this item from the history (⌘⌫)"), this);
+                                      KeyLabels::tooltip(QStringLiteral("Delete this item from the history"), KeyModifiers::command(),
+                                                         KeyText::backspace), this);
     delete_->setObjectName(QStringLiteral("delete"));
     PreviewStyle::makeDestructive(delete_);
     cancel_ = PreviewStyle::barButton(QStringLiteral("Cancel"), QString(), QStringLiteral("Discard the changes (esc)"), this);
     cancel_->setObjectName(QStringLiteral("cancel"));
-    save_ = PreviewStyle::barButton(QStringLiteral("Save"), QString(), QStringLiteral("Save the edited text (⌘↩)"), this);
+    save_ = PreviewStyle::barButton(QStringLiteral("Save"), QString(), KeyLabels::tooltip(QStringLiteral("Save the edited text"), KeyModifiers::command(), KeyText::enter), this);
     save_->setObjectName(QStringLiteral("save"));
     PreviewStyle::makeProminent(save_);
     for (QPushButton* button : {pin_, copy_, edit_, delete_, cancel_, save_}) row->addWidget(button);
@@ -67,8 +70,9 @@ void ActionBar::display(const ClipItem& item, bool editing, bool canEdit) {
 
     pin_->setText(item.isPinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
     pin_->setIcon(PreviewStyle::symbol(item.isPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")));
-    pin_->setToolTip(item.isPinned ? QStringLiteral("Let this item expire like the rest (⌘P)")
-                                   : QStringLiteral("Keep this item: it is never deleted automatically (⌘P)"));
+    pin_->setToolTip(KeyLabels::tooltip(item.isPinned ? QStringLiteral("Let this item expire like the rest")
+                                                     : QStringLiteral("Keep this item: it is never deleted automatically"),
+                                       KeyModifiers::command(), "P"));
 }
 
 void ActionBar::copy() {

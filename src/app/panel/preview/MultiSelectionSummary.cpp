@@ -1,5 +1,6 @@
 #include "panel/preview/MultiSelectionSummary.h"
 
+#include "panel/KeyLabels.h"
 #include "history/HistoryModel.h"
 #include "locale/GroupedNumber.h"
 #include "panel/preview/ActionBar.h"
@@ -26,7 +27,8 @@ MultiSelectionSummary::MultiSelectionSummary(HistoryModel& model, QWidget* paren
     pin_ = PreviewStyle::barButton(QString(), QStringLiteral("pin"), QString(), bar);
     pin_->setObjectName(QStringLiteral("pin"));
     delete_ = PreviewStyle::barButton(QStringLiteral("Delete"), QStringLiteral("trash"),
-                                      QStringLiteral("Delete these items from the history (⌘⌫)"), bar);
+                                      KeyLabels::tooltip(QStringLiteral("Delete these items from the history"), KeyModifiers::command(),
+                                                         KeyText::backspace), bar);
     delete_->setObjectName(QStringLiteral("delete"));
     PreviewStyle::makeDestructive(delete_);
     row->addWidget(pin_);
@@ -60,8 +62,9 @@ MultiSelectionSummary::MultiSelectionSummary(HistoryModel& model, QWidget* paren
 void MultiSelectionSummary::display(const std::vector<ClipItem>& selected, bool allPinned, const icu::Locale& locale) {
     pin_->setText(allPinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
     pin_->setIcon(PreviewStyle::symbol(allPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")));
-    pin_->setToolTip(allPinned ? QStringLiteral("Let these items expire like the rest (⌘P)")
-                               : QStringLiteral("Keep these items: they are never deleted automatically (⌘P)"));
+    pin_->setToolTip(KeyLabels::tooltip(allPinned ? QStringLiteral("Let these items expire like the rest")
+                                                 : QStringLiteral("Keep these items: they are never deleted automatically"),
+                                       KeyModifiers::command(), "P"));
     symbol_->setPixmap(PreviewStyle::tinted(QStringLiteral("square.on.square"), 36,
                                             PreviewStyle::tertiary(palette()), devicePixelRatioF()));
     count_->setText(countText(selected.size(), locale));

@@ -183,13 +183,13 @@ TEST_F(PreviewPaneTest, PinFlipsTheEntrysPinAndTheButtonFollowsAfterTheReload) {
     open();
     auto* pin = button(pane().actionBar(), "pin");
     EXPECT_EQ(pin->text().toStdString(), "Pin");
-    EXPECT_EQ(pin->toolTip().toStdString(), "Keep this item: it is never deleted automatically (⌘P)");
+    EXPECT_EQ(pin->toolTip().toStdString(), "Keep this item: it is never deleted automatically (Ctrl+P)");
 
     pin->click();
     settle();
     EXPECT_TRUE(listedPinned(id));
     EXPECT_EQ(pin->text().toStdString(), "Unpin");
-    EXPECT_EQ(pin->toolTip().toStdString(), "Let this item expire like the rest (⌘P)");
+    EXPECT_EQ(pin->toolTip().toStdString(), "Let this item expire like the rest (Ctrl+P)");
 
     pin->click();
     settle();
@@ -211,7 +211,7 @@ TEST_F(PreviewPaneTest, CopySelectsTheEntryAloneWithoutScrollingAndHandsItOverTo
     EXPECT_EQ(chosen, (std::vector<std::pair<ClipID, PasteMode>>{{ids[0], PasteMode::copy}}));
     EXPECT_EQ(selectedIDs(), std::vector<ClipID>{ids[0]});
     EXPECT_EQ(model.scrollToken(), scroll);
-    EXPECT_EQ(button(pane().actionBar(), "copy")->toolTip().toStdString(), "Copy to the clipboard without pasting (⌘↩)");
+    EXPECT_EQ(button(pane().actionBar(), "copy")->toolTip().toStdString(), "Copy to the clipboard without pasting (Ctrl+Enter)");
 }
 
 TEST_F(PreviewPaneTest, DeleteSendsTheEntryToTheTrashWithUndo) {
@@ -282,14 +282,14 @@ TEST_F(PreviewPaneTest, TwoSelectedEntriesShowTheSummaryWithTheirPins) {
     EXPECT_EQ(summaryButtons(), (std::vector<std::string>{"pin", "delete"}));
     EXPECT_EQ(button(pane().summary(), "pin")->text().toStdString(), "Pin");
     EXPECT_EQ(button(pane().summary(), "pin")->toolTip().toStdString(),
-              "Keep these items: they are never deleted automatically (⌘P)");
+              "Keep these items: they are never deleted automatically (Ctrl+P)");
 
     button(pane().summary(), "pin")->click();
     settle();
     EXPECT_TRUE(listedPinned(unpinned));
     EXPECT_EQ(text(child<QLabel>(summary, "pinned")), "All pinned");
     EXPECT_EQ(button(pane().summary(), "pin")->text().toStdString(), "Unpin");
-    EXPECT_EQ(button(pane().summary(), "pin")->toolTip().toStdString(), "Let these items expire like the rest (⌘P)");
+    EXPECT_EQ(button(pane().summary(), "pin")->toolTip().toStdString(), "Let these items expire like the rest (Ctrl+P)");
 
     button(pane().summary(), "pin")->click();
     settle();
