@@ -35,6 +35,10 @@ public:
         fake(XCB_BUTTON_PRESS, button);
         fake(XCB_BUTTON_RELEASE, button);
     }
+    void pressButton(std::uint8_t button) { fake(XCB_BUTTON_PRESS, button); }
+    void releaseButton(std::uint8_t button) { fake(XCB_BUTTON_RELEASE, button); }
+    // Moves the pointer to a point of the root window.
+    void moveTo(std::int16_t x, std::int16_t y) { fake(XCB_MOTION_NOTIFY, 0, x, y); }
 
     // Whether a modifier bit (Lock, the Num Lock bit, …) is set in the keyboard's state now.
     bool modifierOn(std::uint16_t mask) {
@@ -48,9 +52,9 @@ public:
     XcbConnection& connection() { return connection_; }
 
 private:
-    void fake(std::uint8_t type, std::uint8_t detail) {
+    void fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0) {
         xcb_connection_t* c = connection_.get();
-        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? connection_.root() : XCB_NONE, x, y, 0);
         // Wait until the server has handled it, so that events keep their order across connections.
         XcbPointer<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }

@@ -3,6 +3,7 @@
 #include "x11/X11Compositing.h"
 #include "panel/PanelPlacement.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,11 +72,21 @@ void HistoryPanel::paintEvent(QPaintEvent*) {
 }
 
 void HistoryPanel::mousePressEvent(QMouseEvent* event) {
-    // A press that no child took lands on the background: the window manager moves the panel.
-    if (event->button() == Qt::LeftButton && windowHandle()) {
-        placement_.reset();
-        windowHandle()->startSystemMove();
-    }
+    // A press that no child took lands on the background, where a drag moves the panel. The panel
+    // follows the pointer itself: a window manager's move would take the pointer and the keyboard
+    // from it, and a panel that is no longer active closes.
+    if (event->button() == Qt::LeftButton) drag_ = Drag{event->globalPosition().toPoint(), pos(), false};
 }
+
+void HistoryPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (!drag_ || !(event->buttons() & Qt::LeftButton)) return;
+    const QPoint offset = event->globalPosition().toPoint() - drag_->pointer;
+    if (!drag_->moving && offset.manhattanLength() < QApplication::startDragDistance()) return;
+    drag_->moving = true;
+    placement_.reset();
+    move(drag_->window + offset);
+}
+
+void HistoryPanel::mouseReleaseEvent(QMouseEvent*) { drag_.reset(); }
 
 } // namespace ostrel

@@ -33,10 +33,18 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::function<void()> onResignKey_ = [] {};
     std::optional<QRect> placement_;
+    struct Drag {
+        QPoint pointer;  // where the button went down, on the screen
+        QPoint window;   // where the panel was then
+        bool moving;     // the pointer has gone far enough to count as a drag
+    };
+    std::optional<Drag> drag_;
 };
 
 } // namespace ostrel

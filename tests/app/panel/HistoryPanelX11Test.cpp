@@ -4,6 +4,7 @@
 #include "PanelWorld.h"
 
 #include "panel/FilterMenu.h"
+#include "panel/FooterBar.h"
 #include "panel/HistoryView.h"
 #include "panel/PanelPlacement.h"
 #include "panel/SearchBar.h"
@@ -117,6 +118,40 @@ TEST_F(HistoryPanelX11Test, TheFilterMenuOpensOverThePanelWithoutClosingIt) {
     EXPECT_TRUE(waitFor([this] { return model.filter() == ClipFilter::images; }));
     EXPECT_TRUE(controller.isOpen());
     EXPECT_EQ(menu.text(), "Images");
+}
+
+TEST_F(HistoryPanelX11Test, AClickOnTheBackgroundKeepsThePanelOpenAndADragMovesIt) {
+    addTexts(2);
+    openOnScreen();
+    // A point of the footer that none of its children covers: the press goes to the panel itself.
+    QWidget* footer = controller.view().footer();
+    QPoint spot(footer->width() / 2, footer->height() / 2);
+    while (spot.x() < footer->width() && footer->childAt(spot) != nullptr) spot.rx() += 4;
+    ASSERT_LT(spot.x(), footer->width()) << "the footer has no free background";
+    const QPoint at = footer->mapToGlobal(spot);
+    input.moveTo(static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()));
+    // Typing while the button is down, and after it is up, reaches the search field only while the
+    // panel is still the active window: a press that began a window move would have taken it away.
+    input.pressButton(1);
+    input.tap(XK_k);
+    EXPECT_TRUE(waitFor([this] { return model.query() == "k"; }));
+    input.releaseButton(1);
+    input.tap(XK_l);
+    EXPECT_TRUE(waitFor([this] { return model.query() == "kl"; }));
+    EXPECT_TRUE(controller.isOpen());
+
+    // Dragging the background moves it.
+    const QPoint before = controller.panel().pos();
+    input.pressButton(1);
+    input.moveTo(static_cast<std::int16_t>(at.x() + 20), static_cast<std::int16_t>(at.y() + 10));
+    input.moveTo(static_cast<std::int16_t>(at.x() + 90), static_cast<std::int16_t>(at.y() + 50));
+    input.releaseButton(1);
+    EXPECT_TRUE(waitFor([&] { return controller.panel().pos() == before + QPoint(90, 50); }))
+        << "at " << controller.panel().pos().x() << "," << controller.panel().pos().y();
+    // Still open and active after the move: typing goes on into the search field.
+    input.tap(XK_m);
+    EXPECT_TRUE(waitFor([this] { return model.query() == "klm"; }));
+    EXPECT_TRUE(controller.isOpen());
 }
 
 // Another program's window, active: the application the user works in when the panel opens.
