@@ -102,4 +102,14 @@ QPixmap tinted(std::string_view symbol, int size, const QColor& color, qreal dpr
     return result;
 }
 
+QIcon inked(std::string_view symbol, int size, const QColor& color) {
+    QIcon result;
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QPixmap pixmap = tinted(symbol, size, color, dpr);
+        if (pixmap.isNull()) return {};
+        result.addPixmap(pixmap);
+    }
+    return result;
+}
+
 } // namespace ostrel::SymbolIcons
