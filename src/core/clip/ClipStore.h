@@ -60,7 +60,11 @@ public:
 
     // Queries.
     std::vector<ClipItem> items(std::string_view matching, ClipFilter filter, std::int64_t limit);
+    // The entry's stored snapshot; a representation whose blob file is gone reads as empty bytes.
     ClipSnapshot snapshot(ClipID id);
+    // The same, but absent when any of its blob files is gone: content to put back on the clipboard
+    // must be whole.
+    std::optional<ClipSnapshot> completeSnapshot(ClipID id);
     StoreStats stats();
 
     // Removes the files of the blob folder that no representation names; returns how many it found.
@@ -91,6 +95,8 @@ private:
     std::invoke_result_t<Body&, FileChanges&> change(Body&& body);
 
     void migrate();
+    // The snapshot; `complete` is cleared when a blob file could not be read.
+    ClipSnapshot snapshot(ClipID id, bool& complete);
     void writeRepresentations(const ClipSnapshot& snapshot, ClipID id, FileChanges& files);
     void removeRepresentations(const std::vector<ClipID>& ids, FileChanges& files);
     void deleteItems(const std::vector<ClipID>& ids);

@@ -100,6 +100,18 @@ std::vector<ClipItem> ClipStore::items(std::string_view matching, ClipFilter fil
 }
 
 ClipSnapshot ClipStore::snapshot(ClipID id) {
+    bool complete = true;
+    return snapshot(id, complete);
+}
+
+std::optional<ClipSnapshot> ClipStore::completeSnapshot(ClipID id) {
+    bool complete = true;
+    ClipSnapshot result = snapshot(id, complete);
+    if (!complete) return std::nullopt;
+    return result;
+}
+
+ClipSnapshot ClipStore::snapshot(ClipID id, bool& complete) {
     auto statement = db_.prepare("SELECT item_index, type, data, file FROM reps WHERE item_id = ? "
                                  "ORDER BY item_index, position");
     statement.bind({id});
@@ -109,7 +121,9 @@ ClipSnapshot ClipStore::snapshot(ClipID id) {
         ClipRepresentation rep;
         rep.type = row.text(1).value_or(std::string());
         if (const auto file = row.text(3)) {
-            rep.data = blobs_.read(*file);
+            auto bytes = blobs_.read(*file);
+            if (!bytes) complete = false;
+            rep.data = std::move(bytes).value_or(Bytes());
         } else {
             rep.data = row.blob(2).value_or(Bytes());
         }
