@@ -59,6 +59,18 @@ TEST_F(XdgDesktopServicesTest, WithoutABusTheFolderIsOpened) {
     EXPECT_EQ(opened.back(), QUrl(QStringLiteral("https://example.com/")));
 }
 
+TEST_F(XdgDesktopServicesTest, WithoutABusEachFolderOfSeveralFilesIsOpenedOnce) {
+    std::vector<QUrl> opened;
+    XdgDesktopServices services(QDBusConnection(QStringLiteral("no-such-connection")),
+                                [&](const QUrl& url) { opened.push_back(url); });
+    services.showInFileManager(QStringList{});
+    EXPECT_TRUE(opened.empty());
+    services.showInFileManager(QStringList{QStringLiteral("/tmp/b/1.png"), QStringLiteral("/tmp/a/2.png"),
+                                           QStringLiteral("/tmp/b/3.png")});
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/b")),
+                                         QUrl::fromLocalFile(QStringLiteral("/tmp/a"))}));
+}
+
 TEST_F(XdgDesktopServicesTest, TheFileManagerOnTheBusIsAskedToShowTheFile) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected()) << "the test harness gives a private session bus";
@@ -75,6 +87,13 @@ TEST_F(XdgDesktopServicesTest, TheFileManagerOnTheBusIsAskedToShowTheFile) {
     // Let the reply arrive: a successful call opens nothing else.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     EXPECT_TRUE(opened.empty());
+
+    manager.shown.clear();
+    services.showInFileManager(QStringList{QStringLiteral("/tmp/one.png"), QStringLiteral("/tmp/x/two.png")});
+    EXPECT_TRUE(waitFor([&] { return !manager.shown.empty(); }));
+    EXPECT_EQ(manager.shown, (std::vector<QStringList>{{QStringLiteral("file:///tmp/one.png"),
+                                                        QStringLiteral("file:///tmp/x/two.png")}}))
+        << "several files go in one request";
 
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
