@@ -98,8 +98,10 @@ protected:
     virtual void runInBackground(QObject* receiver, std::function<void()> work, std::function<void()> done) = 0;
 
     // Runs `work` on a thread apart from the background queue, then `done` on the main thread while
-    // `receiver` lives.
-    virtual void runOnOwnThread(QObject* receiver, std::function<void()> work, std::function<void()> done) = 0;
+    // `receiver` lives. A scheduler without threads of its own (a test's) queues it as background work.
+    virtual void runOnOwnThread(QObject* receiver, std::function<void()> work, std::function<void()> done) {
+        runInBackground(receiver, std::move(work), std::move(done));
+    }
 };
 
 } // namespace ostrel

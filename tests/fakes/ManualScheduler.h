@@ -49,9 +49,6 @@ public:
 protected:
     void schedule(std::chrono::milliseconds delay, std::function<void()> call) override;
     void runInBackground(QObject* receiver, std::function<void()> work, std::function<void()> done) override;
-    void runOnOwnThread(QObject* receiver, std::function<void()> work, std::function<void()> done) override {
-        runInBackground(receiver, std::move(work), std::move(done));
-    }
 
 private:
     struct Work {

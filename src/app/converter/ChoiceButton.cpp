@@ -12,7 +12,6 @@ ChoiceButton::ChoiceButton(const QString& title, QWidget* parent) : QAbstractBut
     setText(title);
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setFont(ConverterStyle::font(11.5));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
