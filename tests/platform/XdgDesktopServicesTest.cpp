@@ -50,6 +50,18 @@ TEST_F(XdgDesktopServicesTest, WithoutABusTheFolderIsOpened) {
     EXPECT_EQ(opened.back(), QUrl(QStringLiteral("https://example.com/")));
 }
 
+TEST_F(XdgDesktopServicesTest, WithoutABusEachFolderOfSeveralFilesIsOpenedOnce) {
+    std::vector<QUrl> opened;
+    XdgDesktopServices services(QDBusConnection(QStringLiteral("no-such-connection")),
+                                [&](const QUrl& url) { opened.push_back(url); });
+    services.showInFileManager(QStringList{});
+    EXPECT_TRUE(opened.empty());
+    services.showInFileManager(QStringList{QStringLiteral("/tmp/b/1.png"), QStringLiteral("/tmp/a/2.png"),
+                                           QStringLiteral("/tmp/b/3.png")});
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/b")),
+                                         QUrl::fromLocalFile(QStringLiteral("/tmp/a"))}));
+}
+
 TEST_F(XdgDesktopServicesTest, TheFileManagerOnTheBusIsAskedToShowTheFile) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected()) << "the test harness gives a private session bus";
@@ -64,8 +76,15 @@ TEST_F(XdgDesktopServicesTest, TheFileManagerOnTheBusIsAskedToShowTheFile) {
     ASSERT_EQ(manager.shown.size(), 1u);
     EXPECT_EQ(manager.shown[0], QStringList{QStringLiteral("file:///tmp/a%20b/%C3%BC.txt")});
 
+    manager.shown.clear();
+    services.showInFileManager(QStringList{QStringLiteral("/tmp/one.png"), QStringLiteral("/tmp/x/two.png")});
+    EXPECT_TRUE(test::waitUntil([&] { return !manager.shown.empty(); }));
+    EXPECT_EQ(manager.shown, (std::vector<QStringList>{{QStringLiteral("file:///tmp/one.png"),
+                                                        QStringLiteral("file:///tmp/x/two.png")}}))
+        << "several files go in one request";
+
     // Once the file manager has left, the next file's folder is opened instead. The bus answers the
-    // two calls in order, so by then the first call's answer has arrived, and it opened nothing.
+    // calls in order, so by then the earlier calls' answers have arrived, and they opened nothing.
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
     services.showInFileManager(QStringLiteral("/tmp/later/file.txt"));

@@ -46,6 +46,7 @@ QColor tertiary(const QPalette& palette);
 QColor selectedContent(const QPalette& palette);
 
 inline const QColor orange{255, 149, 0};
+inline const QColor green{52, 199, 89};
 inline const QColor red{255, 59, 48};
 
 } // namespace ostrel::PanelStyle
