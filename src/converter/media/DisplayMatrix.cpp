@@ -34,9 +34,10 @@ PictureSize DisplayMatrix::displayedSize(double width, double height) const {
 }
 
 int DisplayMatrix::clockwiseQuarterTurns() const {
-    const double counterClockwise = av_display_rotation_get(values_.data());
-    if (std::isnan(counterClockwise)) return 0;
-    const long quarters = std::lround(-counterClockwise / 90.0);
+    // The library's angle counts the other way round.
+    const double angle = av_display_rotation_get(values_.data());
+    if (std::isnan(angle)) return 0;
+    const long quarters = std::lround(-angle / 90.0);
     return static_cast<int>(((quarters % 4) + 4) % 4);
 }
 

@@ -21,7 +21,7 @@ public:
     // The stream's matrix, or the identity when it has none.
     static DisplayMatrix of(const AVStream& stream);
 
-    // A matrix that turns the picture by `degrees` counter-clockwise.
+    // A matrix that shows the picture turned `degrees` clockwise.
     static DisplayMatrix rotation(double degrees);
 
     // The size of a `width` × `height` picture through the matrix's linear part (width′ = a·w + c·h,

@@ -25,37 +25,25 @@ int aacRate(const AVCodec& codec, int rate) {
     return best;
 }
 
-// The channel layout of `like` when the encoder has it, else one of its layouts with as many
-// channels, else stereo.
-AVChannelLayout aacLayout(const AVCodec& codec, const AVChannelLayout& like) {
-    AVChannelLayout wanted{};
+// The channel layout of `like`, in the standard order for its number of channels when it has none.
+AVChannelLayout layoutOf(const AVChannelLayout& like) {
+    AVChannelLayout layout{};
     if (like.order == AV_CHANNEL_ORDER_UNSPEC) {
-        av_channel_layout_default(&wanted, like.nb_channels);
-    } else if (av_channel_layout_copy(&wanted, &like) < 0) {
+        av_channel_layout_default(&layout, like.nb_channels);
+    } else if (av_channel_layout_copy(&layout, &like) < 0) {
         throw std::bad_alloc();
     }
-    const AVChannelLayout* sameCount = nullptr;
-    for (const AVChannelLayout* l = codec.ch_layouts; l && l->nb_channels; ++l) {
-        if (av_channel_layout_compare(l, &wanted) == 0) return wanted;
-        if (!sameCount && l->nb_channels == wanted.nb_channels) sameCount = l;
-    }
-    av_channel_layout_uninit(&wanted);
-    AVChannelLayout chosen{};
-    if (sameCount) {
-        if (av_channel_layout_copy(&chosen, sameCount) < 0) throw std::bad_alloc();
-    } else {
-        chosen = AV_CHANNEL_LAYOUT_STEREO;
-    }
-    return chosen;
+    return layout;
 }
 
 } // namespace
 
-void StreamEncoder::open(const AVCodec& codec, AVDictionary** options) {
+bool StreamEncoder::open(const AVCodec& codec, AVDictionary** options) {
     const int opened = avcodec_open2(codec_.get(), &codec, options);
     av_dict_free(options);
-    if (opened < 0) throw encoderFailed();
+    if (opened < 0) return false;
     packet_ = ffmpeg::newPacket();
+    return true;
 }
 
 StreamEncoder StreamEncoder::h264(FrameSize size, AVRational timeBase, AVRational frameRate,
@@ -81,26 +69,33 @@ StreamEncoder StreamEncoder::h264(FrameSize size, AVRational timeBase, AVRationa
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", std::string(ExportSettings::h264Speed).c_str(), 0);
     av_dict_set(&options, "crf", std::to_string(ExportSettings::h264ConstantRateFactor).c_str(), 0);
-    encoder.open(*codec, &options);
+    if (!encoder.open(*codec, &options)) throw encoderFailed();
     return encoder;
 }
 
 StreamEncoder StreamEncoder::aac(const AVCodecParameters& like, bool globalHeader) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!codec) throw encoderFailed();
-    StreamEncoder encoder;
-    encoder.codec_.reset(avcodec_alloc_context3(codec));
-    if (!encoder.codec_) throw std::bad_alloc();
-    AVCodecContext& c = *encoder.codec_;
-    c.sample_fmt = AV_SAMPLE_FMT_FLTP;
-    c.sample_rate = aacRate(*codec, like.sample_rate);
-    c.ch_layout = aacLayout(*codec, like.ch_layout);
-    c.time_base = AVRational{1, c.sample_rate};
-    c.bit_rate = std::max(ExportSettings::aacMinimumBitRate, ExportSettings::aacBitRatePerChannel * c.ch_layout.nb_channels);
-    if (globalHeader) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* options = nullptr;
-    encoder.open(*codec, &options);
-    return encoder;
+    // The sound's own channels first; a layout AAC has no arrangement for is mixed down to stereo.
+    for (const bool ownChannels : {true, false}) {
+        StreamEncoder encoder;
+        encoder.codec_.reset(avcodec_alloc_context3(codec));
+        if (!encoder.codec_) throw std::bad_alloc();
+        AVCodecContext& c = *encoder.codec_;
+        c.sample_fmt = AV_SAMPLE_FMT_FLTP;
+        c.sample_rate = aacRate(*codec, like.sample_rate);
+        if (ownChannels) {
+            c.ch_layout = layoutOf(like.ch_layout);
+        } else {
+            c.ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+        }
+        c.time_base = AVRational{1, c.sample_rate};
+        c.bit_rate = std::max(ExportSettings::aacMinimumBitRate, ExportSettings::aacBitRatePerChannel * c.ch_layout.nb_channels);
+        if (globalHeader) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary* options = nullptr;
+        if (encoder.open(*codec, &options)) return encoder;
+    }
+    throw encoderFailed();
 }
 
 std::string StreamEncoder::channelLayoutName() const {

@@ -17,8 +17,8 @@ public:
     static StreamEncoder h264(FrameSize size, AVRational timeBase, AVRational frameRate, const AVCodecParameters& like,
                               bool globalHeader);
 
-    // AAC at the rate and with the channels of `like` where AAC has them, else the nearest it has.
-    // Throws std::runtime_error when the encoder cannot start.
+    // AAC with the channels of `like` (stereo when AAC cannot arrange them) at its rate, or the
+    // nearest rate AAC has. Throws std::runtime_error when the encoder cannot start.
     static StreamEncoder aac(const AVCodecParameters& like, bool globalHeader);
 
     AVCodecContext* context() const { return codec_.get(); }
@@ -32,7 +32,8 @@ public:
 
 private:
     StreamEncoder() = default;
-    void open(const AVCodec& codec, AVDictionary** options);
+    // Opens the encoder with `options`, which it frees; false when the encoder refuses.
+    bool open(const AVCodec& codec, AVDictionary** options);
 
     ffmpeg::Codec codec_;
     ffmpeg::Packet packet_;
