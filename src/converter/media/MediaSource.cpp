@@ -4,6 +4,7 @@
 #include "vocabulary/ConversionError.h"
 
 #include <string>
+#include <string_view>
 
 namespace ostrel {
 
@@ -93,8 +94,10 @@ bool MediaSource::read(AVPacket* packet) {
     throwIfCancelled(stop_);
     const int result = av_read_frame(context_, packet);
     if (result == AVERROR_EOF) {
-        // The end of the file before the end of its index is a file cut short.
-        if (context_->pb && context_->pb->error < 0) throw DamagedMedia();
+        // QuickTime and MPEG-4 files list where each sample lies: reaching the end of the file while
+        // reading one means the file was cut short. (Other formats are read to their end.)
+        const bool indexed = std::string_view(context_->iformat->name).starts_with("mov,");
+        if (indexed && context_->pb && avio_feof(context_->pb)) throw DamagedMedia();
         return false;
     }
     if (result < 0) {

@@ -47,7 +47,8 @@ public:
     // The time of the file's first moment, in seconds.
     double startTime() const;
 
-    // Reads only the streams in `wanted`; the others are skipped without being parsed.
+    // Reads only the streams in `wanted` from now on; the others are skipped without being parsed.
+    // Packets of other streams that were read ahead while the file was examined still come out.
     void keepOnly(const std::vector<int>& wanted);
 
     // The next packet, false at the end of the file. Throws DamagedMedia when the file is damaged,

@@ -145,7 +145,7 @@ void AudioConverter::writePCM(const std::filesystem::path& from, const std::file
 
         const ffmpeg::Packet packet = ffmpeg::newPacket();
         while (source->read(packet.get())) {
-            decoder.decode(packet.get(), take);
+            if (packet->stream_index == index) decoder.decode(packet.get(), take);
             av_packet_unref(packet.get());
         }
         decoder.decode(nullptr, take);

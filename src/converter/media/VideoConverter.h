@@ -20,7 +20,8 @@ public:
     static constexpr double gifMaxSeconds = 15.0;
     static constexpr double gifFrameRate = 10.0;
     static constexpr int gifMaxWidth = 480;
-    // Seconds each GIF frame is shown, and how far after its time a frame may lie and still count.
+    // Seconds each GIF frame is shown, and how far after a frame's time the movie's first picture
+    // may start and still be shown for it.
     static constexpr double gifFrameDelay = 0.1;
     static constexpr double gifTimeTolerance = 0.05;
     static constexpr std::int32_t gifTimescale = 600;
@@ -52,10 +53,10 @@ public:
     static FrameSize gifFrameSize(PictureSize picture);
 
     // The GIF of the start of the movie at `url`, whose duration and displayed picture size are
-    // given: each frame the movie's picture at its time (the latest one not more than the tolerance
-    // after it), counted from the start of the picture stream and turned upright. A time past the
-    // movie's last picture repeats that picture; a time before its first picture gets no frame, and
-    // the GIF then fails as unreadableVideo. `fraction` grows by 1/count with each frame. Throws ConversionError (unreadableVideo, encodingFailed "GIF") or
+    // given: each frame the picture the movie shows at its time, counted from the start of the
+    // picture stream, turned upright. A time past the movie's last picture repeats that picture; a
+    // time before its first picture (by more than the tolerance) gets no frame, and the GIF then
+    // fails as unreadableVideo. `fraction` grows by 1/count with each frame. Throws ConversionError (unreadableVideo, encodingFailed "GIF") or
     // CancellationError. Only one decoded picture and one GIF frame are held at a time.
     static Bytes gif(const std::filesystem::path& url, double duration, PictureSize picture,
                      const FractionCallback& fraction, std::stop_token stop);

@@ -19,6 +19,10 @@ namespace ostrel {
 
 namespace {
 
+// Times closer than this are the same moment: a picture's time and a GIF frame's time come from
+// different time bases.
+constexpr double sameMoment = 1e-6;
+
 // Turns picked movie frames into GIF frames: scaled to the GIF's size, turned upright, RGBA. The
 // last one made is kept, so a picture picked for several times is made once.
 class FrameMaker {
@@ -104,8 +108,9 @@ Bytes VideoConverter::gif(const std::filesystem::path& url, double duration, Pic
         StreamDecoder decoder(stream);
         FrameMaker maker(gifFrameSize(picture), DisplayMatrix::of(stream).clockwiseQuarterTurns(), stream.time_base);
 
-        // The picture for the next time is the latest one decoded that is not past that time and
-        // its tolerance; it is settled when a later picture arrives or the movie ends.
+        // The picture for the next time is the one shown then: the latest decoded that starts at or
+        // before it, or the movie's first picture when that starts a little after it (within the
+        // tolerance). It is settled when a later picture arrives or the movie ends.
         std::optional<double> origin;
         if (stream.start_time != AV_NOPTS_VALUE) origin = ffmpeg::seconds(stream.start_time, stream.time_base);
         const ffmpeg::Frame held = ffmpeg::newFrame();
@@ -131,7 +136,11 @@ Bytes VideoConverter::gif(const std::filesystem::path& url, double duration, Pic
         const auto take = [&](AVFrame* frame) {
             if (frame->pts != AV_NOPTS_VALUE) time = ffmpeg::seconds(frame->pts, stream.time_base);
             if (!origin) origin = time;
-            while (next < count && time - *origin > times[next].seconds() + gifTimeTolerance) settle();
+            const double at = time - *origin;
+            while (next < count && at > times[next].seconds() + sameMoment) {
+                if (!holding && at <= times[next].seconds() + gifTimeTolerance) break;
+                settle();
+            }
             if (next >= count) return;
             av_frame_unref(held.get());
             if (av_frame_ref(held.get(), frame) < 0) throw std::bad_alloc();
@@ -141,7 +150,7 @@ Bytes VideoConverter::gif(const std::filesystem::path& url, double duration, Pic
 
         const ffmpeg::Packet packet = ffmpeg::newPacket();
         while (next < count && source->read(packet.get())) {
-            decoder.decode(packet.get(), take);
+            if (packet->stream_index == index) decoder.decode(packet.get(), take);
             av_packet_unref(packet.get());
         }
         if (next < count) decoder.decode(nullptr, take);

@@ -4,6 +4,7 @@
 #include "MediaProbe.h"
 #include "TempFolder.h"
 #include "registry/Progress.h"
+#include "vocabulary/ConversionFailure.h"
 #include "vocabulary/InputFile.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,15 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace ostrel {
+
+// Failures in test messages as their file name and text.
+inline void PrintTo(const ConversionFailure& failure, std::ostream* out) {
+    *out << failure.fileName << ": " << failure.message;
+}
+
+} // namespace ostrel
 
 namespace ostrel::test {
 
