@@ -2,6 +2,7 @@
 
 #include "media/MediaExport.h"
 #include "media/MediaInfo.h"
+#include "media/MediaSource.h"
 #include "output/OutputWriter.h"
 #include "registry/RunEach.h"
 #include "vocabulary/CancellationError.h"
@@ -68,14 +69,19 @@ std::filesystem::path AudioConverter::convert(const InputFile& file, AudioFormat
     const std::string ext(fileExtension(format));
 
     if (format == AudioFormat::m4a) {
-        const std::optional<MediaInfo> info = MediaInfo::load(file.url, stop);
-        if (!info || !info->hasSound) {
-            throwIfCancelled(stop);
+        try {
+            const std::unique_ptr<MediaSource> source = MediaSource::open(file.url, stop);
+            const std::optional<MediaInfo> info = source ? MediaInfo::of(*source) : std::nullopt;
+            if (!info || !info->hasSound) {
+                throwIfCancelled(stop);
+                throw ConversionError::unreadableAudio();
+            }
+            if (!info->isExportable) throw ConversionError::protectedMedia();
+            return MediaExport::exportMedia(*source, ExportPreset::appleM4A, MediaFileType::appleM4A, ext, base, folder,
+                                            fraction, writer);
+        } catch (const DamagedMedia&) {
             throw ConversionError::unreadableAudio();
         }
-        if (!info->isExportable) throw ConversionError::protectedMedia();
-        return MediaExport::exportMedia(file, ExportPreset::appleM4A, MediaFileType::appleM4A, ext, base, folder,
-                                        fraction, stop, writer);
     }
 
     writer.checkWritable(folder);

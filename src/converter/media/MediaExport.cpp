@@ -16,10 +16,6 @@ namespace ostrel {
 
 namespace {
 
-ConversionError unreadable(InputKind kind) {
-    return kind == InputKind::audio ? ConversionError::unreadableAudio() : ConversionError::unreadableVideo();
-}
-
 // A file in the temporary folder, removed when it goes out of scope unless it was handed on.
 class TemporaryFile {
 public:
@@ -108,38 +104,31 @@ void transfer(MediaSource& source, ExportPreset preset, MediaFileType type, cons
 
 } // namespace
 
-bool MediaExport::passthroughCompatible(const std::filesystem::path& url, std::stop_token stop) {
-    const std::unique_ptr<MediaSource> source = MediaSource::open(url, std::move(stop));
-    if (!source) return false;
+bool MediaExport::passthroughCompatible(const MediaSource& source) {
     std::vector<const AVStream*> streams;
-    for (int index : source->mediaStreams()) streams.push_back(source->stream(index));
+    for (int index : source.mediaStreams()) streams.push_back(source.stream(index));
     return MediaSink::acceptsCopies(streams);
 }
 
-std::filesystem::path MediaExport::exportMedia(const InputFile& input, ExportPreset preset, MediaFileType type,
+std::filesystem::path MediaExport::exportMedia(MediaSource& source, ExportPreset preset, MediaFileType type,
                                                std::string_view ext, std::string_view base,
                                                const std::filesystem::path& folder, const FractionCallback& progress,
-                                               std::stop_token stop, const OutputWriter& writer) {
+                                               const OutputWriter& writer) {
     writer.checkWritable(folder);
-    const std::unique_ptr<MediaSource> source = MediaSource::open(input.url, stop);
-    if (!source) {
-        throwIfCancelled(stop);
-        throw unreadable(input.kind);
-    }
     TemporaryFile temporary(OutputWriter::temporaryURL(ext));
     try {
-        transfer(*source, preset, type, temporary.path(), progress);
+        transfer(source, preset, type, temporary.path(), progress);
     } catch (const CancellationError&) {
         throw;
     } catch (const ConversionError&) {
         throw;
     } catch (const DamagedMedia&) {
-        throw unreadable(input.kind);
+        throw;
     } catch (...) {
-        throwIfCancelled(stop);
+        throwIfCancelled(source.stop());
         throw ConversionError::encodingFailed(asciiUppercase(ext));
     }
-    throwIfCancelled(stop);
+    throwIfCancelled(source.stop());
     if (progress) progress(1.0);
     return writer.move(temporary.release(), base, ext, folder);
 }

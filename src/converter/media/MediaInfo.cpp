@@ -48,28 +48,32 @@ bool hasEncryptedPackets(MediaSource& source, const std::set<int>& streams) {
 
 } // namespace
 
+std::optional<MediaInfo> MediaInfo::of(const MediaSource& source) {
+    const int video = source.videoStream();
+    const int audio = source.audioStream();
+    if (video < 0 && audio < 0) return std::nullopt;
+    MediaInfo info;
+    info.duration = source.duration();
+    if (video >= 0) info.pictureSize = displayedPicture(*source.stream(video));
+    info.hasSound = audio >= 0;
+    for (int index : {video, audio}) {
+        if (index >= 0 && announcesEncryption(*source.stream(index))) info.isExportable = false;
+    }
+    return info;
+}
+
 std::optional<MediaInfo> MediaInfo::load(const std::filesystem::path& url, std::stop_token stop) {
     try {
         const std::unique_ptr<MediaSource> source = MediaSource::open(url, stop);
         if (!source) return std::nullopt;
-        const int video = source->videoStream();
-        const int audio = source->audioStream();
-        if (video < 0 && audio < 0) return std::nullopt;
-
-        MediaInfo info;
-        info.duration = source->duration();
-        if (video >= 0) info.pictureSize = displayedPicture(*source->stream(video));
-        info.hasSound = audio >= 0;
-
-        std::set<int> streams;
-        for (int index : {video, audio}) {
-            if (index < 0) continue;
-            streams.insert(index);
-            if (announcesEncryption(*source->stream(index))) info.isExportable = false;
-        }
-        if (info.isExportable) {
-            source->keepOnly({video, audio});
-            info.isExportable = !hasEncryptedPackets(*source, streams);
+        std::optional<MediaInfo> info = of(*source);
+        if (info && info->isExportable) {
+            std::set<int> streams;
+            for (int index : {source->videoStream(), source->audioStream()}) {
+                if (index >= 0) streams.insert(index);
+            }
+            source->keepOnly({streams.begin(), streams.end()});
+            info->isExportable = !hasEncryptedPackets(*source, streams);
         }
         return info;
     } catch (const DamagedMedia&) {

@@ -8,6 +8,8 @@
 
 namespace ostrel {
 
+class MediaSource;
+
 // The facts about a video or sound file that the video and audio converters decide on.
 struct MediaInfo {
     double duration = 0;                     // seconds; 0 when the file does not say
@@ -19,6 +21,11 @@ struct MediaInfo {
     // has neither moving picture nor sound, or turns out damaged. A cover picture is not a moving
     // picture; a picture whose size is absurd counts as none. Absent too when `stop` is requested.
     static std::optional<MediaInfo> load(const std::filesystem::path& url, std::stop_token stop = {});
+
+    // The facts of a file already open, from its header alone: encryption that only its packets
+    // show is left for the reading to find (MediaSource::read). Absent when it has neither moving
+    // picture nor sound.
+    static std::optional<MediaInfo> of(const MediaSource& source);
 
     bool operator==(const MediaInfo&) const = default;
 };

@@ -47,6 +47,9 @@ public:
     // The time of the file's first moment, in seconds.
     double startTime() const;
 
+    // The run's cancellation, which the file's reads obey.
+    const std::stop_token& stop() const { return stop_; }
+
     // Reads only the streams in `wanted` from now on; the others are skipped without being parsed.
     // Packets of other streams that were read ahead while the file was examined still come out.
     void keepOnly(const std::vector<int>& wanted);

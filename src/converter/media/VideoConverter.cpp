@@ -2,6 +2,7 @@
 
 #include "media/MediaExport.h"
 #include "media/MediaInfo.h"
+#include "media/MediaSource.h"
 #include "output/OutputWriter.h"
 #include "registry/RunEach.h"
 #include "input/UniformTypeTable.h"
@@ -18,16 +19,6 @@ namespace {
 constexpr double longGIFNoteAfter = 15.05;
 
 ExportPreset presetFor(VideoSize size) { return size == VideoSize::p1080 ? ExportPreset::p1080 : ExportPreset::p720; }
-
-MediaInfo loadOrFail(const InputFile& file, const std::stop_token& stop) {
-    std::optional<MediaInfo> info = MediaInfo::load(file.url, stop);
-    if (!info) {
-        throwIfCancelled(stop);
-        throw ConversionError::unreadableVideo();
-    }
-    if (!info->isExportable) throw ConversionError::protectedMedia();
-    return *info;
-}
 
 } // namespace
 
@@ -90,31 +81,46 @@ std::filesystem::path VideoConverter::convert(const InputFile& file, const Conve
                                               const ConversionSettings& settings, const FractionCallback& fraction,
                                               std::stop_token stop) const {
     const std::filesystem::path folder = OutputWriter::directory(file.url, settings.destination);
-    const MediaInfo info = loadOrFail(file, stop);
+    try {
+        const std::unique_ptr<MediaSource> source = MediaSource::open(file.url, stop);
+        const std::optional<MediaInfo> info = source ? MediaInfo::of(*source) : std::nullopt;
+        if (!info) {
+            throwIfCancelled(stop);
+            throw ConversionError::unreadableVideo();
+        }
+        if (!info->isExportable) throw ConversionError::protectedMedia();
+        return convert(*source, *info, file.baseName(), conversion, folder, fraction);
+    } catch (const DamagedMedia&) {
+        throw ConversionError::unreadableVideo();
+    }
+}
+
+std::filesystem::path VideoConverter::convert(MediaSource& source, const MediaInfo& info, const std::string& base,
+                                              const Conversion& conversion, const std::filesystem::path& folder,
+                                              const FractionCallback& fraction) const {
     const OutputWriter writer(*calls_);
-    const std::string base = file.baseName();
     switch (conversion.caseOf()) {
     case Conversion::Case::videoResize: {
         if (!info.pictureSize) throw ConversionError::noPicture();
         const VideoSize size = conversion.videoSize().value_or(VideoSize::p720);
-        return MediaExport::exportMedia(file, presetFor(size), MediaFileType::mpeg4, "mp4", base + " " + title(size),
-                                        folder, fraction, stop, writer);
+        return MediaExport::exportMedia(source, presetFor(size), MediaFileType::mpeg4, "mp4", base + " " + title(size),
+                                        folder, fraction, writer);
     }
     case Conversion::Case::videoToMP4: {
         if (!info.pictureSize) throw ConversionError::noPicture();
         const ExportPreset preset =
-            MediaExport::passthroughCompatible(file.url, stop) ? ExportPreset::passthrough : ExportPreset::highestQuality;
-        return MediaExport::exportMedia(file, preset, MediaFileType::mpeg4, "mp4", base, folder, fraction, stop, writer);
+            MediaExport::passthroughCompatible(source) ? ExportPreset::passthrough : ExportPreset::highestQuality;
+        return MediaExport::exportMedia(source, preset, MediaFileType::mpeg4, "mp4", base, folder, fraction, writer);
     }
     case Conversion::Case::videoToGIF: {
         if (!info.pictureSize) throw ConversionError::noPicture();
-        const Bytes bytes = gif(file.url, info.duration, *info.pictureSize, fraction, stop);
+        const Bytes bytes = gif(source, info.duration, *info.pictureSize, fraction);
         return writer.write(bytes, base, "gif", folder);
     }
     case Conversion::Case::extractAudio:
         if (!info.hasSound) throw ConversionError::noSound();
-        return MediaExport::exportMedia(file, ExportPreset::appleM4A, MediaFileType::appleM4A, "m4a", base, folder,
-                                        fraction, stop, writer);
+        return MediaExport::exportMedia(source, ExportPreset::appleM4A, MediaFileType::appleM4A, "m4a", base, folder,
+                                        fraction, writer);
     default: break;
     }
     throw ConversionError::unreadableVideo();

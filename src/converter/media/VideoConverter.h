@@ -11,6 +11,9 @@
 
 namespace ostrel {
 
+class MediaSource;
+struct MediaInfo;
+
 // Converts movies one by one: to MP4 (copied into the new container when it takes every stream,
 // else encoded as H.264 and AAC), scaled down to 1080p or 720p, the first seconds to an animated
 // GIF, or the sound alone to M4A.
@@ -52,16 +55,21 @@ public:
     // height in proportion, rounded to the nearest whole number, halves away from zero.
     static FrameSize gifFrameSize(PictureSize picture);
 
-    // The GIF of the start of the movie at `url`, whose duration and displayed picture size are
-    // given: each frame the picture the movie shows at its time, counted from the start of the
-    // picture stream, turned upright. A time past the movie's last picture repeats that picture; a
-    // time before its first picture (by more than the tolerance) gets no frame, and the GIF then
-    // fails as unreadableVideo. `fraction` grows by 1/count with each frame. Throws ConversionError (unreadableVideo, encodingFailed "GIF") or
-    // CancellationError. Only one decoded picture and one GIF frame are held at a time.
-    static Bytes gif(const std::filesystem::path& url, double duration, PictureSize picture,
-                     const FractionCallback& fraction, std::stop_token stop);
+    // The GIF of the start of the open movie, whose duration and displayed picture size are given:
+    // each frame the picture the movie shows at its time, counted from the start of the picture
+    // stream, turned upright. A time past the movie's last picture repeats that picture; a time
+    // before its first picture (by more than the tolerance) gets no frame, and the GIF then fails as
+    // unreadableVideo. `fraction` grows by 1/count with each frame. The source's cancellation stops
+    // it before the next frame. Throws ConversionError (unreadableVideo, protectedMedia,
+    // encodingFailed "GIF") or CancellationError. Only one decoded picture and one GIF frame are
+    // held at a time.
+    static Bytes gif(MediaSource& source, double duration, PictureSize picture, const FractionCallback& fraction);
 
 private:
+    std::filesystem::path convert(MediaSource& source, const MediaInfo& info, const std::string& base,
+                                  const Conversion& conversion, const std::filesystem::path& folder,
+                                  const FractionCallback& fraction) const;
+
     const FileSystemCalls* calls_;
 };
 

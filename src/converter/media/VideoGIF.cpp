@@ -91,20 +91,16 @@ FrameSize VideoConverter::gifFrameSize(PictureSize picture) {
     return FrameSize{gifMaxWidth, std::max(1, static_cast<int>(std::round(gifMaxWidth / width * height)))};
 }
 
-Bytes VideoConverter::gif(const std::filesystem::path& url, double duration, PictureSize picture,
-                          const FractionCallback& fraction, std::stop_token stop) {
+Bytes VideoConverter::gif(MediaSource& source, double duration, PictureSize picture, const FractionCallback& fraction) {
     const std::vector<MediaTime> times = gifTimes(duration);
     const std::size_t count = times.size();
+    const std::stop_token& stop = source.stop();
     GIFWriter writer(static_cast<int>(count), gifFrameDelay);
     try {
-        const std::unique_ptr<MediaSource> source = MediaSource::open(url, stop);
-        if (!source || source->videoStream() < 0) {
-            throwIfCancelled(stop);
-            throw ConversionError::unreadableVideo();
-        }
-        const int index = source->videoStream();
-        const AVStream& stream = *source->stream(index);
-        source->keepOnly({index});
+        const int index = source.videoStream();
+        if (index < 0) throw ConversionError::unreadableVideo();
+        const AVStream& stream = *source.stream(index);
+        source.keepOnly({index});
         StreamDecoder decoder(stream);
         FrameMaker maker(gifFrameSize(picture), DisplayMatrix::of(stream).clockwiseQuarterTurns(), stream.time_base);
 
@@ -149,7 +145,7 @@ Bytes VideoConverter::gif(const std::filesystem::path& url, double duration, Pic
         };
 
         const ffmpeg::Packet packet = ffmpeg::newPacket();
-        while (next < count && source->read(packet.get())) {
+        while (next < count && source.read(packet.get())) {
             if (packet->stream_index == index) decoder.decode(packet.get(), take);
             av_packet_unref(packet.get());
         }

@@ -1,6 +1,7 @@
 #include "FaultyCalls.h"
 #include "MediaFixture.h"
 #include "media/MediaExport.h"
+#include "media/MediaSource.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
@@ -13,12 +14,18 @@ using test::ClipSpec;
 
 class MediaExportTest : public test::MediaFixture {
 protected:
+    static std::unique_ptr<MediaSource> open(const InputFile& input, std::stop_token stop = {}) {
+        std::unique_ptr<MediaSource> source = MediaSource::open(input.url, std::move(stop));
+        if (!source) throw std::runtime_error("cannot open " + input.url.string());
+        return source;
+    }
+
     std::filesystem::path exportTo(const InputFile& input, ExportPreset preset, std::stop_token stop = {},
                                    const OutputWriter& writer = OutputWriter()) {
         const bool m4a = preset == ExportPreset::appleM4A;
-        return MediaExport::exportMedia(input, preset, m4a ? MediaFileType::appleM4A : MediaFileType::mpeg4,
-                                        m4a ? "m4a" : "mp4", input.baseName(), folder.path(), fractionRecorder(),
-                                        std::move(stop), writer);
+        const std::unique_ptr<MediaSource> source = open(input, std::move(stop));
+        return MediaExport::exportMedia(*source, preset, m4a ? MediaFileType::appleM4A : MediaFileType::mpeg4,
+                                        m4a ? "m4a" : "mp4", input.baseName(), folder.path(), fractionRecorder(), writer);
     }
 
     // Runs `body`, which must throw a ConversionError, and gives that error.
@@ -46,7 +53,7 @@ TEST_F(MediaExportTest, PassthroughCopiesEveryStreamWithTheIndexFirst) {
     ClipSpec spec = test::clipWithSound(2.0, "mov");
     spec.rotation = 90;
     const InputFile input = clip("clip.mov", spec);
-    ASSERT_TRUE(MediaExport::passthroughCompatible(input.url));
+    ASSERT_TRUE(MediaExport::passthroughCompatible(*open(input)));
     const auto before = test::probeMedia(input.url);
 
     const std::filesystem::path saved = exportTo(input, ExportPreset::passthrough);
@@ -73,7 +80,7 @@ TEST_F(MediaExportTest, StreamsMP4CannotTakeAreEncodedAsH264AndAAC) {
     spec.height = 37;
     spec.rotation = 90;
     const InputFile input = clip("odd.mov", spec);
-    EXPECT_FALSE(MediaExport::passthroughCompatible(input.url));
+    EXPECT_FALSE(MediaExport::passthroughCompatible(*open(input)));
 
     const auto after = test::probeMedia(exportTo(input, ExportPreset::highestQuality));
     ASSERT_TRUE(after);
@@ -146,16 +153,12 @@ TEST_F(MediaExportTest, DamagedOrProtectedInputLeavesNothing) {
     ClipSpec lockedSpec = test::clipWithSound(1.0);
     lockedSpec.encrypted = true;
     const InputFile locked = clip("locked.mp4", lockedSpec);
-    const InputFile notes = file("notes.mp4", "Not a movie.");
-    const InputFile song{folder / "song.mp4", InputKind::audio, "public.mpeg-4"};
-    test::writeFile(song.url, "Not a song either.");
 
-    EXPECT_EQ(failure([&] { exportTo(cut, ExportPreset::passthrough); }), ConversionError::unreadableVideo());
-    EXPECT_EQ(failure([&] { exportTo(cut, ExportPreset::appleM4A); }), ConversionError::unreadableVideo());
+    EXPECT_THROW(exportTo(cut, ExportPreset::passthrough), DamagedMedia);
+    EXPECT_THROW(exportTo(cut, ExportPreset::appleM4A), DamagedMedia);
     EXPECT_EQ(failure([&] { exportTo(locked, ExportPreset::highestQuality); }), ConversionError::protectedMedia());
-    EXPECT_EQ(failure([&] { exportTo(notes, ExportPreset::passthrough); }), ConversionError::unreadableVideo());
-    EXPECT_EQ(failure([&] { exportTo(song, ExportPreset::appleM4A); }), ConversionError::unreadableAudio());
-    EXPECT_EQ(names(), (std::set<std::string>{"cut.mp4", "locked.mp4", "notes.mp4", "song.mp4"}));
+    EXPECT_EQ(failure([&] { exportTo(locked, ExportPreset::passthrough); }), ConversionError::protectedMedia());
+    EXPECT_EQ(names(), (std::set<std::string>{"cut.mp4", "locked.mp4"}));
     EXPECT_TRUE(scratchIsEmpty());
 }
 
@@ -172,8 +175,11 @@ TEST_F(MediaExportTest, CancellingStopsTheExportAndLeavesNothing) {
     // Cancelled before it starts.
     const InputFile small = clip("small.mp4", test::clipWithSound(0.5));
     std::stop_source early;
+    const std::unique_ptr<MediaSource> opened = open(small, early.get_token());
     early.request_stop();
-    EXPECT_THROW(exportTo(small, ExportPreset::passthrough, early.get_token()), CancellationError);
+    EXPECT_THROW(MediaExport::exportMedia(*opened, ExportPreset::passthrough, MediaFileType::mpeg4, "mp4", "small",
+                                          folder.path(), {}),
+                 CancellationError);
 
     // Cancelled at its first report, while it encodes a movie that takes a while.
     ClipSpec spec = transcodeOnly();
@@ -184,12 +190,12 @@ TEST_F(MediaExportTest, CancellingStopsTheExportAndLeavesNothing) {
     const InputFile large = clip("large.mov", spec);
     std::stop_source stop;
     bool reported = false;
-    EXPECT_THROW(MediaExport::exportMedia(large, ExportPreset::p720, MediaFileType::mpeg4, "mp4", "large", folder.path(),
+    const std::unique_ptr<MediaSource> source = open(large, stop.get_token());
+    EXPECT_THROW(MediaExport::exportMedia(*source, ExportPreset::p720, MediaFileType::mpeg4, "mp4", "large", folder.path(),
                                           [&](double) {
                                               reported = true;
                                               stop.request_stop();
-                                          },
-                                          stop.get_token()),
+                                          }),
                  CancellationError);
     EXPECT_TRUE(reported);
     EXPECT_EQ(names(), (std::set<std::string>{"large.mov", "small.mp4"}));
