@@ -99,4 +99,15 @@ void FilterChain::drain(const std::function<void(AVFrame* frame)>& sink) {
 
 AVRational FilterChain::timeBase() const { return av_buffersink_get_time_base(sink_); }
 
+std::string FilterChain::scaledUpright(int width, int height, int clockwiseQuarterTurns, const std::string& scaleOptions) {
+    const int turns = ((clockwiseQuarterTurns % 4) + 4) % 4;
+    const bool quarter = turns % 2 == 1;
+    std::string filters = "scale=" + std::to_string(quarter ? height : width) + ":" +
+                          std::to_string(quarter ? width : height) + scaleOptions;
+    if (turns == 1) filters += ",transpose=clock";
+    if (turns == 2) filters += ",hflip,vflip";
+    if (turns == 3) filters += ",transpose=cclock";
+    return filters;
+}
+
 } // namespace ostrel

@@ -29,6 +29,11 @@ public:
     // The time base of the frames that come out.
     AVRational timeBase() const;
 
+    // The filters that scale a picture to `upright` (its size once turned) and then turn it
+    // `clockwiseQuarterTurns` quarter turns; `scaleOptions` go to the scaler (":out_range=tv").
+    // Scaling comes first, so that the turn moves fewer pixels when the picture shrinks.
+    static std::string scaledUpright(int width, int height, int clockwiseQuarterTurns, const std::string& scaleOptions = {});
+
 private:
     FilterChain() = default;
     void build(const char* source, const std::string& arguments, const char* sink, const std::string& filters);

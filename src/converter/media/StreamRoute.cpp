@@ -89,15 +89,8 @@ public:
 private:
     FilterChain makeFilters(const AVFrame& first) override {
         const AVCodecContext& c = encoderContext();
-        // Scaled first, so that the turn moves fewer pixels; the encoder's size is the upright one.
-        const bool quarter = turns_ % 2 == 1;
-        std::string filters = "scale=" + std::to_string(quarter ? c.height : c.width) + ":" +
-                              std::to_string(quarter ? c.width : c.height) + ":out_range=tv";
-        if (turns_ == 1) filters += ",transpose=clock";
-        if (turns_ == 2) filters += ",hflip,vflip";
-        if (turns_ == 3) filters += ",transpose=cclock";
-        filters += ",format=yuv420p";
-        return FilterChain::forVideo(first, timeBase_, filters);
+        return FilterChain::forVideo(
+            first, timeBase_, FilterChain::scaledUpright(c.width, c.height, turns_, ":out_range=tv") + ",format=yuv420p");
     }
 
     AVRational timeBase_;

@@ -43,14 +43,7 @@ public:
 
 private:
     std::string description() const {
-        // Scaled first, so that the turn moves fewer pixels; the GIF's size is the upright one.
-        const bool quarter = turns_ % 2 == 1;
-        std::string filters = "scale=" + std::to_string(quarter ? size_.height : size_.width) + ":" +
-                              std::to_string(quarter ? size_.width : size_.height);
-        if (turns_ == 1) filters += ",transpose=clock";
-        if (turns_ == 2) filters += ",hflip,vflip";
-        if (turns_ == 3) filters += ",transpose=cclock";
-        return filters + ",format=rgba";
+        return FilterChain::scaledUpright(size_.width, size_.height, turns_) + ",format=rgba";
     }
 
     void copy(const AVFrame& frame) {

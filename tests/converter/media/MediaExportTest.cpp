@@ -41,11 +41,15 @@ protected:
     }
 };
 
-ClipSpec transcodeOnly() {
-    // MPEG-4 part 2 pictures with 16-bit PCM sound: MP4 takes the pictures but not the sound.
+// MPEG-4 part 2 pictures with a second of 16-bit PCM sound: MP4 takes the pictures but not the sound.
+ClipSpec transcodeOnly(int width = 64, int height = 36, int frames = 10, int fps = 10) {
     ClipSpec spec = test::clipWithSound(1.0, "mov");
     spec.videoCodec = "mpeg4";
     spec.audioCodec = "pcm_s16le";
+    spec.width = width;
+    spec.height = height;
+    spec.frames = frames;
+    spec.fps = fps;
     return spec;
 }
 
@@ -75,9 +79,7 @@ TEST_F(MediaExportTest, PassthroughCopiesEveryStreamWithTheIndexFirst) {
 }
 
 TEST_F(MediaExportTest, StreamsMP4CannotTakeAreEncodedAsH264AndAAC) {
-    ClipSpec spec = transcodeOnly();
-    spec.width = 65;
-    spec.height = 37;
+    ClipSpec spec = transcodeOnly(65, 37);
     spec.rotation = 90;
     const InputFile input = clip("odd.mov", spec);
     EXPECT_FALSE(MediaExport::passthroughCompatible(*open(input)));
@@ -112,6 +114,7 @@ TEST_F(MediaExportTest, SoundAloneBecomesM4A) {
     // AAC is copied as it is; other sound is encoded as AAC. Pictures and cover art are left out.
     ClipSpec covered = test::clipWithSound(1.0);
     covered.coverArt = true;
+    covered.indexFirst = true;  // read to its very end, which is no sign of a cut
     const InputFile aac = clip("aac.mp4", covered);
     const InputFile pcm = clip("pcm.mov", transcodeOnly());
     for (const InputFile& input : {aac, pcm}) {
@@ -182,12 +185,7 @@ TEST_F(MediaExportTest, CancellingStopsTheExportAndLeavesNothing) {
                  CancellationError);
 
     // Cancelled at its first report, while it encodes a movie that takes a while.
-    ClipSpec spec = transcodeOnly();
-    spec.width = 1280;
-    spec.height = 720;
-    spec.frames = 300;
-    spec.fps = 30;
-    const InputFile large = clip("large.mov", spec);
+    const InputFile large = clip("large.mov", transcodeOnly(1280, 720, 300, 30));
     std::stop_source stop;
     bool reported = false;
     const std::unique_ptr<MediaSource> source = open(large, stop.get_token());
@@ -203,12 +201,7 @@ TEST_F(MediaExportTest, CancellingStopsTheExportAndLeavesNothing) {
 }
 
 TEST_F(MediaExportTest, ProgressRisesFromTheStreamPositionAndEndsAtOne) {
-    ClipSpec spec = transcodeOnly();
-    spec.width = 640;
-    spec.height = 360;
-    spec.frames = 150;
-    spec.fps = 30;
-    const InputFile input = clip("long.mov", spec);
+    const InputFile input = clip("long.mov", transcodeOnly(640, 360, 150, 30));
     exportTo(input, ExportPreset::highestQuality);
     ASSERT_FALSE(fractions.empty());
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
