@@ -83,8 +83,10 @@ std::optional<std::string_view> readLink(int at, const char* name, std::span<cha
 }
 
 std::optional<Stat> parseStat(std::string_view text) {
+    const auto open = text.find('(');
     const auto close = text.rfind(')');
-    if (close == std::string_view::npos) return std::nullopt;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    const std::string_view name = text.substr(open + 1, close - open - 1);
     text.remove_prefix(close + 1);
     // After the name: " state ppid pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt utime
     // stime cutime cstime priority nice num_threads itrealvalue starttime ..."
@@ -99,6 +101,7 @@ std::optional<Stat> parseStat(std::string_view text) {
     if (!user || !system || !skipFields(text, 7)) return std::nullopt; // stime's blank, cutime .. itrealvalue
     const auto start = takeNumber(text);
     if (!start || *parent > 0x7fffffffu) return std::nullopt;
+    stat.name = name;
     stat.parent = static_cast<std::int32_t>(*parent);
     stat.flags = *flags;
     stat.userTicks = *user;

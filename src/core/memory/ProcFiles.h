@@ -4,6 +4,7 @@
 // one read() into a buffer its caller owns, and parsed where it lies.
 
 #include <cstdint>
+#include <fcntl.h>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,7 +36,7 @@ private:
 };
 
 // Opens a folder (or a folder under `at`) for the *at() calls.
-FileDescriptor openFolder(const char* path, int at = -100 /* AT_FDCWD */);
+FileDescriptor openFolder(const char* path, int at = AT_FDCWD);
 
 // What one read of a file gave: its text, and whether it filled the whole buffer (so that more may
 // have followed).
@@ -53,6 +54,7 @@ std::optional<std::string_view> readLink(int at, const char* name, std::span<cha
 
 // The numbers of /proc/PID/stat this program uses.
 struct Stat {
+    std::string_view name; // the command name, within the text that was parsed
     std::int32_t parent = 0;
     std::uint64_t flags = 0;
     std::uint64_t userTicks = 0;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <memory>
+#include <unordered_map>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -55,34 +56,56 @@ std::vector<std::int32_t> listProcesses(const std::filesystem::path& root) {
     return pids;
 }
 
-std::optional<proc::Stat> readStat(int folder, std::span<char> buffer) {
-    const auto contents = proc::readFile(folder, "stat", buffer);
-    if (!contents) return std::nullopt;
-    return proc::parseStat(contents->text);
-}
-
 // The executable's path, without the " (deleted)" the kernel adds once the file was replaced.
-std::optional<std::string> executablePath(int folder, std::span<char> buffer) {
-    auto link = proc::readLink(folder, "exe", buffer);
+std::optional<std::string> executablePath(int folder, const char* name, std::span<char> buffer) {
+    auto link = proc::readLink(folder, name, buffer);
     if (!link) return std::nullopt;
     constexpr std::string_view deleted = " (deleted)";
     if (link->size() > deleted.size() && link->ends_with(deleted)) link->remove_suffix(deleted.size());
     return toValidUTF8(*link);
 }
 
-std::vector<std::string> readArguments(int folder, std::span<char> buffer) {
-    const auto contents = proc::readFile(folder, "cmdline", buffer);
+std::vector<std::string> readArguments(int folder, const char* name, std::span<char> buffer) {
+    const auto contents = proc::readFile(folder, name, buffer);
     if (!contents) return {};
     return proc::cmdlineArguments(contents->text, contents->filled);
 }
 
 } // namespace
 
+// The program each process of the last call of processes() runs, so that its exe and cmdline are read
+// only once. A process is known by its id and start; the kernel changes its command name when it runs
+// another program.
+struct SystemMemory::Executables {
+    struct Key {
+        std::int32_t pid = 0;
+        std::uint64_t startTicks = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept {
+            return std::hash<std::uint64_t>{}(key.startTicks * 0x9E3779B97F4A7C15u ^ static_cast<std::uint32_t>(key.pid));
+        }
+    };
+    struct Program {
+        std::string name;
+        std::string path;
+        std::vector<std::string> arguments;
+    };
+    using Map = std::unordered_map<Key, Program, KeyHash>;
+
+    std::mutex mutex;
+    Map programs;
+};
+
 SystemMemory::SystemMemory(std::filesystem::path procRoot, long ticksPerSecond)
     : root_(std::move(procRoot)),
-      ticksPerSecond_(static_cast<double>(ticksPerSecond > 0 ? ticksPerSecond : ::sysconf(_SC_CLK_TCK))) {
+      ticksPerSecond_(static_cast<double>(ticksPerSecond > 0 ? ticksPerSecond : ::sysconf(_SC_CLK_TCK))),
+      executables_(std::make_unique<Executables>()) {
     if (ticksPerSecond_ <= 0) ticksPerSecond_ = 100;
 }
+
+SystemMemory::~SystemMemory() = default;
 
 std::optional<std::uint64_t> SystemMemory::bootTime() const {
     std::call_once(bootTimeRead_, [this] {
@@ -146,29 +169,46 @@ std::vector<ProcessSample> SystemMemory::processes() const {
     std::vector<ProcessSample> samples;
     samples.reserve(pids.size());
     Buffers buffers;
+    std::lock_guard lock(executables_->mutex);
+    Executables::Map seen;
+    seen.reserve(pids.size());
     for (const std::int32_t pid : pids) {
-        // Every file is read through the process's folder, so a process id reused meanwhile can't mix
-        // two processes: the old folder then reads as gone.
-        const FileDescriptor folder = proc::openFolder(PidName(pid).text, root.get());
-        if (!folder) continue;
-        const auto stat = readStat(folder.get(), buffers.file);
+        const auto statText = proc::readFile(root.get(), PidName(pid, "stat").text, buffers.file);
+        const auto stat = statText ? proc::parseStat(statText->text) : std::nullopt;
         if (!stat || stat->isKernelThread()) continue;
-        const auto statusText = proc::readFile(folder.get(), "status", buffers.file);
+        const Executables::Key key{pid, stat->startTicks};
+        const auto known = executables_->programs.find(key);
+        const bool sameProgram = known != executables_->programs.end() && known->second.name == stat->name;
+        std::string name = sameProgram ? std::string() : std::string(stat->name); // before the buffer is reused
+
+        const auto statusText = proc::readFile(root.get(), PidName(pid, "status").text, buffers.file);
         const auto memory = statusText ? proc::parseStatus(statusText->text) : std::nullopt;
         if (!memory) continue;
-        auto path = executablePath(folder.get(), buffers.path);
-        if (!path) continue;
+        Executables::Program program;
+        if (sameProgram) {
+            program = std::move(known->second);
+        } else {
+            auto path = executablePath(root.get(), PidName(pid, "exe").text, buffers.path);
+            if (!path) continue;
+            program.name = std::move(name);
+            if (path->find(".app/") == std::string::npos) {
+                program.arguments = readArguments(root.get(), PidName(pid, "cmdline").text, buffers.file);
+            }
+            program.path = std::move(*path);
+        }
 
         ProcessSample& sample = samples.emplace_back();
         sample.pid = pid;
-        if (path->find(".app/") == std::string::npos) sample.arguments = readArguments(folder.get(), buffers.file);
-        sample.path = std::move(*path);
+        sample.path = program.path;
+        sample.arguments = program.arguments;
         sample.resident = (memory->rssAnon + memory->rssShmem) * 1024;
         sample.footprint = sample.resident + memory->swap * 1024;
         sample.startedAt = startDate(stat->startTicks);
         sample.cpuTime = static_cast<double>(stat->userTicks + stat->systemTicks) / ticksPerSecond_;
         sample.parent = stat->parent;
+        seen.emplace(key, std::move(program));
     }
+    executables_->programs = std::move(seen);
     return samples;
 }
 
@@ -194,7 +234,7 @@ std::vector<std::string> SystemMemory::arguments(std::int32_t pid) const {
     const FileDescriptor folder = root && pid > 0 ? proc::openFolder(PidName(pid).text, root.get()) : FileDescriptor();
     if (!folder) return {};
     Buffers buffers;
-    return readArguments(folder.get(), buffers.file);
+    return readArguments(folder.get(), "cmdline", buffers.file);
 }
 
 bool SystemMemory::terminate(const ProcessID& process) const {
@@ -208,7 +248,8 @@ bool SystemMemory::terminate(const ProcessID& process) const {
     const FileDescriptor folder = root ? proc::openFolder(PidName(process.pid).text, root.get()) : FileDescriptor();
     if (!folder) return false;
     Buffers buffers;
-    const auto stat = readStat(folder.get(), buffers.file);
+    const auto contents = proc::readFile(folder.get(), "stat", buffers.file);
+    const auto stat = contents ? proc::parseStat(contents->text) : std::nullopt;
     if (!stat || startDate(stat->startTicks) != process.startedAt) return false;
     return ::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGTERM, nullptr, 0) == 0;
 }

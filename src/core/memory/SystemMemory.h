@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,11 +20,12 @@ namespace ostrel {
 // The memory check's window on the system: swap, memory pressure, installed memory and every running
 // process, read from a /proc tree (the real one, or a tree a test made). No reading fails: what the
 // system refuses gives a neutral answer (no swap, normal pressure, a process left out, no start date,
-// no arguments). Every operation may run on any thread.
+// no arguments). Every operation may run on any thread; calls of processes() take turns.
 class SystemMemory {
 public:
     // `ticksPerSecond` is the unit of the CPU and start times in /proc; 0 asks the system.
     explicit SystemMemory(std::filesystem::path procRoot = "/proc", long ticksPerSecond = 0);
+    ~SystemMemory();
     SystemMemory(const SystemMemory&) = delete;
     SystemMemory& operator=(const SystemMemory&) = delete;
 
@@ -40,7 +42,9 @@ public:
     // One sample per readable user process, in pid order. Kernel threads are left out, and so is a
     // process whose stat, status or executable can't be read (one that ended meanwhile, or another
     // user's). Resident is RssAnon plus RssShmem, the footprint adds VmSwap, so out-of-RAM is VmSwap.
-    // Reads each process's stat, status, exe and cmdline with one read each, and no more.
+    // Reads each process's stat and status with one read each; its exe and cmdline only when it is new
+    // (its id, start and command name not seen in the last call): a process that runs another program
+    // gets that program's name.
     std::vector<ProcessSample> processes() const;
 
     // The CPU total and start of every readable user process, in pid order; reads only stat.
@@ -68,6 +72,8 @@ public:
     static std::optional<std::string> projectFolder(std::string_view path);
 
 private:
+    struct Executables;
+
     std::optional<Date> startDate(std::uint64_t startTicks) const;
     std::optional<std::uint64_t> bootTime() const;
 
@@ -75,6 +81,7 @@ private:
     double ticksPerSecond_;
     mutable std::once_flag bootTimeRead_;
     mutable std::optional<std::uint64_t> bootTime_;
+    std::unique_ptr<Executables> executables_; // the programs of the processes of the last call
 };
 
 } // namespace ostrel

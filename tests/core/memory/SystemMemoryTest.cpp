@@ -186,6 +186,53 @@ TEST_F(SystemMemoryTest, ExecutablesAndArguments) {
     }
 }
 
+TEST_F(SystemMemoryTest, AProgramIsReadOnceAndAgainWhenItChanges) {
+    FakeProcess shell;
+    shell.pid = 400;
+    shell.comm = "sh";
+    shell.startTicks = 900;
+    shell.exe = "/usr/bin/dash";
+    shell.cmdline = "sh\0-c\0exec node server.js\0"s;
+    tree.add(shell);
+    FakeProcess other = shell;
+    other.pid = 401;
+    tree.add(other);
+    ASSERT_EQ(memory.processes().size(), 2u);
+
+    const auto replace = [&](const FakeProcess& process) {
+        std::filesystem::remove_all(tree.root() / std::to_string(process.pid));
+        tree.add(process);
+    };
+    // 400 is the same process: its exe and cmdline are not read again (here they could not be).
+    FakeProcess unread = shell;
+    unread.exe.reset();
+    unread.cmdline = "";
+    replace(unread);
+    // 401 ended, and its id went to a new process of the same name.
+    FakeProcess later = other;
+    later.startTicks = 5000;
+    later.exe = "/usr/bin/bash";
+    later.cmdline = "sh\0script\0"s;
+    replace(later);
+    auto samples = memory.processes();
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].path, "/usr/bin/dash");
+    EXPECT_EQ(samples[0].arguments, (std::vector<std::string>{"-c", "exec node server.js"}));
+    EXPECT_EQ(samples[1].path, "/usr/bin/bash");
+    EXPECT_EQ(samples[1].arguments, std::vector<std::string>{"script"});
+
+    // 400 runs another program: exec keeps the id and the start and changes the command name.
+    FakeProcess node = shell;
+    node.comm = "node";
+    node.exe = "/usr/local/bin/node";
+    node.cmdline = "node\0server.js\0"s;
+    replace(node);
+    samples = memory.processes();
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].path, "/usr/local/bin/node");
+    EXPECT_EQ(samples[0].arguments, std::vector<std::string>{"server.js"});
+}
+
 TEST_F(SystemMemoryTest, TheBootTimeIsReadOnce) {
     FakeProcess p;
     p.pid = 300;
