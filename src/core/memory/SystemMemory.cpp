@@ -57,6 +57,28 @@ std::vector<std::int32_t> listProcesses(const std::filesystem::path& root) {
 }
 
 // The executable's path, without the " (deleted)" the kernel adds once the file was replaced.
+// Calls `visit` with the id and stat of each listed process that is a user process (kernel threads are
+// left out). The stat's text lies in the buffer's file part until the next read.
+template <typename Visit>
+void forEachUserProcess(const std::vector<std::int32_t>& pids, int root, Buffers& buffers, Visit visit) {
+    for (const std::int32_t pid : pids) {
+        const auto contents = proc::readFile(root, PidName(pid, "stat").text, buffers.file);
+        const auto stat = contents ? proc::parseStat(contents->text) : std::nullopt;
+        if (stat && !stat->isKernelThread()) visit(pid, *stat);
+    }
+}
+
+double cpuSeconds(const proc::Stat& stat, double ticksPerSecond) {
+    return static_cast<double>(stat.userTicks + stat.systemTicks) / ticksPerSecond;
+}
+
+// A file of the tree's top folder (meminfo, stat, pressure/memory).
+std::optional<proc::Contents> readTopFile(const std::filesystem::path& root, const char* name, std::span<char> buffer) {
+    const FileDescriptor folder = proc::openFolder(root.c_str());
+    if (!folder) return std::nullopt;
+    return proc::readFile(folder.get(), name, buffer);
+}
+
 std::optional<std::string> executablePath(int folder, const char* name, std::span<char> buffer) {
     auto link = proc::readLink(folder, name, buffer);
     if (!link) return std::nullopt;
@@ -110,11 +132,7 @@ SystemMemory::~SystemMemory() = default;
 std::optional<std::uint64_t> SystemMemory::bootTime() const {
     std::call_once(bootTimeRead_, [this] {
         Buffers buffers;
-        const FileDescriptor root = proc::openFolder(root_.c_str());
-        if (!root) return;
-        if (const auto contents = proc::readFile(root.get(), "stat", buffers.file)) {
-            bootTime_ = proc::bootTime(contents->text);
-        }
+        if (const auto contents = readTopFile(root_, "stat", buffers.file)) bootTime_ = proc::bootTime(contents->text);
     });
     return bootTime_;
 }
@@ -127,8 +145,7 @@ std::optional<Date> SystemMemory::startDate(std::uint64_t startTicks) const {
 
 SwapUsage SystemMemory::swap() const {
     Buffers buffers;
-    const FileDescriptor root = proc::openFolder(root_.c_str());
-    const auto meminfo = root ? proc::readFile(root.get(), "meminfo", buffers.file) : std::nullopt;
+    const auto meminfo = readTopFile(root_, "meminfo", buffers.file);
     if (!meminfo) return {};
     const auto total = proc::meminfoValue(meminfo->text, "SwapTotal");
     const auto free = proc::meminfoValue(meminfo->text, "SwapFree");
@@ -139,13 +156,11 @@ SwapUsage SystemMemory::swap() const {
 PressureFigures SystemMemory::pressureFigures() const {
     PressureFigures figures;
     Buffers buffers;
-    const FileDescriptor root = proc::openFolder(root_.c_str());
-    if (!root) return figures;
-    if (const auto pressure = proc::readFile(root.get(), "pressure/memory", buffers.file)) {
+    if (const auto pressure = readTopFile(root_, "pressure/memory", buffers.file)) {
         figures.someStallPercent = proc::stallAverage(pressure->text, "some");
         figures.fullStallPercent = proc::stallAverage(pressure->text, "full");
     }
-    if (const auto meminfo = proc::readFile(root.get(), "meminfo", buffers.file)) {
+    if (const auto meminfo = readTopFile(root_, "meminfo", buffers.file)) {
         figures.totalKiB = proc::meminfoValue(meminfo->text, "MemTotal").value_or(0);
         figures.availableKiB = proc::meminfoValue(meminfo->text, "MemAvailable");
     }
@@ -156,8 +171,7 @@ MemoryPressure SystemMemory::pressure() const { return memoryPressureFromKernelL
 
 std::uint64_t SystemMemory::physicalMemory() const {
     Buffers buffers;
-    const FileDescriptor root = proc::openFolder(root_.c_str());
-    const auto meminfo = root ? proc::readFile(root.get(), "meminfo", buffers.file) : std::nullopt;
+    const auto meminfo = readTopFile(root_, "meminfo", buffers.file);
     if (!meminfo) return 0;
     return proc::meminfoValue(meminfo->text, "MemTotal").value_or(0) * 1024;
 }
@@ -172,24 +186,21 @@ std::vector<ProcessSample> SystemMemory::processes() const {
     std::lock_guard lock(executables_->mutex);
     Executables::Map seen;
     seen.reserve(pids.size());
-    for (const std::int32_t pid : pids) {
-        const auto statText = proc::readFile(root.get(), PidName(pid, "stat").text, buffers.file);
-        const auto stat = statText ? proc::parseStat(statText->text) : std::nullopt;
-        if (!stat || stat->isKernelThread()) continue;
-        const Executables::Key key{pid, stat->startTicks};
+    forEachUserProcess(pids, root.get(), buffers, [&](std::int32_t pid, const proc::Stat& stat) {
+        const Executables::Key key{pid, stat.startTicks};
         const auto known = executables_->programs.find(key);
-        const bool sameProgram = known != executables_->programs.end() && known->second.name == stat->name;
-        std::string name = sameProgram ? std::string() : std::string(stat->name); // before the buffer is reused
+        const bool sameProgram = known != executables_->programs.end() && known->second.name == stat.name;
+        std::string name = sameProgram ? std::string() : std::string(stat.name); // before the buffer is reused
 
         const auto statusText = proc::readFile(root.get(), PidName(pid, "status").text, buffers.file);
         const auto memory = statusText ? proc::parseStatus(statusText->text) : std::nullopt;
-        if (!memory) continue;
+        if (!memory) return;
         Executables::Program program;
         if (sameProgram) {
             program = std::move(known->second);
         } else {
             auto path = executablePath(root.get(), PidName(pid, "exe").text, buffers.path);
-            if (!path) continue;
+            if (!path) return;
             program.name = std::move(name);
             if (path->find(".app/") == std::string::npos) {
                 program.arguments = readArguments(root.get(), PidName(pid, "cmdline").text, buffers.file);
@@ -203,11 +214,11 @@ std::vector<ProcessSample> SystemMemory::processes() const {
         sample.arguments = program.arguments;
         sample.resident = (memory->rssAnon + memory->rssShmem) * 1024;
         sample.footprint = sample.resident + memory->swap * 1024;
-        sample.startedAt = startDate(stat->startTicks);
-        sample.cpuTime = static_cast<double>(stat->userTicks + stat->systemTicks) / ticksPerSecond_;
-        sample.parent = stat->parent;
+        sample.startedAt = startDate(stat.startTicks);
+        sample.cpuTime = cpuSeconds(stat, ticksPerSecond_);
+        sample.parent = stat.parent;
         seen.emplace(key, std::move(program));
-    }
+    });
     executables_->programs = std::move(seen);
     return samples;
 }
@@ -219,13 +230,9 @@ std::vector<ProcessCPU> SystemMemory::cpuTimes() const {
     std::vector<ProcessCPU> times;
     times.reserve(pids.size());
     Buffers buffers;
-    for (const std::int32_t pid : pids) {
-        const auto contents = proc::readFile(root.get(), PidName(pid, "stat").text, buffers.file);
-        const auto stat = contents ? proc::parseStat(contents->text) : std::nullopt;
-        if (!stat || stat->isKernelThread()) continue;
-        times.push_back({pid, startDate(stat->startTicks),
-                         static_cast<double>(stat->userTicks + stat->systemTicks) / ticksPerSecond_});
-    }
+    forEachUserProcess(pids, root.get(), buffers, [&](std::int32_t pid, const proc::Stat& stat) {
+        times.push_back({pid, startDate(stat.startTicks), cpuSeconds(stat, ticksPerSecond_)});
+    });
     return times;
 }
 

@@ -125,16 +125,16 @@ void DesktopApplicationResolver::resolve(std::vector<ProcessSample>& samples) {
         app->folders.add(samples[sample->second].path);
     }
 
-    // Then the systemd units.
+    // Then the systemd units; each id is looked up once per pass.
     ScopeCache scopes;
+    std::map<std::string, Application*, std::less<>> byID;
     std::vector<Application*> scoped(samples.size(), nullptr);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (owned[i] != nullptr) continue;
         for (const auto& id : scopeIDs(samples[i], scopes)) {
-            if (Application* app = application(AppIdentity::ofID(id, *index_), applications)) {
-                scoped[i] = app;
-                break;
-            }
+            auto found = byID.find(id);
+            if (found == byID.end()) found = byID.emplace(id, application(AppIdentity::ofID(id, *index_), applications)).first;
+            if ((scoped[i] = found->second) != nullptr) break;
         }
     }
     scopes_ = std::move(scopes);
