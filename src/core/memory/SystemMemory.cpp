@@ -56,7 +56,6 @@ std::vector<std::int32_t> listProcesses(const std::filesystem::path& root) {
     return pids;
 }
 
-// The executable's path, without the " (deleted)" the kernel adds once the file was replaced.
 // Calls `visit` with the id and stat of each listed process that is a user process (kernel threads are
 // left out). The stat's text lies in the buffer's file part until the next read.
 template <typename Visit>
@@ -79,6 +78,7 @@ std::optional<proc::Contents> readTopFile(const std::filesystem::path& root, con
     return proc::readFile(folder.get(), name, buffer);
 }
 
+// The executable's path, without the " (deleted)" the kernel adds once the file was replaced.
 std::optional<std::string> executablePath(int folder, const char* name, std::span<char> buffer) {
     auto link = proc::readLink(folder, name, buffer);
     if (!link) return std::nullopt;

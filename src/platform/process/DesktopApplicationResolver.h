@@ -44,16 +44,18 @@ public:
 
 private:
     struct Application;
+    using ScopeCache = std::unordered_map<ProcessID, std::vector<std::string>, ProcessIDHash>;
 
     static std::string environment(const char* name);
 
-    // The application of a desktop-file id, or of a window, when it has a desktop file.
+    // The application of an identity with a desktop file, made once per pass with its install folder.
     Application* application(const AppIdentity& identity, std::map<std::string, Application>& applications);
-    using ScopeCache = std::unordered_map<ProcessID, std::vector<std::string>, ProcessIDHash>;
 
     // The ids a process's unit names, from the last pass's cache or from /proc; settled answers go
     // into `next`, the cache of this pass.
     std::vector<std::string> scopeIDs(const ProcessSample& sample, ScopeCache& next) const;
+
+    // The program a desktop file starts, found through $PATH with its links resolved.
     std::optional<std::string> program(const DesktopEntry& entry);
 
     std::shared_ptr<const DesktopFileIndex> index_;
