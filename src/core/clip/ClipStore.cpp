@@ -1,6 +1,7 @@
 #include "clip/ClipStore.h"
 
 #include "base/Sha256.h"
+#include "clip/HistoryIndexes.h"
 #include "clip/PasteboardType.h"
 #include "text/UTF8.h"
 #include "text/WhiteSpace.h"
@@ -44,6 +45,7 @@ ClipStore::ClipStore(const std::filesystem::path& directory, BlobFolder::Writer 
       db_((directory / "history.sqlite").string()) {
     db_.execute(schemaSQL());
     migrate();
+    HistoryIndexes::ensure(db_);
     emptyTrash(std::nullopt);
 }
 
