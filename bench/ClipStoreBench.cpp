@@ -407,12 +407,12 @@ void BM_IndexDisk(benchmark::State& state) {
     double search = 0;
     for (auto _ : state) {
         listing = bytes("name = 'items_live'");
-        search = bytes("name GLOB 'items_search*'");
+        search = bytes("name GLOB 'items_search*' OR name = 'items_totals'");
     }
     const double history = double(std::filesystem::file_size(fixture.olderPath()));
     state.counters["history_MB"] = history / 1e6;
     state.counters["listing_MB"] = listing / 1e6;
-    state.counters["search_MB"] = search / 1e6;
+    state.counters["search_totals_MB"] = search / 1e6;
     state.counters["extra_pct"] = 100.0 * (listing + search) / history;
 }
 BENCHMARK(BM_IndexDisk)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);

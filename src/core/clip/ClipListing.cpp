@@ -113,6 +113,7 @@ ClipListing::ClipListing(std::string_view matching, ClipFilter filter, std::int6
         if (!matches_.empty()) matches_ += " AND ";
         matches_ += condition;
     }
+    hasWords_ = !folded.empty();
     candidates_ = candidatesQuery(folded);
 }
 
@@ -136,45 +137,58 @@ ClipItem ClipListing::item(const Row& row) {
 }
 
 ListingPlan ClipListing::plan(const SQLiteDatabase& db) const {
-    if (!candidates_) return ListingPlan::newestFirst;
+    if (!hasWords_) return ListingPlan::newestFirst;
 
-    // How many of the newest entries match tells how far the walk would go.
+    // How many of the newest entries match tells how far a walk would go; the kept totals tell how
+    // many entries there are.
     auto sample = db.prepare("SELECT COUNT(*), COALESCE(SUM(" + matches_ +
-                             "), 0) FROM (SELECT search, kind FROM items INDEXED BY items_live WHERE trash_batch "
-                             "IS NULL" + listOrder + " LIMIT ?)");
+                             "), 0), (SELECT item_count FROM items_totals) FROM (SELECT search, kind FROM items "
+                             "INDEXED BY items_live WHERE trash_batch IS NULL" + listOrder + " LIMIT ?)");
     auto values = values_;
     values.emplace_back(sampleSize);
     sample.bind(values);
     sample.step();
     const auto sampled = sample.row().int64(0);
     const auto matched = sample.row().int64(1);
+    const auto entries = sample.row().int64(2);
     if (sampled < sampleSize) return ListingPlan::newestFirst;
-    const auto walk = matched == 0 ? std::numeric_limits<std::int64_t>::max() : limit_ * sampleSize / matched;
-    if (walk <= shortWalk) return ListingPlan::newestFirst;
+    const double walk = matched == 0 ? std::numeric_limits<double>::infinity()
+                                     : double(limit_) * double(sampleSize) / double(matched);
+    if (walk <= double(shortWalk)) return ListingPlan::newestFirst;
 
-    const auto enough = std::min(manyCandidates, walk / readCost);
-    auto count = db.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM items_search WHERE items_search MATCH ? LIMIT ?)");
-    count.bind({*candidates_, enough});
-    count.step();
-    return count.row().int64(0) < enough ? ListingPlan::matchesFirst : ListingPlan::newestFirst;
+    if (candidates_) {
+        const auto enough = static_cast<std::int64_t>(std::min(double(manyCandidates), walk / double(readCost)));
+        auto count = db.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM items_search WHERE items_search MATCH ? LIMIT ?)");
+        count.bind({*candidates_, enough});
+        count.step();
+        if (count.row().int64(0) < enough) return ListingPlan::matchesFirst;
+    }
+    return walk <= double(entries) / 2 ? ListingPlan::newestFirst : ListingPlan::wholeTable;
 }
 
 std::vector<ClipItem> ClipListing::items(const SQLiteDatabase& db, ListingPlan plan) const {
-    if (!candidates_) plan = ListingPlan::newestFirst;
+    if (plan == ListingPlan::matchesFirst && !candidates_) plan = ListingPlan::wholeTable;
 
     std::string where = "trash_batch IS NULL";
     if (!matches_.empty()) where += " AND " + matches_;
     std::vector<Statement::Value> values;
     std::string sql = columns;
-    if (plan == ListingPlan::newestFirst) {
+    switch (plan) {
+    case ListingPlan::newestFirst:
         // The listing index's order, equal ranks in ascending id.
         sql += "INDEXED BY items_live WHERE " + where + listOrder + " LIMIT ?";
-    } else {
+        break;
+    case ListingPlan::matchesFirst:
         // The named entries in ascending id, sorted: equal ranks keep that order. Only ids are
         // sorted; the rows are read for those that made the list.
         sql += "NOT INDEXED WHERE id IN (SELECT id FROM items NOT INDEXED WHERE " + candidateIDs + where +
                listOrder + " LIMIT ?)" + listOrder;
         values.emplace_back(*candidates_);
+        break;
+    case ListingPlan::wholeTable:
+        // Storage order is ascending id, and the sort keeps it among equal ranks.
+        sql += "NOT INDEXED WHERE " + where + listOrder + " LIMIT ?";
+        break;
     }
     values.insert(values.end(), values_.begin(), values_.end());
     values.emplace_back(limit_);

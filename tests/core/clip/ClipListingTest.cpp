@@ -119,7 +119,7 @@ protected:
                                  std::to_string(limit));
                     const auto expected = test::olderListing(older(), query, filter, limit);
                     const ClipListing listing(query, filter, limit);
-                    for (const auto plan : {ListingPlan::newestFirst, ListingPlan::matchesFirst}) {
+                    for (const auto plan : {ListingPlan::newestFirst, ListingPlan::matchesFirst, ListingPlan::wholeTable}) {
                         const auto listed = listing.items(raw(), plan);
                         EXPECT_EQ(idsOf(listed), idsOf(expected)) << "plan " << int(plan);
                         EXPECT_TRUE(listed == expected) << "plan " << int(plan);
@@ -260,10 +260,10 @@ TEST_F(ClipListingTest, ChangesMadeByAnOlderBuildAreSearchedAsBefore) {
                                           scalar("SELECT SUM(pinned) FROM items WHERE trash_batch IS NULL")}));
 }
 
-// The plan follows the history: a rare word or none is looked up, a common word or one the trigrams
-// cannot help with is walked to, and a history shorter than the sample is always walked.
+// The plan follows the history: a rare word or none is looked up, a common word is walked to, a
+// rare one too short to look up is searched for in the whole table, and a filter alone or a history
+// shorter than the sample is always walked.
 TEST_F(ClipListingTest, RareWordsAreLookedUpAndCommonOnesWalkedTo) {
-    std::mt19937 random(5);
     raw().transaction([&] {
         auto item = raw().prepare("INSERT INTO items (hash, kind, title, search, first_at, last_at, byte_size) "
                                   "VALUES (?, 'text', '', ?, ?, ?, 1)");
@@ -276,24 +276,29 @@ TEST_F(ClipListingTest, RareWordsAreLookedUpAndCommonOnesWalkedTo) {
     });
     struct Case {
         const char* query;
-        std::int64_t limit;
+        ClipFilter filter;
         ListingPlan expected;
     };
     for (const auto& c : std::vector<Case>{
-             {"seldom", 2000, ListingPlan::matchesFirst},
-             {"nowhere", 2000, ListingPlan::matchesFirst},
-             {"entry seldom", 2000, ListingPlan::matchesFirst},
-             {"common", 2000, ListingPlan::newestFirst},
-             {"even", 2000, ListingPlan::newestFirst},
-             {"even seldom", 2000, ListingPlan::matchesFirst},
-             {"even 2", 2000, ListingPlan::newestFirst},
-             {"se", 2000, ListingPlan::newestFirst},
-             {"", 2000, ListingPlan::newestFirst},
+             {"seldom", ClipFilter::all, ListingPlan::matchesFirst},
+             {"nowhere", ClipFilter::all, ListingPlan::matchesFirst},
+             {"entry seldom", ClipFilter::all, ListingPlan::matchesFirst},
+             {"even seldom", ClipFilter::all, ListingPlan::matchesFirst},
+             {"common", ClipFilter::all, ListingPlan::newestFirst},
+             {"even", ClipFilter::all, ListingPlan::newestFirst},
+             {"even 2", ClipFilter::all, ListingPlan::newestFirst},
+             {"e", ClipFilter::all, ListingPlan::newestFirst},
+             {"se", ClipFilter::all, ListingPlan::wholeTable},
+             {"zq", ClipFilter::all, ListingPlan::wholeTable},
+             {"common", ClipFilter::images, ListingPlan::matchesFirst},
+             {"", ClipFilter::all, ListingPlan::newestFirst},
+             {"", ClipFilter::images, ListingPlan::newestFirst},
          }) {
-        EXPECT_EQ(ClipListing(c.query, ClipFilter::all, c.limit).plan(raw()), c.expected) << c.query;
+        EXPECT_EQ(ClipListing(c.query, c.filter, 2000).plan(raw()), c.expected) << c.query << " " << rawValue(c.filter);
     }
     raw().execute("DELETE FROM items WHERE id > " + std::to_string(ClipListing::sampleSize - 1));
     EXPECT_EQ(ClipListing("seldom", ClipFilter::all, 2000).plan(raw()), ListingPlan::newestFirst);
+    EXPECT_EQ(ClipListing("zq", ClipFilter::all, 2000).plan(raw()), ListingPlan::newestFirst);
 }
 
 } // namespace

@@ -206,7 +206,7 @@ TEST(ClipStoreCrashTest, AStoreKilledWhileWritingReopensIntactTwentyTimesOver) {
         SQLiteDatabase older((dir / "older.sqlite").string());
         for (const char* query : {"entry", "edited", "entry 1", "ed", ""}) {
             const auto expected = test::olderListing(older, query, ClipFilter::all, 2000);
-            for (const auto plan : {ListingPlan::newestFirst, ListingPlan::matchesFirst}) {
+            for (const auto plan : {ListingPlan::newestFirst, ListingPlan::matchesFirst, ListingPlan::wholeTable}) {
                 EXPECT_TRUE(ClipListing(query, ClipFilter::all, 2000).items(db, plan) == expected) << query;
             }
         }
