@@ -1,6 +1,7 @@
 #include "clip/ClipStore.h"
 
 #include "base/Sha256.h"
+#include "clip/HistoryIndexes.h"
 #include "clip/PasteboardType.h"
 #include "text/UTF8.h"
 #include "text/WhiteSpace.h"
@@ -65,6 +66,7 @@ ClipStore::ClipStore(const std::filesystem::path& directory, BlobFolder::Writer 
       db_(privateDatabase(directory)) {
     db_.execute(schemaSQL());
     migrate();
+    HistoryIndexes::ensure(db_);
     emptyTrash(std::nullopt);
 }
 

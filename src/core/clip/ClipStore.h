@@ -29,6 +29,8 @@ using TrashBatch = std::int64_t;
 // worker thread). Every multi-statement change runs in one immediate transaction; blob files of
 // removed representations are deleted only once that transaction has committed, and the files a
 // failed change wrote are removed again.
+// Beside the schema's tables it keeps the indexes and totals of HistoryIndexes, which the listing
+// (ClipListing) and the statistics read.
 class ClipStore {
 public:
     // Representations larger than this many bytes go to blob files.

@@ -1,6 +1,8 @@
 // A process writing the store is killed at random moments; whatever it was doing, the store it leaves
 // behind opens, passes SQLite's integrity check and holds no row that names something missing.
+#include "OlderListing.h"
 #include "TemporaryDirectory.h"
+#include "clip/ClipListing.h"
 #include "clip/ClipStore.h"
 #include "clip/PasteboardType.h"
 #include "clip/SQLiteError.h"
@@ -196,6 +198,23 @@ TEST(ClipStoreCrashTest, AStoreKilledWhileWritingReopensIntactTwentyTimesOver) {
         }
         EXPECT_EQ(present, named);
         EXPECT_NO_THROW(reopened.items("entry", ClipFilter::all, 2000));
+
+        // The search index and the totals came through in step with the entries.
+        SQLiteDatabase db((folder / "history.sqlite").string());
+        std::filesystem::remove(dir / "older.sqlite");
+        test::copyWithoutHistoryIndexes(db, dir / "older.sqlite");
+        SQLiteDatabase older((dir / "older.sqlite").string());
+        for (const char* query : {"entry", "edited", "entry 1", "ed", ""}) {
+            const auto expected = test::olderListing(older, query, ClipFilter::all, 2000);
+            for (const auto plan : {ListingPlan::newestFirst, ListingPlan::matchesFirst, ListingPlan::wholeTable}) {
+                EXPECT_TRUE(ClipListing(query, ClipFilter::all, 2000).items(db, plan) == expected) << query;
+            }
+        }
+        auto counted = db.prepare("SELECT COUNT(*), COALESCE(SUM(byte_size), 0), COALESCE(SUM(pinned), 0) FROM items "
+                                  "WHERE trash_batch IS NULL");
+        counted.step();
+        EXPECT_EQ(reopened.stats(),
+                  (StoreStats{counted.row().int64(0), counted.row().int64(1), counted.row().int64(2)}));
     }
     EXPECT_GT(mostItems, 0) << "the writer never got far enough to store anything";
 }
