@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +61,16 @@ pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>
     return error == 0 ? pid : -1;
 }
 
+// A descriptor that becomes readable when the child ends; -1 where the kernel has none.
+int processDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
 // The exit status of the ended child, or -1 when a signal ended it or it could not be waited for.
 int reap(pid_t pid) {
     int status = 0;
@@ -79,7 +89,7 @@ Result run(const std::filesystem::path& program, const std::vector<std::string>&
     // The group bears the child's process id; killing it takes everything the child started.
     const auto killGroup = [pid] { ::kill(-pid, SIGKILL); };
 
-    Descriptor exited{pidfd_open(pid, 0)};
+    Descriptor exited{processDescriptor(pid)};
     Descriptor woken{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     std::stop_callback wake(stop, [fd = woken.fd] {
         const std::uint64_t one = 1;

@@ -19,10 +19,10 @@ PDFDocument PDFDocument::open(const std::filesystem::path& file) {
         ::close(fd);
         throw ConversionError::unreadablePDF();
     }
-    // poppler takes the descriptor over, also when it fails. The empty password unlocks documents
-    // that are encrypted only to restrict what may be done with them.
+    // poppler takes the descriptor over, also when it fails. Without a password it tries the empty
+    // one, which unlocks documents that are encrypted only to restrict what may be done with them.
     GError* error = nullptr;
-    PopplerDocument* document = poppler_document_new_from_fd(fd, "", &error);
+    PopplerDocument* document = poppler_document_new_from_fd(fd, nullptr, &error);
     if (!document) {
         const bool locked = error && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED;
         if (error) g_error_free(error);
