@@ -25,10 +25,13 @@ Bytes textFile(const std::filesystem::path& file) {
     }
 }
 
-// Text files hold no zero bytes, unless they are UTF-16 and say so with a byte-order mark.
-bool looksLikeText(const Bytes& bytes) {
-    const bool utf16 = bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
-    return utf16 || std::find(bytes.begin(), bytes.end(), 0) == bytes.end();
+bool startsWith(const Bytes& bytes, std::initializer_list<std::uint8_t> mark) {
+    return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+}
+
+// A byte-order mark makes a file text, whatever its first bytes might resemble.
+bool hasTextMark(const Bytes& bytes) {
+    return startsWith(bytes, {0xEF, 0xBB, 0xBF}) || startsWith(bytes, {0xFF, 0xFE}) || startsWith(bytes, {0xFE, 0xFF});
 }
 
 } // namespace
@@ -48,12 +51,12 @@ Document DocumentReader::read(const InputFile& file, std::stop_token stop) const
     if (sniffed == DocumentFormat::rtf) return office_.read(file.url, "rtf", stop);
     if (sniffed == DocumentFormat::docx) return DocxReader::read(file.url);
     if (sniffed == DocumentFormat::doc) return office_.read(file.url, "doc", stop);
-    if (sniffed && !UniformTypeTable::standard().conforms(*sniffed, TypeID::text)) {
-        throw ConversionError::unreadableDocument();
-    }
     const Bytes bytes = textFile(file.url);
     if (sniffed == DocumentFormat::html) return TextReaders::html(bytes);
-    if (!looksLikeText(bytes)) throw ConversionError::unreadableDocument();
+    if (hasTextMark(bytes)) return TextReaders::plainText(bytes);
+    // Text without a mark holds no zero bytes and does not look like anything else.
+    const bool text = !sniffed || UniformTypeTable::standard().conforms(*sniffed, TypeID::text);
+    if (!text || std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) throw ConversionError::unreadableDocument();
     return TextReaders::plainText(bytes);
 }
 

@@ -27,6 +27,10 @@ namespace {
 constexpr int resolution = 72;
 // Lengths in text formats are pixels of 1/96 inch.
 constexpr double formatUnitsPerPoint = 96.0 / 72.0;
+// How far inside a page's top and foot its slice of the layout begins and ends, in points: a line
+// whose box reaches a fraction of a point past the foot of its page is not drawn again, hidden, on
+// the next.
+constexpr double boundaryInset = 0.5;
 // Tab stops every half inch, in format units.
 constexpr double tabStopDistance = 48;
 
@@ -135,7 +139,8 @@ Bytes typeset(QTextDocument& document, const PageLayout& layout, const QString& 
             painter.translate(layout.left, layout.top);
             painter.setClipRect(QRectF(QPointF(0, 0), textArea));
             painter.translate(0, -slice.top());
-            context.clip = slice;
+            // Only what lies within the page is drawn, so no text is drawn twice, once hidden.
+            context.clip = slice.adjusted(0, boundaryInset, 0, -boundaryInset);
             document.documentLayout()->draw(&painter, context);
             painter.restore();
         }
