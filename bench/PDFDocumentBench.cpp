@@ -123,14 +123,15 @@ int makePDF(const std::string& file, int pages) {
     return ok ? 0 : 1;
 }
 
-std::string pngOf(std::mt19937& random) {
+// A photograph as Word keeps photographs: a JPEG.
+std::string jpegOf(std::mt19937& random) {
     cairo_surface_t* picture = photo(random, 480, 300);
     QImage image(cairo_image_surface_get_data(picture), 480, 300, cairo_image_surface_get_stride(picture),
                  QImage::Format_RGB32);
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, "JPEG", 85);
     cairo_surface_destroy(picture);
     return data.toStdString();
 }
@@ -150,7 +151,7 @@ int makeDocx(const std::string& file, int pages) {
             declaration + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                          "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+                          "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
                           "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-"
                           "officedocument.wordprocessingml.document.main+xml\"/>"
                           "<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-"
@@ -180,15 +181,19 @@ int makeDocx(const std::string& file, int pages) {
     for (int page = 0; page < pages; ++page) {
         const std::string picture = "rIdP" + std::to_string(page);
         relationships += "<Relationship Id=\"" + picture + "\" Type=\"" + type + "image\" Target=\"media/p" +
-                         std::to_string(page) + ".png\"/>";
-        zip.add("word/media/p" + std::to_string(page) + ".png", pngOf(random));
+                         std::to_string(page) + ".jpeg\"/>";
+        zip.add("word/media/p" + std::to_string(page) + ".jpeg", jpegOf(random));
         body += "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/>" +
                 std::string(page ? "<w:pageBreakBefore/>" : "") + "</w:pPr>" +
                 run("Chapter " + std::to_string(page + 1)) + "</w:p>";
-        for (int paragraph = 0; paragraph < 3; ++paragraph) {
-            body += "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr>" + run(sentence(random, 40) + " ") +
-                    run(sentence(random, 3), "<w:b/>") + run(" " + sentence(random, 30) + " ") +
-                    run(sentence(random, 4), "<w:i/>") + run(" " + sentence(random, 20) + ".") + "</w:p>";
+        for (int paragraph = 0; paragraph < 2; ++paragraph) {
+            body += "<w:p><w:pPr><w:jc w:val=\"both\"/></w:pPr>";
+            body += run(sentence(random, 40).append(" "));
+            body += run(sentence(random, 3), "<w:b/>");
+            body += run(std::string(" ").append(sentence(random, 30)).append(" "));
+            body += run(sentence(random, 4), "<w:i/>");
+            body += run(std::string(" ").append(sentence(random, 20)).append("."));
+            body += "</w:p>";
         }
         for (int item = 0; item < 3; ++item) {
             body += "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>" +
