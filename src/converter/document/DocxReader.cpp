@@ -47,10 +47,10 @@ Document read(const std::filesystem::path& file) {
 
     const DocxStyles styles = DocxStyles::parse(package.relatedOfType("/styles"), package.relatedOfType("/numbering"),
                                                 package.relatedOfType("/theme"));
-    Document document{std::make_unique<OfflineTextDocument>(), PageLayout::from(declaredLayout(body.child("w:sectPr")))};
-    auto& text = static_cast<OfflineTextDocument&>(*document.text);
-    DocxBodyReader(text, package, styles, document.layout.textWidth() * 96.0 / 72.0).read(body);
-    return document;
+    const PageLayout layout = PageLayout::from(declaredLayout(body.child("w:sectPr")));
+    auto text = std::make_unique<OfflineTextDocument>();
+    DocxBodyReader(*text, package, styles, layout.textWidth() * 96.0 / 72.0).read(body);
+    return Document{std::move(text), layout};
 }
 
 } // namespace ostrel::DocxReader

@@ -1,7 +1,6 @@
 #include "pdf/PageRaster.h"
 
 #include "image/DecodeGeometry.h"
-#include "image/ImagePipeline.h"
 #include "image/VipsRuntime.h"
 #include "vocabulary/ConversionError.h"
 
@@ -37,13 +36,15 @@ std::optional<int> side(double points, double scale) {
     return std::max(1, static_cast<int>(pixels));
 }
 
-// The surface's native-endian xRGB words as packed RGB bytes in a new libvips picture.
-Image packedRGB(cairo_surface_t* surface, int width, int height) {
+// The surface's native-endian xRGB words as packed RGB bytes in a new libvips picture whose
+// resolution is the drawing's, `scale` pixels a point, so that it prints at the page's size.
+Image packedRGB(cairo_surface_t* surface, int width, int height, double scale) {
     Image picture = Image::adopt(vips_image_new_memory());
     VipsImage* image = picture.vips();
     if (!image) throw ConversionError::unreadablePDF();
+    const double pixelsPerMillimetre = scale * 72.0 / 25.4;
     vips_image_init_fields(image, width, height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB,
-                           1.0, 1.0);
+                           pixelsPerMillimetre, pixelsPerMillimetre);
     if (vips_image_write_prepare(image) != 0) {
         vips_error_clear();
         throw ConversionError::unreadablePDF();
@@ -96,19 +97,7 @@ Image render(const PDFPage& page, double scale) {
         if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) throw ConversionError::unreadablePDF();
     }
     cairo_surface_flush(surface.get());
-    return packedRGB(surface.get(), pixels->width, pixels->height);
-}
-
-Bytes encode(const Image& page, ImageFormat format, double quality) {
-    Image pixels = page;
-    if (pixels.hasAlpha() && !keepsTransparency(format)) {
-        auto flat = ImagePipeline::flattenedOnWhite(pixels);
-        if (!flat) throw ConversionError::encodingFailed(std::string(title(format)));
-        pixels = *flat;
-    }
-    const ImageProperties properties =
-        ImagePipeline::outputProperties({}, pixels.width(), pixels.height(), format, quality);
-    return ImagePipeline::encode(pixels, properties, format);
+    return packedRGB(surface.get(), pixels->width, pixels->height, scale);
 }
 
 } // namespace ostrel::PageRaster

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "base/Bytes.h"
 #include "image/Image.h"
 #include "pdf/PDFDocument.h"
-#include "vocabulary/ImageFormat.h"
 
 #include <optional>
 
 namespace ostrel {
 
-// Turning one PDF page into a picture: its size in pixels, its drawing onto white and its encoding.
+// Turning one PDF page into a picture: its size in pixels and its drawing onto white.
 namespace PageRaster {
 
 struct PixelSize {
@@ -25,12 +23,8 @@ struct PixelSize {
 std::optional<PixelSize> pixelSize(double width, double height, double scale);
 
 // The page drawn upright at `scale` pixels a point over opaque white, as an 8-bit RGB picture without
-// alpha. Throws ConversionError::unreadablePDF when it cannot be drawn or its bitmap would be too large.
+// alpha that records its resolution (144 dpi at scale 2). Throws ConversionError::unreadablePDF when it cannot be drawn or its bitmap would be too large.
 Image render(const PDFPage& page, double scale);
-
-// The rendered page encoded in `format` at `quality` (0…1, used by lossy formats). Throws
-// ConversionError::encodingFailed with the format's title.
-Bytes encode(const Image& page, ImageFormat format, double quality);
 
 } // namespace PageRaster
 

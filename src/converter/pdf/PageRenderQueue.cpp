@@ -1,6 +1,7 @@
 #include "pdf/PageRenderQueue.h"
 
 #include "image/DecodeGeometry.h"
+#include "image/ImageConverter.h"
 #include "pdf/PageRaster.h"
 
 #include <poppler.h>
@@ -57,7 +58,7 @@ PageRenderQueue::Result PageRenderQueue::renderPage(const PDFDocument& document,
         const PDFPage page = document.page(index);
         if (page) {
             const Image picture = PageRaster::render(page, options.scale);
-            result.bytes = PageRaster::encode(picture, options.format, options.quality);
+            result.bytes = ImageConverter::encode(picture, picture.hasAlpha(), {}, options.format, options.quality);
         }
     } catch (...) {
         result.error = std::current_exception();

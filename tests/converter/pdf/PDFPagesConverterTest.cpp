@@ -6,6 +6,7 @@
 #include "SamplePDFs.h"
 #include "TempFolder.h"
 #include "TestImages.h"
+#include "VipsRef.h"
 #include "registry/ConverterRegistry.h"
 #include "vocabulary/ConversionError.h"
 
@@ -52,6 +53,14 @@ protected:
         return image->valueAt(static_cast<int>(fx * (image->width - 1)), static_cast<int>(fy * (image->height - 1)));
     }
 
+    // The resolution the picture records, in dots per inch.
+    static double dpiOf(const std::filesystem::path& file) {
+        const Bytes bytes = readFile(file);
+        test::VipsRef image;
+        image.image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr);
+        return image.image ? vips_image_get_xres(image.image) * 25.4 : 0;
+    }
+
     static std::pair<int, int> sizeOf(const std::filesystem::path& file) {
         const auto image = decodeImage(readFile(file));
         return image ? std::pair{image->width, image->height} : std::pair{0, 0};
@@ -89,6 +98,7 @@ TEST_F(PDFPagesConverterTest, OnePageGivesOnePictureBesideItAtTwiceItsSize) {
     EXPECT_FALSE(outcome.cancelled);
     EXPECT_EQ(progress.calls(), ProgressRecorder::steps({0, 1}, 1));
     EXPECT_EQ(sizeOf(outcome.saved[0]), (std::pair{1224, 1584}));
+    EXPECT_NEAR(dpiOf(outcome.saved[0]), 144, 0.5);  // it prints at the page's size
     // The marker in the top left corner is black; the rest of the page is white.
     EXPECT_LT(greyAt(outcome.saved[0], 0.01, 0.01), 10);
     EXPECT_GT(greyAt(outcome.saved[0], 0.5, 0.9), 250);
