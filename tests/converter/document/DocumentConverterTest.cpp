@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 namespace ostrel {
 namespace {
 
@@ -217,6 +219,19 @@ TEST_F(DocumentConverterTest, AnOfficeConversionThatTakesTooLongIsGivenUpAndOneT
                              .run(Conversion::document(DocumentOutput::pdf), {rtf}, {}, progress.callback(), stop.get_token());
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_TRUE(outcome.failures.empty());
+}
+
+TEST_F(DocumentConverterTest, DocumentsConvertOnAWorkerThreadAsInTheProgram) {
+    const InputFile docx = word("memo.docx", paragraphXML("from a worker"));
+    const InputFile html = file("page.html", toBytes("<p>also <b>here</b></p>"), "public.html");
+    ConversionOutcome outcome;
+    std::thread worker([&] { outcome = run({docx, html}, DocumentOutput::pdf); });
+    worker.join();
+    EXPECT_TRUE(outcome.failures.empty());
+    ASSERT_EQ(outcome.saved, (std::vector<std::filesystem::path>{folder / "memo.pdf", folder / "page.pdf"}));
+    const auto memo = test::readPDFFacts(readFile(outcome.saved[0]));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->allText(), "from a worker\n");
 }
 
 TEST_F(DocumentConverterTest, AFolderThatIsGoneFailsEachDocument) {
