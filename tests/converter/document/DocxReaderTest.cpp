@@ -1,6 +1,7 @@
 #include "document/DocxReader.h"
 
 #include "TempFolder.h"
+#include "TextDocumentProbes.h"
 #include "WordPackages.h"
 #include "document/DocumentConverter.h"
 #include "document/DocxPackage.h"
@@ -19,6 +20,9 @@
 
 namespace ostrel {
 namespace {
+
+using test::formatOf;
+using test::blockWith;
 
 using test::paragraphXML;
 using test::WordParts;
@@ -59,22 +63,6 @@ protected:
 
     static std::string textOf(const Document& document) { return DocumentConverter::characters(*document.text, false); }
 
-    // The character format of the first fragment whose text is `text`.
-    static std::optional<QTextCharFormat> formatOf(const QTextDocument& document, const QString& text) {
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                if (it.fragment().text() == text) return it.fragment().charFormat();
-            }
-        }
-        return std::nullopt;
-    }
-
-    static QTextBlock blockWith(const QTextDocument& document, const QString& text) {
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-            if (block.text().contains(text)) return block;
-        }
-        return {};
-    }
 };
 
 TEST_F(DocxReaderTest, RunsKeepTheirFontsSizesWeightSlantUnderlineAndColour) {

@@ -1,6 +1,7 @@
 #include "document/DocxWriter.h"
 
 #include "TempFolder.h"
+#include "TextDocumentProbes.h"
 #include "document/DocumentConverter.h"
 #include "document/DocxReader.h"
 #include "document/XMLCharacters.h"
@@ -15,6 +16,8 @@
 namespace ostrel {
 namespace {
 
+using test::formatOf;
+
 class DocxWriterTest : public ::testing::Test {
 protected:
     test::TempFolder folder;
@@ -22,15 +25,6 @@ protected:
     Document readBack(const StyledText& text) {
         test::writeFile(folder / "written.docx", DocxWriter::write(text));
         return DocxReader::read(folder / "written.docx");
-    }
-
-    static std::optional<QTextCharFormat> formatOf(const QTextDocument& document, const QString& text) {
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                if (it.fragment().text() == text) return it.fragment().charFormat();
-            }
-        }
-        return std::nullopt;
     }
 };
 
