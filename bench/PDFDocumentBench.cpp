@@ -10,6 +10,9 @@
 //       italic words, a bulleted list, a table and a picture per page
 //   pdf_document_bench document <pdf|text> <output folder> <files…>
 //       converts the documents in one run of DocumentConverter
+//   pdf_document_bench document-warm <runs> <output folder> <file>
+//       converts the document to PDF once, then <runs> more times in the same process, as the
+//       running program would, and prints the median seconds of those
 //   pdf_document_bench count-pages <file>
 //       prints the number of pages of a PDF
 #include "document/DocumentConverter.h"
@@ -24,6 +27,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +47,7 @@ int usage() {
                  "       pdf_document_bench pages <threads> <png|jpeg> <output folder> <files...>\n"
                  "       pdf_document_bench make-docx <file> <pages>\n"
                  "       pdf_document_bench document <pdf|text> <output folder> <files...>\n"
+                 "       pdf_document_bench document-warm <runs> <output folder> <file>\n"
                  "       pdf_document_bench count-pages <file>\n");
     return 2;
 }
@@ -282,6 +288,21 @@ int main(int argc, char** argv) {
         return report(DocumentConverter().run(
             Conversion::document(output == "text" ? DocumentOutput::plainText : DocumentOutput::pdf), files, settings,
             {}, {}));
+    }
+    if (command == "document-warm" && argc == 5) {
+        const int runs = std::max(1, std::atoi(argv[2]));
+        const ConversionSettings settings{.destination = OutputDestination::folder(argv[3])};
+        const auto files = inputs(argc, argv, 4, InputKind::document, "org.openxmlformats.wordprocessingml.document");
+        const DocumentConverter converter;
+        std::vector<double> seconds;
+        for (int run = 0; run <= runs; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            if (report(converter.run(Conversion::document(DocumentOutput::pdf), files, settings, {}, {})) != 0) return 1;
+            if (run > 0) seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(seconds.begin(), seconds.end());
+        std::printf("%.4f\n", seconds[seconds.size() / 2]);
+        return 0;
     }
     return usage();
 }

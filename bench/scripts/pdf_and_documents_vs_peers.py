@@ -9,8 +9,9 @@ pages); and a Word document of about 20 A4 pages to PDF, ostrel's document conve
 `soffice --headless --convert-to pdf` started cold, with a profile of its own made afresh for each run.
 Each task runs --runs times per tool under /usr/bin/time; the table shows the medians of wall-clock
 time, CPU time (user + system) and peak resident memory (the largest single process), and each peer's
-figure divided by ostrel's. The page counts of both PDFs of the last task are printed below it. Run
-through bench/scripts/pdf_and_documents_vs_peers.
+figure divided by ostrel's. The page counts of both PDFs of the last task are printed below it, and the
+time one conversion of the Word document takes within a process that has converted it before, as in
+the running program. Run through bench/scripts/pdf_and_documents_vs_peers.
 """
 
 import argparse
@@ -100,11 +101,21 @@ def main():
                                              check=True, capture_output=True, text=True)
                     page_counts[name] = int(counted.stdout)
             base = results["ostrel"]
+            if "LibreOffice" in results:
+                lo_wall = results["LibreOffice"][0]
             for name, (wall, cpu, peak) in results.items():
                 print(f"{title:<24}{name:<13}{wall:>8.2f}{cpu:>8.2f}{peak / 1024:>10.1f}"
                       f"{wall / base[0]:>8.2f}{cpu / base[1]:>8.2f}{peak / base[2]:>8.2f}")
             print()
         print("PDF pages of the Word document: " + ", ".join(f"{name} {count}" for name, count in page_counts.items()))
+        # In the running program the libraries are loaded and the fonts known before a conversion starts.
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        warm = subprocess.run([args.tool, "document-warm", str(args.runs), out, docx], check=True,
+                              capture_output=True, text=True)
+        warm_seconds = float(warm.stdout)
+        print(f"DOCX to PDF within a running ostrel: {warm_seconds:.3f} s, "
+              f"LibreOffice cold takes {lo_wall / warm_seconds:.1f} times as long")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
