@@ -21,8 +21,8 @@ using test::decodeImage;
 using test::listFolder;
 using test::makePDF;
 using test::numberedPages;
-using test::PDFPageSpec;
-using test::PDFSpec;
+using test::SamplePage;
+using test::SamplePDF;
 using test::ProgressRecorder;
 using test::readFile;
 using test::writeFile;
@@ -114,10 +114,10 @@ TEST_F(PDFPagesConverterTest, TurnedPagesComeOutUpright) {
     for (const Case& c : {Case{0, {1224, 1584}, 0.01, 0.01}, Case{90, {1584, 1224}, 0.99, 0.01},
                           Case{180, {1224, 1584}, 0.99, 0.99}, Case{270, {1584, 1224}, 0.01, 0.99}}) {
         SCOPED_TRACE(c.rotate);
-        PDFSpec spec = numberedPages(1);
-        spec.pages[0].rotate = c.rotate;
+        SamplePDF sample = numberedPages(1);
+        sample.pages[0].rotate = c.rotate;
         const std::string name = "turned " + std::to_string(c.rotate);
-        const auto outcome = run({pdf(name + ".pdf", makePDF(spec))});
+        const auto outcome = run({pdf(name + ".pdf", makePDF(sample))});
         ASSERT_EQ(outcome.saved.size(), 1u);
         EXPECT_EQ(sizeOf(outcome.saved[0]), c.size);
         EXPECT_LT(greyAt(outcome.saved[0], c.markerX, c.markerY), 10);
@@ -126,12 +126,12 @@ TEST_F(PDFPagesConverterTest, TurnedPagesComeOutUpright) {
 }
 
 TEST_F(PDFPagesConverterTest, TheCropBoxDecidesTheSizeAndWhatIsShown) {
-    PDFSpec spec = numberedPages(3);
+    SamplePDF sample = numberedPages(3);
     // The top left 100 × 50 points, which hold the marker in their left part.
-    spec.pages[0].cropBox = std::array<double, 4>{0, 742, 100, 792};
-    spec.pages[1].cropBox = std::array<double, 4>{10, 10, 10.2, 10.2};
-    spec.pages[2].cropBox = std::array<double, 4>{10, 10, 10.25, 10.25};
-    const auto outcome = run({pdf("cropped.pdf", makePDF(spec))});
+    sample.pages[0].cropBox = std::array<double, 4>{0, 742, 100, 792};
+    sample.pages[1].cropBox = std::array<double, 4>{10, 10, 10.2, 10.2};
+    sample.pages[2].cropBox = std::array<double, 4>{10, 10, 10.25, 10.25};
+    const auto outcome = run({pdf("cropped.pdf", makePDF(sample))});
     ASSERT_EQ(outcome.saved.size(), 3u);
     EXPECT_EQ(sizeOf(outcome.saved[0]), (std::pair{200, 100}));
     EXPECT_LT(greyAt(outcome.saved[0], 0.1, 0.2), 10);
@@ -213,10 +213,10 @@ TEST_F(PDFPagesConverterTest, AHundredPagesAreNumberedWithThreeDigitsInPageOrder
 }
 
 TEST_F(PDFPagesConverterTest, PagesDrawnOnSeveralThreadsAreTheSameAsOnOne) {
-    PDFSpec spec = numberedPages(6);
-    spec.pages[2].picture = true;
-    spec.pages[4].rotate = 90;
-    const InputFile source = pdf("same.pdf", makePDF(spec));
+    SamplePDF sample = numberedPages(6);
+    sample.pages[2].picture = true;
+    sample.pages[4].rotate = 90;
+    const InputFile source = pdf("same.pdf", makePDF(sample));
     const auto serial = run({source}, ImageFormat::png, 1);
     const auto parallel = run({source}, ImageFormat::png, 4);
     ASSERT_EQ(serial.saved.size(), 6u);
@@ -246,9 +246,9 @@ TEST_F(PDFPagesConverterTest, TIFFIsWrittenWhenAskedForThoughNotOffered) {
 }
 
 TEST_F(PDFPagesConverterTest, LockedEmptyAndUnreadableFilesFailWhileTheOthersAreConverted) {
-    PDFSpec secret = numberedPages(2);
+    SamplePDF secret = numberedPages(2);
     secret.userPassword = "secret";
-    PDFSpec restricted = numberedPages(1);
+    SamplePDF restricted = numberedPages(1);
     restricted.userPassword = "";  // encrypted, but opens without a password
     const Bytes good = makePDF(numberedPages(3, 100, 100));
     const Bytes truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
@@ -279,9 +279,9 @@ TEST_F(PDFPagesConverterTest, AnUnboundedPageFailsItsPDFAfterTheEarlierPagesWhil
     for (const int threads : {1, 3}) {
         SCOPED_TRACE(threads);
         test::TempFolder place;
-        PDFSpec spec = numberedPages(5, 100, 100);
-        spec.pages[2].width = spec.pages[2].height = 14'400;
-        writeFile(place / "huge.pdf", makePDF(spec));
+        SamplePDF sample = numberedPages(5, 100, 100);
+        sample.pages[2].width = sample.pages[2].height = 14'400;
+        writeFile(place / "huge.pdf", makePDF(sample));
         writeFile(place / "next.pdf", makePDF(numberedPages(1)));
         const auto outcome =
             run({InputFile{place / "huge.pdf", InputKind::pdf, "com.adobe.pdf"},
@@ -342,9 +342,9 @@ TEST_F(PDFPagesConverterTest, CancellingBeforeTheFirstPageLeavesNoEmptyFolder) {
 }
 
 TEST_F(PDFPagesConverterTest, APDFWhoseFirstPageFailsLeavesNoEmptyFolder) {
-    PDFSpec spec = numberedPages(2);
-    spec.pages[0].width = spec.pages[0].height = 14'400;
-    const auto outcome = run({pdf("first.pdf", makePDF(spec))});
+    SamplePDF sample = numberedPages(2);
+    sample.pages[0].width = sample.pages[0].height = 14'400;
+    const auto outcome = run({pdf("first.pdf", makePDF(sample))});
     EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"first.pdf", unreadable}}));
     EXPECT_EQ(listFolder(folder.path()), (std::set<std::string>{"first.pdf"}));
 }

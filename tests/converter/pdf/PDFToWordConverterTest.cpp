@@ -21,8 +21,8 @@ namespace {
 
 using test::makePDF;
 using test::numberedPages;
-using test::PDFPageSpec;
-using test::PDFSpec;
+using test::SamplePage;
+using test::SamplePDF;
 using test::TextRun;
 using test::writeFile;
 
@@ -31,24 +31,24 @@ protected:
     test::TempFolder folder;
     test::ProgressRecorder progress;
 
-    InputFile pdf(const std::string& name, const PDFSpec& spec) {
-        writeFile(folder / name, makePDF(spec));
+    InputFile pdf(const std::string& name, const SamplePDF& sample) {
+        writeFile(folder / name, makePDF(sample));
         return InputFile{folder / name, InputKind::pdf, "com.adobe.pdf"};
     }
 
-    static PDFSpec pages(std::vector<std::string> texts) {
-        PDFSpec spec;
+    static SamplePDF pages(std::vector<std::string> texts) {
+        SamplePDF sample;
         for (const std::string& text : texts) {
-            PDFPageSpec page;
+            SamplePage page;
             if (!text.empty()) page.lines = {{TextRun{text}}};
-            spec.pages.push_back(page);
+            sample.pages.push_back(page);
         }
-        return spec;
+        return sample;
     }
 
     // The message `extract` fails with for the PDF, or "" when it does not fail.
-    std::string extractionFailure(const std::string& name, const PDFSpec& spec) {
-        return extractionFailure(name, makePDF(spec));
+    std::string extractionFailure(const std::string& name, const SamplePDF& sample) {
+        return extractionFailure(name, makePDF(sample));
     }
     std::string extractionFailure(const std::string& name, const Bytes& bytes) {
         writeFile(folder / name, bytes);
@@ -87,12 +87,12 @@ TEST_F(PDFToWordConverterTest, PagesWithTextAreJoinedByTwoLineFeedsAndPagesWitho
 }
 
 TEST_F(PDFToWordConverterTest, RunsCarryTheFontSizeWeightSlantAndColourOfTheirText) {
-    PDFSpec spec;
-    PDFPageSpec page;
+    SamplePDF sample;
+    SamplePage page;
     page.lines = {{TextRun{"Loud words", "DejaVu Sans", 20, true, false, {1, 0, 0}}},
                   {TextRun{"quiet words", "DejaVu Serif", 11, false, true, {0, 0, 1}}}};
-    spec.pages = {page};
-    const StyledText text = PDFText::extract(pdf("styled.pdf", spec).url);
+    sample.pages = {page};
+    const StyledText text = PDFText::extract(pdf("styled.pdf", sample).url);
     EXPECT_EQ(text.characters(), "Loud words\nquiet words");
 
     const StyledText::Run* loud = runWith(text, "Loud");
@@ -131,12 +131,12 @@ TEST_F(PDFToWordConverterTest, FontNamesGiveFamilyWeightAndSlant) {
 }
 
 TEST_F(PDFToWordConverterTest, PDFsWithoutUsableTextFailWithTheirMessages) {
-    PDFSpec scanned;
+    SamplePDF scanned;
     scanned.pages.resize(1);
     scanned.pages[0].picture = true;
-    PDFSpec locked = pages({"secret"});
+    SamplePDF locked = pages({"secret"});
     locked.userPassword = "secret";
-    PDFSpec restricted = pages({"open words"});
+    SamplePDF restricted = pages({"open words"});
     restricted.userPassword = "";
     EXPECT_EQ(extractionFailure("scanned.pdf", scanned), "This PDF has no text to copy. It may be scanned pages.");
     EXPECT_EQ(extractionFailure("spaces.pdf", pages({"    "})), "This PDF has no text to copy. It may be scanned pages.");
@@ -175,11 +175,11 @@ TEST_F(PDFToWordConverterTest, EachPDFBecomesAWordDocumentUnderAFreeNameAndFailu
 
 TEST_F(PDFToWordConverterTest, LibreOfficeReadsTheWordDocument) {
     OSTREL_REQUIRE_LIBREOFFICE();
-    PDFSpec spec;
-    PDFPageSpec page;
+    SamplePDF sample;
+    SamplePage page;
     page.lines = {{TextRun{"Große Überschrift", "DejaVu Sans", 18, true}}, {TextRun{"plain & <escaped> text"}}};
-    spec.pages = {page, page};
-    const InputFile file = pdf("report.pdf", spec);
+    sample.pages = {page, page};
+    const InputFile file = pdf("report.pdf", sample);
     writeFile(folder / "report.docx", PDFToWordConverter::word(file.url));
     const auto text = test::convertWithLibreOffice(folder / "report.docx", "txt:Text (encoded):UTF8", "txt", folder / "lo");
     ASSERT_TRUE(text) << "LibreOffice could not read the document";

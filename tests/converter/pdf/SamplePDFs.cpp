@@ -20,7 +20,7 @@ cairo_status_t collect(void* closure, const unsigned char* data, unsigned int le
     return CAIRO_STATUS_SUCCESS;
 }
 
-void drawPicture(cairo_t* context, const PDFPageSpec& page) {
+void drawPicture(cairo_t* context, const SamplePage& page) {
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64);
     cairo_t* painter = cairo_create(picture);
     for (int y = 0; y < 64; y += 8) {
@@ -38,12 +38,12 @@ void drawPicture(cairo_t* context, const PDFPageSpec& page) {
     cairo_surface_destroy(picture);
 }
 
-Bytes drawn(const PDFSpec& spec) {
+Bytes drawn(const SamplePDF& sample) {
     Bytes pdf;
-    const PDFPageSpec first = spec.pages.empty() ? PDFPageSpec{} : spec.pages.front();
+    const SamplePage first = sample.pages.empty() ? SamplePage{} : sample.pages.front();
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(collect, &pdf, first.width, first.height);
     cairo_t* context = cairo_create(surface);
-    for (const PDFPageSpec& page : spec.pages) {
+    for (const SamplePage& page : sample.pages) {
         cairo_pdf_surface_set_size(surface, page.width, page.height);
         if (page.marker) {
             cairo_set_source_rgb(context, 0, 0, 0);
@@ -89,13 +89,13 @@ Bytes written(QPDF& pdf, const std::optional<std::string>& userPassword, const s
 
 } // namespace
 
-Bytes makePDF(const PDFSpec& spec) {
-    const Bytes plain = drawn(spec);
+Bytes makePDF(const SamplePDF& sample) {
+    const Bytes plain = drawn(sample);
     QPDF pdf;
     pdf.processMemoryFile("drawn", reinterpret_cast<const char*>(plain.data()), plain.size());
     auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    for (std::size_t i = 0; i < pages.size() && i < spec.pages.size(); ++i) {
-        const PDFPageSpec& page = spec.pages[i];
+    for (std::size_t i = 0; i < pages.size() && i < sample.pages.size(); ++i) {
+        const SamplePage& page = sample.pages[i];
         QPDFObjectHandle object = pages[i].getObjectHandle();
         if (page.rotate != 0) object.replaceKey("/Rotate", QPDFObjectHandle::newInteger(page.rotate));
         if (page.cropBox) {
@@ -103,20 +103,20 @@ Bytes makePDF(const PDFSpec& spec) {
             object.replaceKey("/CropBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(box[0], box[1], box[2], box[3])));
         }
     }
-    return written(pdf, spec.userPassword, spec.ownerPassword);
+    return written(pdf, sample.userPassword, sample.ownerPassword);
 }
 
-PDFSpec numberedPages(int count, double width, double height) {
-    PDFSpec spec;
+SamplePDF numberedPages(int count, double width, double height) {
+    SamplePDF sample;
     for (int i = 1; i <= count; ++i) {
-        PDFPageSpec page;
+        SamplePage page;
         page.width = width;
         page.height = height;
         page.marker = true;
         page.lines = {{TextRun{"Page " + std::to_string(i)}}};
-        spec.pages.push_back(page);
+        sample.pages.push_back(page);
     }
-    return spec;
+    return sample;
 }
 
 Bytes pagelessPDF() {

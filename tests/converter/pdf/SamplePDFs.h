@@ -20,7 +20,7 @@ struct TextRun {
 };
 
 // One page of a PDF made for a test.
-struct PDFPageSpec {
+struct SamplePage {
     double width = 612;  // points
     double height = 792;
     int rotate = 0;      // the page's /Rotate
@@ -31,18 +31,18 @@ struct PDFPageSpec {
     bool picture = false;  // a grey picture in the middle of the page, drawn from pixels (no text)
 };
 
-struct PDFSpec {
-    std::vector<PDFPageSpec> pages;
+struct SamplePDF {
+    std::vector<SamplePage> pages;
     // Encrypted (AES-256) with these passwords when the user password is given; "" opens it without one.
     std::optional<std::string> userPassword;
     std::string ownerPassword = "owner secret";
 };
 
 // The PDF drawn with cairo, its pages then turned, cropped and encrypted with qpdf as asked.
-Bytes makePDF(const PDFSpec& spec);
+Bytes makePDF(const SamplePDF& sample);
 
 // Pages of the given size, each with one line "Page N" and the marker.
-PDFSpec numberedPages(int count, double width = 612, double height = 792);
+SamplePDF numberedPages(int count, double width = 612, double height = 792);
 
 // A well-formed PDF whose page tree holds no pages.
 Bytes pagelessPDF();
