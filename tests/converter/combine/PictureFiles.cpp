@@ -70,6 +70,18 @@ Bytes makePicture(const PictureSpec& spec) {
         checkVips(vips_copy(coloured.image, &srgb.image, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), "copy srgb");
         std::swap(coloured.image, srgb.image);
         current = coloured.image;
+        if (spec.colour) {
+            VipsRef black, flat, samples, tinted;
+            const double zero[3] = {0, 0, 0};
+            const double level[3] = {double((*spec.colour)[0]), double((*spec.colour)[1]), double((*spec.colour)[2])};
+            checkVips(vips_black(&black.image, spec.width, spec.height, "bands", 3, nullptr), "black");
+            checkVips(vips_linear(black.image, &flat.image, zero, level, 3, nullptr), "linear");
+            checkVips(vips_cast_uchar(flat.image, &samples.image, nullptr), "cast colour");
+            checkVips(vips_copy(samples.image, &tinted.image, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr),
+                      "copy colour");
+            std::swap(coloured.image, tinted.image);
+            current = coloured.image;
+        }
         if (spec.cmyk) {
             VipsRef cmyk;
             checkVips(vips_colourspace(current, &cmyk.image, VIPS_INTERPRETATION_CMYK, nullptr), "cmyk");
