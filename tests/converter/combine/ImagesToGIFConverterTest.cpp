@@ -168,12 +168,17 @@ TEST_F(ImagesToGIFConverterTest, PicturesInAWideGamutKeepTheirColoursInTheGIF) {
     const std::array<std::uint8_t, 3> drawn{frame.pixels[0], frame.pixels[1], frame.pixels[2]};
     EXPECT_TRUE(near(drawn, srgb)) << int(drawn[0]) << " " << int(drawn[1]) << " " << int(drawn[2]);
 
-    const auto outcome = run({wide, plain});
+    // Larger than the canvas may be, the third picture is shrunk while it is decoded.
+    const InputFile large = picture("large.png", {.width = 1300, .height = 100, .colour = raw, .profile = "p3"});
+    const auto outcome = run({wide, plain, large});
     ASSERT_EQ(outcome.saved.size(), 1u);
     const ReadGIF gif = written(outcome.saved[0]);
-    ASSERT_EQ(gif.frames.size(), 2u);
-    EXPECT_TRUE(near(gif.frames[0].at(30, 20), srgb)) << "the P3 picture";
-    EXPECT_TRUE(near(gif.frames[1].at(30, 20), raw)) << "a picture without a profile is taken as sRGB";
+    ASSERT_EQ(gif.frames.size(), 3u);
+    const int x = gif.width / 2;
+    const int y = gif.height / 2;
+    EXPECT_TRUE(near(gif.frames[0].at(x, y), srgb)) << "the P3 picture";
+    EXPECT_TRUE(near(gif.frames[1].at(x, y), raw)) << "a picture without a profile is taken as sRGB";
+    EXPECT_TRUE(near(gif.frames[2].at(x, y), srgb)) << "the shrunk P3 picture";
 }
 
 TEST_F(ImagesToGIFConverterTest, FramePlacesThePictureOnTheCanvas) {
