@@ -275,6 +275,10 @@ TEST_F(ImagePipelineTest, LoadSVGRefusesDrawingsItCannotOrMustNotDraw) {
         EXPECT_EQ(failureOf([&] { ImagePipeline::loadSVG(folder / name, 2); }), ConversionError::unreadableSVG()) << name;
     }
     EXPECT_EQ(failureOf([&] { ImagePipeline::loadSVG(folder / "missing.svg", 1); }), ConversionError::unreadableSVG());
+    // librsvg's reason goes with the error, for the log.
+    const auto broken = failureOf([&] { ImagePipeline::loadSVG(folder / "broken.svg", 1); });
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->detail().empty());
 }
 
 TEST_F(ImagePipelineTest, OutputPropertiesResetOrientationAndSizeAndKeepTheRest) {
