@@ -41,8 +41,7 @@ using TargetHandle = std::unique_ptr<VipsTarget, TargetUnref>;
 bool isWrittenMetadata(std::string_view key) {
     return key == ImageProperties::orientation || key == ImageProperties::resolutionUnit ||
            key == ImageProperties::exifData || key.starts_with("exif-ifd") || key == ImageProperties::xmpData ||
-           key == VIPS_META_IPTC_NAME ||
-           key.starts_with("png-comment-");
+           key == VIPS_META_IPTC_NAME || key.starts_with("png-comment-");
 }
 
 void* collectName(VipsImage*, const char* name, GValue*, void* names) {
@@ -168,7 +167,6 @@ ImageProperties ImagePipeline::outputProperties(const ImageProperties& from, int
         if (key.starts_with("exif-ifd1-")) thumbnailEntries.push_back(key);
     }
     for (const std::string& key : thumbnailEntries) properties.erase(key);
-    properties.erase(ImageProperties::exifThumbnail);
     if (const auto* exif = properties.find(ImageProperties::exifData)) {
         if (const Bytes* block = std::get_if<Bytes>(exif)) {
             properties.set(ImageProperties::exifData, exifWithoutThumbnail(*block));

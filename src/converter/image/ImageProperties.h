@@ -35,7 +35,6 @@ public:
     static constexpr std::string_view loader = "vips-loader";
     static constexpr std::string_view exifData = "exif-data";
     static constexpr std::string_view xmpData = "xmp-data";
-    static constexpr std::string_view exifThumbnail = "jpeg-thumbnail-data";
     static constexpr std::string_view exifOrientation = "exif-ifd0-Orientation";
     static constexpr std::string_view exifPixelXDimension = "exif-ifd2-PixelXDimension";
     static constexpr std::string_view exifPixelYDimension = "exif-ifd2-PixelYDimension";
