@@ -58,7 +58,13 @@ PageRenderQueue::Result PageRenderQueue::renderPage(const PDFDocument& document,
         const PDFPage page = document.page(index);
         if (page) {
             const Image picture = PageRaster::render(page, options.scale);
-            result.bytes = ImageConverter::encode(picture, picture.hasAlpha(), {}, options.format, options.quality);
+            // The picture prints at the page's size: `scale` pixels a point.
+            const double pixelsPerMillimetre = options.scale * 72.0 / 25.4;
+            ImageProperties properties;
+            properties.set(ImageProperties::xResolution, pixelsPerMillimetre);
+            properties.set(ImageProperties::yResolution, pixelsPerMillimetre);
+            properties.set(ImageProperties::resolutionUnit, std::string("in"));
+            result.bytes = ImageConverter::encode(picture, picture.hasAlpha(), properties, options.format, options.quality);
         }
     } catch (...) {
         result.error = std::current_exception();
