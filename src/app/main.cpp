@@ -3,6 +3,7 @@
 #include "LogCategories.h"
 #include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
+#include "history/HistoryTrace.h"
 #include "keys/CommandTapMonitor.h"
 #include "keys/HotKey.h"
 #include "panel/HistoryPanelController.h"
@@ -104,13 +105,16 @@ int main(int argc, char* argv[]) {
                 },
             .makePanel =
                 [&](HistoryModel& model, Preferences& prefs, std::function<bool()> accessDenied) {
-                    return std::make_unique<HistoryPanelHandle>(
-                        std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview),
-                        [&keystroke] { keystroke.rememberFrontWindow(); });
+                    auto controller =
+                        std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview);
+                    new HistoryTrace(model, controller.get());
+                    return std::make_unique<HistoryPanelHandle>(std::move(controller),
+                                                                [&keystroke] { keystroke.rememberFrontWindow(); });
                 },
             .notifier = notifier,
         },
         history);
+    QObject::connect(&delegate, &AppDelegate::launched, [] { qCDebug(logPanel, "open triggers ready"); });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
 }

@@ -1,10 +1,11 @@
 // Plays an application the user pastes into: one window with a text field that has the focus.
 // Prints "ready <window id>" once the window is active, then "text <content>" whenever the field's
-// text changes, one line each, in UTF-8.
+// text changes and "active" whenever its window becomes the active one again, one line each, in UTF-8.
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -34,5 +35,10 @@ int main(int argc, char* argv[]) {
         ready.stop();
     });
     ready.start(20);
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* focused) {
+        if (focused == nullptr || ready.isActive()) return;
+        std::printf("active\n");
+        std::fflush(stdout);
+    });
     return QApplication::exec();
 }
