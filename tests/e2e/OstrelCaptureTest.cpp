@@ -3,7 +3,7 @@
 
 #include "EnsureQtApplication.h"
 #include "OstrelSession.h"
-#include "TestImages.h"
+#include "PictureSpec.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,7 @@
 #include "EnsureQtApplication.h"
 #include "FakeInput.h"
 #include "OstrelSession.h"
-#include "TestImages.h"
+#include "PictureSpec.h"
 
 #include <QDir>
 #include <QRegularExpression>

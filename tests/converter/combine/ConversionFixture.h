@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureFiles.h"
+#include "PictureSpec.h"
 #include "TempFolder.h"
 #include "registry/Progress.h"
 #include "vocabulary/ConversionOutcome.h"

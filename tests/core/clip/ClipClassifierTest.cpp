@@ -2,7 +2,8 @@
 #include "clip/PasteboardType.h"
 #include "text/Graphemes.h"
 
-#include "TestImages.h"
+#include "PictureFacts.h"
+#include "PictureSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST(ClipClassifierTest, ImageSummaries) {
     EXPECT_EQ(preferred->imageWidth, 300);
     EXPECT_EQ(preferred->imageHeight, 150);
     ASSERT_TRUE(preferred->thumbnail);
-    const auto thumb = test::decodeImage(*preferred->thumbnail);
+    const auto thumb = test::readPicture(*preferred->thumbnail);
     ASSERT_TRUE(thumb);
     EXPECT_EQ(thumb->loader, "pngload_buffer");
     EXPECT_EQ(thumb->width, 96);
@@ -234,7 +235,7 @@ TEST(ClipClassifierTest, ThumbnailsApplyOrientationAndNeverEnlarge) {
     EXPECT_EQ(pixelSize(rotated), (PixelSize{200, 100}));
     const auto thumb = thumbnail(rotated);
     ASSERT_TRUE(thumb);
-    const auto decoded = test::decodeImage(*thumb);
+    const auto decoded = test::readPicture(*thumb);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->loader, "pngload_buffer");
     EXPECT_EQ(decoded->width, 48);
@@ -242,7 +243,7 @@ TEST(ClipClassifierTest, ThumbnailsApplyOrientationAndNeverEnlarge) {
     EXPECT_GT(decoded->valueAt(24, 10), 200);
     EXPECT_LT(decoded->valueAt(24, 85), 50);
 
-    const auto small = test::decodeImage(*thumbnail(test::makePNG(10, 20)));
+    const auto small = test::readPicture(*thumbnail(test::makePNG(10, 20)));
     ASSERT_TRUE(small);
     EXPECT_EQ(small->width, 10);
     EXPECT_EQ(small->height, 20);
