@@ -5,6 +5,8 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace ostrel::test {
@@ -30,6 +32,56 @@ Bytes makeImage(const std::string& suffix, int width, int height, int orientatio
     Bytes encoded(bytes, bytes + length);
     g_free(buffer);
     return encoded;
+}
+
+namespace {
+
+void putBigEndian32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+} // namespace
+
+Bytes makeGIFClaiming(int width, int height) {
+    const auto lo = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    const auto hi = [](int v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); };
+    return Bytes{
+        'G', 'I', 'F', '8', '9', 'a',                                     // signature
+        lo(width), hi(width), lo(height), hi(height), 0x80, 0, 0,         // screen, two-colour table
+        0, 0, 0, 0xFF, 0xFF, 0xFF,                                        // black and white
+        0x2C, 0, 0, 0, 0, lo(width), hi(width), lo(height), hi(height), 0, // the one image
+        0x02, 0x02, 0x44, 0x01, 0x00,                                     // clear code, a pixel, end
+        0x3B};
+}
+
+Bytes claimingSize(Bytes image, int width, int height) {
+    static constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (image.size() > 33 && std::equal(std::begin(pngSignature), std::end(pngSignature), image.begin())) {
+        // IHDR is the first chunk: length, "IHDR", width, height, …, then the checksum of type and data.
+        putBigEndian32(image, 16, static_cast<std::uint32_t>(width));
+        putBigEndian32(image, 20, static_cast<std::uint32_t>(height));
+        putBigEndian32(image, 29, crc32(image.data() + 12, 17));
+        return image;
+    }
+    for (std::size_t i = 2; i + 8 < image.size(); ++i) {
+        if (image[i] == 0xFF && image[i + 1] == 0xC0) { // SOF0: length, precision, height, width
+            image[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            image[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
+            image[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            image[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
+            return image;
+        }
+    }
+    throw std::runtime_error("claimingSize: neither a PNG nor a baseline JPEG");
 }
 
 double DecodedImage::valueAt(int x, int y) const {

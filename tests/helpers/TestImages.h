@@ -16,6 +16,14 @@ inline Bytes makeTIFF(int width, int height) { return makeImage(".tif", width, h
 // A JPEG whose EXIF orientation tag holds `orientation` (1 to 8).
 inline Bytes makeJPEG(int width, int height, int orientation = 1) { return makeImage(".jpg", width, height, orientation); }
 
+// A GIF of a few dozen bytes whose header claims `width` × `height` pixels (up to 65535 each): what a
+// hostile application offers to make a reader allocate without limit.
+Bytes makeGIFClaiming(int width, int height);
+
+// The image with its header changed to claim another size, the pixel data left as it is: PNG (IHDR,
+// its checksum mended) and baseline JPEG (SOF0).
+Bytes claimingSize(Bytes image, int width, int height);
+
 struct DecodedImage {
     int width = 0;
     int height = 0;
