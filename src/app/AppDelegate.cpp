@@ -42,7 +42,7 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeHotKey_(std::move(platform.makeHotKey)),
       makeCommandTaps_(std::move(platform.makeCommandTaps)),
       makePanel_(std::move(platform.makePanel)),
-      monitor_(platform.pasteboard, platform.workspace, std::move(platform.plainText), this) {}
+      monitor_(platform.pasteboard, platform.workspace, this) {}
 
 AppDelegate::~AppDelegate() = default;
 

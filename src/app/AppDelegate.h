@@ -47,7 +47,6 @@ public:
     struct Platform {
         Pasteboard& pasteboard;
         Workspace& workspace;
-        PlainTextExtractor plainText;
         Scheduler& scheduler;
         const PermissionProbe& permissions;
         PasteKeystroke& keystroke;

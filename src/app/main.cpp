@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString());
 
     const auto desktopFiles = std::make_shared<DesktopFileIndex>();
-    X11Pasteboard pasteboard(QGuiApplication::clipboard());
+    X11Pasteboard pasteboard(QGuiApplication::clipboard(), extractPlainText);
     X11Workspace workspace(desktopFiles);
     QtScheduler scheduler;
     X11Permissions permissions;
@@ -84,7 +84,6 @@ int main(int argc, char* argv[]) {
         AppDelegate::Platform{
             .pasteboard = pasteboard,
             .workspace = workspace,
-            .plainText = extractPlainText,
             .scheduler = scheduler,
             .permissions = permissions,
             .keystroke = keystroke,
