@@ -77,7 +77,7 @@ protected:
         return ClipSnapshot{{{{std::string(PasteboardType::plainText), toBytes(text)}}}};
     }
 
-    X11Pasteboard pasteboard{QGuiApplication::clipboard()};
+    X11Pasteboard pasteboard{QGuiApplication::clipboard(), {}};
     X11PasteKeystroke keystroke;
     X11Permissions permissions;
     Paster paster{pasteboard, keystroke, permissions, [](const QUrl&) {}};
