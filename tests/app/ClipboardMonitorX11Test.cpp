@@ -95,19 +95,29 @@ TEST_F(ClipboardMonitorX11Test, MainThreadKeepsTickingWhateverTheOwnersDo) {
         {"bomb", {"--target-file", QString::fromStdString("image/png=" + bombFile)}, "Image 65535 \u00D7 65535"},
     };
 
-    // A 10 ms timer, and the longest it was late.
+    // A 10 ms timer, and the longest it was late. Starting a helper process forks this one, which
+    // takes the test's own main thread a while: those moments are left out.
     QElapsedTimer sinceTick;
     qint64 latest = 0;
+    bool measuring = true;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        latest = std::max(latest, sinceTick.restart() - 10);
+        if (measuring) latest = std::max(latest, sinceTick.elapsed() - 10);
+        sinceTick.restart();
     });
+    const auto spawn = [&](const QStringList& arguments) {
+        measuring = false;
+        auto process = std::make_unique<ClipboardOwnerProcess>(arguments);
+        sinceTick.restart();
+        measuring = true;
+        return process;
+    };
     sinceTick.start();
     tick.start(10);
 
     for (const auto& [name, arguments, recorded] : owners) {
-        auto owner = std::make_unique<ClipboardOwnerProcess>(arguments);
+        auto owner = spawn(arguments);
         ASSERT_TRUE(owner->ready()) << name;
         ASSERT_TRUE(owner->wasAskedFor("TARGETS")) << name;
         if (!recorded.empty()) {
@@ -115,8 +125,8 @@ TEST_F(ClipboardMonitorX11Test, MainThreadKeepsTickingWhateverTheOwnersDo) {
         }
         // The next copy is recorded too: the hostile one held nothing up for long.
         const std::string after = std::string("after the ") + name + " owner";
-        ClipboardOwnerProcess next({"--target", QString::fromStdString("UTF8_STRING=" + after)});
-        ASSERT_TRUE(next.ready());
+        auto next = spawn({"--target", QString::fromStdString("UTF8_STRING=" + after)});
+        ASSERT_TRUE(next->ready());
         EXPECT_TRUE(eventually([&] { return isStored(after); }, 20'000)) << name;
     }
     tick.stop();
