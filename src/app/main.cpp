@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
     X11Workspace workspace(desktopFiles);
     QtScheduler scheduler;
     X11Permissions permissions;
-    X11PasteKeystroke keystroke;
+    X11PasteKeystroke keystroke(QGuiApplication::clipboard());
 
     // What the history panel's preview pane draws with.
     ThemeIconSource iconSource(*desktopFiles);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <xcb/xcb.h>
+
 #include <optional>
 #include <string>
 
@@ -14,5 +16,10 @@ struct WindowAppHints {
 
     bool operator==(const WindowAppHints&) const = default;
 };
+
+class XcbConnection;
+
+// What a window's properties say, read on the given connection.
+WindowAppHints readWindowAppHints(XcbConnection& connection, xcb_window_t window);
 
 } // namespace ostrel
