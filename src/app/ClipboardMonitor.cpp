@@ -15,6 +15,7 @@ void ClipboardMonitor::start() {
         .captured = [this](ClipboardChange, const ClipSnapshot& snapshot,
                            const std::optional<SourceApp>& source) { captured(snapshot, source); },
     });
+    qCDebug(logCapture) << "following the clipboard";
 }
 
 void ClipboardMonitor::changed(ClipboardChange change) {
