@@ -4,14 +4,15 @@
 // each request late (--delay MS), or change its content in the middle of a reader's work
 // (--generations N: every "%g" in the targets' data stands for the generation, 1 at first; after each
 // answer for a content target the owner takes the selection again with the next generation, until
-// the N-th). It prints "ready" once set up, "request <target>" for every request it gets, "done
+// the N-th; with --every MS it changes every MS milliseconds instead, as a user copying in quick
+// succession would). It prints "ready" once set up, "request <target>" for every request it gets, "done
 // <target>" when an incremental transfer has ended and "generation <n>" when it changed its content.
 // It exits when it loses the selection or on SIGTERM.
 //
 //   ostrel_clipboard_owner [--target NAME=TEXT] [--target-size NAME=BYTES] [--target-file NAME=PATH]
 //                          [--class INSTANCE,CLASS] [--gtk-id ID] [--kde-desktop-file ID] [--show]
 //                          [--no-own] [--primary] [--selection NAME] [--hang] [--hang-target NAME]
-//                          [--chunk BYTES] [--delay MS] [--generations N]
+//                          [--chunk BYTES] [--delay MS] [--generations N] [--every MS]
 
 #include <xcb/xcb.h>
 
@@ -67,6 +68,7 @@ struct Options {
     bool hang = false;
     int delayMs = 0;
     int generations = 1;
+    int everyMs = 0;
     std::optional<std::string> hangTarget;
     std::size_t chunk = 64 * 1024;
 };
@@ -119,6 +121,8 @@ Options parse(int argc, char** argv) {
             o.selection = value();
         } else if (arg == "--delay") {
             o.delayMs = std::stoi(value());
+        } else if (arg == "--every") {
+            o.everyMs = std::stoi(value());
         } else if (arg == "--generations") {
             o.generations = std::stoi(value());
         } else if (arg == "--hang") {
@@ -156,10 +160,21 @@ public:
         if (o_.own) takeSelection();
         std::printf("ready\n");
         std::fflush(stdout);
+        auto nextGeneration = std::chrono::steady_clock::now() + std::chrono::milliseconds(o_.everyMs);
         while (!stopRequested) {
             xcb_flush(c_);
+            int timeout = 100;
+            if (o_.everyMs > 0 && generation_ < o_.generations) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= nextGeneration) {
+                    nextGeneration += std::chrono::milliseconds(o_.everyMs);
+                    nextGenerationNow();
+                }
+                timeout = static_cast<int>(std::max<long long>(
+                    0, std::chrono::duration_cast<std::chrono::milliseconds>(nextGeneration - now).count()));
+            }
             pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
-            ::poll(&fd, 1, 100);
+            ::poll(&fd, 1, std::min(timeout, 100));
             for (;;) {
                 xcb_generic_event_t* event = nullptr;
                 if (!pending_.empty()) {
@@ -353,12 +368,17 @@ private:
         notify.property = served ? property : xcb_atom_t{XCB_ATOM_NONE};
         xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
         xcb_flush(c_);
-        if (served && request.target != targets_ && request.target != timestamp_ && generation_ < o_.generations) {
-            ++generation_;
-            takeSelection();
-            std::printf("generation %d\n", generation_);
-            std::fflush(stdout);
+        if (served && request.target != targets_ && request.target != timestamp_ && o_.everyMs == 0 &&
+            generation_ < o_.generations) {
+            nextGenerationNow();
         }
+    }
+
+    void nextGenerationNow() {
+        ++generation_;
+        takeSelection();
+        std::printf("generation %d\n", generation_);
+        std::fflush(stdout);
     }
 
     // The targets with every "%g" in their data replaced by the current generation.
