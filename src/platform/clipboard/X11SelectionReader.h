@@ -35,7 +35,8 @@ private:
     Outcome receiveIncrementally(xcb_atom_t property, Bytes& out, std::int64_t maxBytes);
     // The deadline of the next wait: one answer's time, cut by what is left of the content's.
     X11ClipboardWorker::Clock::time_point nextDeadline() const;
-    // Notes why a wait failed; true when the read may go on.
+    // Notes why a wait for the owner failed (newer content took the clipboard, or the owner ran out of
+    // time) and gives up the rest of the content.
     Outcome missed();
     xcb_atom_t nextProperty();
 
