@@ -173,6 +173,9 @@ public:
                 timeout = static_cast<int>(std::max<long long>(
                     0, std::chrono::duration_cast<std::chrono::milliseconds>(nextGeneration - now).count()));
             }
+            // Events read while waiting for something else, ours or xcb's, are handled without waiting.
+            if (xcb_generic_event_t* queued = xcb_poll_for_queued_event(c_)) pending_.push_back(queued);
+            if (!pending_.empty()) timeout = 0;
             pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
             ::poll(&fd, 1, std::min(timeout, 100));
             for (;;) {

@@ -220,6 +220,7 @@ void X11ClipboardWorker::serveKeptCopy(xcb_timestamp_t time) {
 
 void X11ClipboardWorker::read(Request request) {
     const ClipboardChange change = current_.change;
+    qCDebug(logCapture) << "change" << change << ": reading";
     auto reader = std::make_shared<X11SelectionReader>(*this, current_.since, limits_);
     ClipSnapshot snapshot =
         readSnapshot(selectionItems(reader, request.rules.maxRepresentationBytes), request.rules, request.source, extract_);
