@@ -66,16 +66,44 @@ def usage(pid):
     return cpu, rss
 
 
+def threads_of(pid):
+    for p in descendants(pid):
+        try:
+            for tid in os.listdir(f"/proc/{p}/task"):
+                yield f"/proc/{p}/task/{tid}"
+        except OSError:
+            continue
+
+
+def run_time_and_wakeups(pid):
+    """Nanoseconds on a processor (finer than clock ticks) and voluntary context switches (each ends a
+    wake-up), summed over the threads of a process and its descendants."""
+    ns, wakeups = 0, 0
+    for task in threads_of(pid):
+        try:
+            with open(f"{task}/schedstat") as f:
+                ns += int(f.read().split()[0])
+            with open(f"{task}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        wakeups += int(line.split()[1])
+        except OSError:
+            continue
+    return ns, wakeups
+
+
 def idle(pid, seconds):
     time.sleep(5)  # let start-up work settle
     cpu0, _ = usage(pid)
+    ns0, wakeups0 = run_time_and_wakeups(pid)
     peak = 0
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         time.sleep(1)
         peak = max(peak, usage(pid)[1])
     cpu1, rss = usage(pid)
-    return {"cpu": cpu1 - cpu0, "rss": rss, "peak": peak}
+    ns1, wakeups1 = run_time_and_wakeups(pid)
+    return {"cpu": cpu1 - cpu0, "ns": ns1 - ns0, "wakeups": wakeups1 - wakeups0, "rss": rss, "peak": peak}
 
 
 class Owner:
@@ -326,9 +354,13 @@ def main():
     per_minute = 60 / args.idle
     rows = [
         ("RSS, empty history (MiB)", o["empty"]["rss"] / 1024, c["empty"]["rss"] / 1024),
-        ("CPU per idle minute, empty (s)", o["empty"]["cpu"] * per_minute, c["empty"]["cpu"] * per_minute),
+        ("CPU per idle minute, empty (ms)", o["empty"]["ns"] / 1e6 * per_minute, c["empty"]["ns"] / 1e6 * per_minute),
+        ("wake-ups per idle minute, empty", o["empty"]["wakeups"] * per_minute, c["empty"]["wakeups"] * per_minute),
         (f"RSS, {ENTRIES} entries (MiB)", o["full"]["rss"] / 1024, c["full"]["rss"] / 1024),
-        (f"CPU per idle minute, {ENTRIES} entries (s)", o["full"]["cpu"] * per_minute, c["full"]["cpu"] * per_minute),
+        (f"CPU per idle minute, {ENTRIES} entries (ms)", o["full"]["ns"] / 1e6 * per_minute,
+         c["full"]["ns"] / 1e6 * per_minute),
+        (f"wake-ups per idle minute, {ENTRIES} entries", o["full"]["wakeups"] * per_minute,
+         c["full"]["wakeups"] * per_minute),
         ("20 copies 200 ms apart: recorded", o["spaced"][0], c["spaced"][0]),
         (f"{args.burst} copies at 20/s: recorded", o["burst"][0], c["burst"][0]),
         (f"{args.burst} copies at 20/s: CPU (s)", o["burst"][1], c["burst"][1]),
@@ -348,7 +380,8 @@ def main():
     for label, a, b in rows:
         ratio = f"{a / b:13.2f}" if b else f"{'—':>13}"
         print(f"{label:48} {a:10.2f} {b:10.2f} {ratio}")
-    print("\nCPU times are counted in clock ticks of 1/%d s; 0.00 means less than one tick." % TICKS)
+    print("\nIdle CPU is the threads' time on a processor (schedstat); the burst's CPU is counted in clock ticks "
+          "of 1/%d s." % TICKS)
 
 
 if __name__ == "__main__":
