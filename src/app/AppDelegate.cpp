@@ -147,7 +147,7 @@ void AppDelegate::choose(const ClipItem& item, PasteMode mode) {
     store_->snapshot(id, this, [this, id, mode](StoreResult<ClipSnapshot> snapshot) {
         if (!snapshot || snapshot.value().items.empty()) return;
         paster_.write(snapshot.value(), mode == PasteMode::pastePlainText, true);
-        // In the same turn as the write, so the monitor's poll never sees it as a copy.
+        // The pasteboard never reports the program's own writes; the monitor hears of it all the same.
         monitor_.skipCurrentChange();
         // Whether or not the entry could be marked, the choice goes on.
         store_->markUsed(id, scheduler_.now(), this, [this, mode](StoreResult<void>) { finishChoice(mode); });
