@@ -205,10 +205,17 @@ class Ostrel:
     def __init__(self, args, home):
         self.args, self.env = args, environment(home)
         self.history = os.path.join(home, "data", "Ostrel", "history.sqlite")
+        self.log = os.path.join(home, "ostrel.log")
         self.process = None
 
     def start(self):
-        self.process = subprocess.Popen([self.args.ostrel], env=self.env, stderr=subprocess.DEVNULL)
+        existing = os.path.exists(self.history)
+        with open(self.log, "a") as log:
+            self.process = subprocess.Popen([self.args.ostrel], env=self.env, stderr=log)
+        if existing:
+            # The store opens an existing history without waiting on readers: give it a moment before
+            # the probes below start reading it.
+            time.sleep(1)
         # Capturing once the first copy is recorded.
         for attempt in range(20):
             owner = Owner(self.args.owner, f"probe {attempt}")
@@ -216,7 +223,8 @@ class Ostrel:
             owner.close()
             if seen:
                 return
-        raise RuntimeError("ostrel does not capture")
+        with open(self.log) as log:
+            raise RuntimeError("ostrel does not capture: " + log.read())
 
     def stop(self):
         self.process.terminate()

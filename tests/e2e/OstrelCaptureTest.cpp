@@ -178,6 +178,24 @@ TEST_F(OstrelCaptureTest, ACopyStaysPasteableAfterItsOwnerQuitsButASecretDoesNot
     EXPECT_EQ(session.rows().size(), 2u) << "the probe and the copy; serving it recorded nothing";
 }
 
+TEST_F(OstrelCaptureTest, AnOwnerChangingItsContentMidReadNeverYieldsAMixedEntry) {
+    session.startCapturing();
+    // After each answer the owner takes the clipboard again with the next generation, five times.
+    session.copy({"--generations", "5", "--target", "UTF8_STRING=text gen%g", "--target", "text/rtf={\\rtf1 rtf gen%g}",
+                  "--target", "text/html=<p>html gen%g</p>", "--target", "image/png=png gen%g"});
+    ASSERT_TRUE(session.waitForRow("text gen5")) << session.errors();
+    int checked = 0;
+    for (const auto& row : session.rows()) {
+        if (!row.title.starts_with("text gen")) continue;
+        const std::string g = row.title.substr(8);
+        EXPECT_EQ(row.data, (std::vector<std::string>{"text gen" + g, "{\\rtf1 rtf gen" + g + "}",
+                                                      "<p>html gen" + g + "</p>", "png gen" + g}))
+            << "entry " << row.title << " mixes what the owner served";
+        ++checked;
+    }
+    EXPECT_GE(checked, 1);
+}
+
 TEST_F(OstrelCaptureTest, NothingWakesTheProgramWhileNothingIsCopied) {
     session.startCapturing();
     // The probe copy has been recorded; let what its recording set going come to rest, then count.

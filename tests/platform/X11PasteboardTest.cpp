@@ -141,26 +141,23 @@ TEST_F(X11PasteboardTest, ContentChangedDuringAReadIsNeverMixed) {
     ASSERT_TRUE(eventually([&] { return !captures.empty() && captures.back().first(PT::plainText) == toBytes("text gen4"); }))
         << owner->output().toStdString();
     EXPECT_GE(changes, 4);
+    // Every snapshot is exactly what the owner served as one generation.
+    const auto generation = [](const std::string& g) {
+        return ClipSnapshot{{{rep(PT::plainText, "text gen" + g), rep(PT::rtf, "{\\rtf1 rtf gen" + g + "}"),
+                              rep(PT::html, "<p>html gen" + g + "</p>"), rep(PT::png, "png gen" + g)}}};
+    };
     const std::regex number("gen([0-9]+)");
     for (const auto& snapshot : captures) {
-        std::set<std::string> generations;
-        for (const auto& item : snapshot.items) {
-            for (const auto& r : item) {
-                const std::string text = toString(r.data);
-                for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
-                    generations.insert((*it)[1].str());
-                }
-            }
-        }
-        EXPECT_EQ(generations.size(), 1u) << "a snapshot mixes generations";
+        const std::string text = toString(snapshot.first(PT::plainText).value_or(Bytes{}));
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, number)) << text;
+        EXPECT_EQ(snapshot, generation(found[1].str())) << "a snapshot mixes generations";
     }
-    EXPECT_EQ(captures.back(), (ClipSnapshot{{{rep(PT::plainText, "text gen4"), rep(PT::rtf, "{\\rtf1 rtf gen4}"),
-                                               rep(PT::html, "<p>html gen4</p>"), rep(PT::png, "png gen4")}}}));
+    EXPECT_EQ(captures.back(), generation("4"));
 }
 
 TEST_F(X11PasteboardTest, ServesTheLastCopyWhenItsOwnerQuits) {
-    test::SelectionOwnerLog log;
-    const std::string large(3'000'000, 'L'); // more than one request: served in increments
+    // The picture is larger than one request: it is served in increments.
     auto owner = copy({"--target", "UTF8_STRING=kept after its owner quits", "--target", "text/html=<i>kept</i>",
                        "--target-size", "image/png=3000000"});
     owner->finish();
