@@ -1,7 +1,11 @@
 // The history store's hot paths: storing a copy, listing with and without search, rebuilding a
 // snapshot and the statistics. Each benchmark times every operation on its own and reports
 // operations per second with the median (p50) and 99th-percentile (p99) latency in microseconds.
-// The "RawSQLite" benchmarks run the same SQL through the bare SQLite C API as the peer reference.
+// The "RawSQLite" benchmarks run the same SQL through the bare SQLite C API as the peer reference;
+// the "Older" ones run the listing and the statistics as the store did before it had indexes of its
+// own (one statement, a full scan and a sort) on a copy of the same history without them, so that
+// each search is timed both ways in the same run.
+#include "OlderListing.h"
 #include "TemporaryDirectory.h"
 #include "clip/ClipClassifier.h"
 #include "clip/ClipStore.h"
@@ -115,12 +119,25 @@ Bytes withSerial(const Bytes& png, std::int64_t serial) {
     return result;
 }
 
-// A store filled with `count` text entries, made once per size and kept for every benchmark.
+// A store filled with `count` text entries, made once per size and kept for every benchmark, and
+// the same history without the store's own indexes, made on first use.
 struct FilledStore {
     test::TemporaryDirectory folder;
     std::unique_ptr<ClipStore> store;
     ClipID textID = 0;
     ClipID imageID = 0;
+    std::unique_ptr<SQLiteDatabase> older;
+
+    std::filesystem::path olderPath() const { return folder / "older.sqlite"; }
+
+    SQLiteDatabase& olderHistory() {
+        if (!older) {
+            SQLiteDatabase current((folder / "history.sqlite").string());
+            test::copyWithoutHistoryIndexes(current, olderPath());
+            older = std::make_unique<SQLiteDatabase>(olderPath().string());
+        }
+        return *older;
+    }
 };
 
 FilledStore& filled(std::int64_t count) {
@@ -242,28 +259,68 @@ void BM_SummarizeImage2MB(benchmark::State& state) {
 }
 BENCHMARK(BM_SummarizeImage2MB)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
-void BM_Items(benchmark::State& state, const char* query) {
+// The searches of the listing over the bench's history: 200-byte texts of 25 words from a
+// vocabulary of 30 and a serial number "#n".
+struct Search {
+    const char* query;
+    ClipFilter filter = ClipFilter::all;
+};
+const Search noWords{""};
+const Search commonWord{"garden"};             // about 60% of the entries
+const Search twoWords{"garden invoice"};       // about 36%
+const Search fiveWords{"hotel flight garden invoice budget"}; // about 6%
+const Search rareWord{"4242"};                 // 20 entries
+const Search noMatch{"zebra"};                 // none
+const Search shortRareWord{"zq"};              // none, and too short for trigrams
+const Search imagesOnly{"", ClipFilter::images}; // one entry
+
+void BM_Items(benchmark::State& state, Search search) {
     auto& fixture = filled(state.range(0));
     Latencies latencies;
     std::size_t listed = 0;
     for (auto _ : state) {
-        latencies.time(state, [&] { listed = fixture.store->items(query, ClipFilter::all, 2000).size(); });
+        latencies.time(state,
+                       [&] { listed = fixture.store->items(search.query, search.filter, 2000).size(); });
     }
     state.counters["listed"] = double(listed);
     latencies.report(state);
 }
-BENCHMARK_CAPTURE(BM_Items, noWords, "")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->UseManualTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Items, twoWords, "garden invoice")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->UseManualTime()
-    ->MinTime(3.0)
-    ->Unit(benchmark::kMillisecond);
+
+void BM_OlderItems(benchmark::State& state, Search search) {
+    auto& fixture = filled(state.range(0));
+    auto& older = fixture.olderHistory();
+    Latencies latencies;
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        latencies.time(state,
+                       [&] { listed = test::olderListing(older, search.query, search.filter, 2000).size(); });
+    }
+    state.counters["listed"] = double(listed);
+    latencies.report(state);
+}
+
+#define OSTREL_LISTING_BENCHMARKS(name, search)                                                                   \
+    BENCHMARK_CAPTURE(BM_Items, name, search)                                                                     \
+        ->Arg(100'000)                                                                                            \
+        ->UseManualTime()                                                                                         \
+        ->MinTime(2.0)                                                                                            \
+        ->Unit(benchmark::kMillisecond);                                                                          \
+    BENCHMARK_CAPTURE(BM_OlderItems, name, search)                                                                \
+        ->Arg(100'000)                                                                                            \
+        ->UseManualTime()                                                                                         \
+        ->MinTime(2.0)                                                                                            \
+        ->Unit(benchmark::kMillisecond)
+
+BENCHMARK_CAPTURE(BM_Items, noWords, noWords)->Arg(10'000)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Items, twoWords, twoWords)->Arg(10'000)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+OSTREL_LISTING_BENCHMARKS(noWords, noWords);
+OSTREL_LISTING_BENCHMARKS(commonWord, commonWord);
+OSTREL_LISTING_BENCHMARKS(twoWords, twoWords);
+OSTREL_LISTING_BENCHMARKS(fiveWords, fiveWords);
+OSTREL_LISTING_BENCHMARKS(rareWord, rareWord);
+OSTREL_LISTING_BENCHMARKS(noMatch, noMatch);
+OSTREL_LISTING_BENCHMARKS(shortRareWord, shortRareWord);
+OSTREL_LISTING_BENCHMARKS(imagesOnly, imagesOnly);
 
 // The listing's statement for two words through the bare C API: prepared, bound, stepped and read
 // column by column, as the store does, with none of the store's own work around it.
@@ -318,7 +375,62 @@ void BM_Stats(benchmark::State& state) {
     }
     latencies.report(state);
 }
-BENCHMARK(BM_Stats)->Arg(10'000)->Arg(100'000)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stats)->Arg(10'000)->Arg(100'000)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+void BM_OlderStats(benchmark::State& state) {
+    auto& older = filled(state.range(0)).olderHistory();
+    Latencies latencies;
+    for (auto _ : state) {
+        latencies.time(state, [&] {
+            auto statement = older.prepare("SELECT COUNT(*), COALESCE(SUM(byte_size), 0), COALESCE(SUM(pinned), 0) "
+                                           "FROM items WHERE trash_batch IS NULL");
+            statement.step();
+            benchmark::DoNotOptimize(statement.row().int64(1));
+        });
+    }
+    latencies.report(state);
+}
+BENCHMARK(BM_OlderStats)->Arg(100'000)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+// What the store's indexes take on disk beside the history (the database without them): bytes of
+// each, from SQLite's page statistics. Reported as counters; the timing means nothing.
+void BM_IndexDisk(benchmark::State& state) {
+    auto& fixture = filled(state.range(0));
+    fixture.olderHistory();
+    SQLiteDatabase current((fixture.folder / "history.sqlite").string());
+    auto bytes = [&](const char* condition) {
+        auto statement = current.prepare(std::string("SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE ") + condition);
+        statement.step();
+        return double(statement.row().int64(0));
+    };
+    double listing = 0;
+    double search = 0;
+    for (auto _ : state) {
+        listing = bytes("name = 'items_live'");
+        search = bytes("name GLOB 'items_search*' OR name = 'items_totals'");
+    }
+    const double history = double(std::filesystem::file_size(fixture.olderPath()));
+    state.counters["history_MB"] = history / 1e6;
+    state.counters["listing_MB"] = listing / 1e6;
+    state.counters["search_totals_MB"] = search / 1e6;
+    state.counters["extra_pct"] = 100.0 * (listing + search) / history;
+}
+BENCHMARK(BM_IndexDisk)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Opening a history that an older build left, which gains the indexes in one transaction: once per
+// history, on the store's own thread.
+void BM_OpenAddingIndexes(benchmark::State& state) {
+    auto& fixture = filled(state.range(0));
+    fixture.olderHistory();
+    Latencies latencies;
+    for (auto _ : state) {
+        test::TemporaryDirectory folder;
+        std::filesystem::copy_file(fixture.olderPath(), folder / "history.sqlite");
+        latencies.time(state, [&] { ClipStore store(folder.path()); });
+    }
+    latencies.report(state);
+}
+BENCHMARK(BM_OpenAddingIndexes)->Arg(100'000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace ostrel

@@ -1,10 +1,17 @@
-// The image converter driven from the command line, for bench/scripts/image_conversion_vs_peers:
-//   image_convert_bench make <folder> <count> <width> <height>
-//       writes photo-01.jpg … and photo-01.png …: smooth colour fields with grain, like photographs
+// The image converters driven from the command line, for bench/scripts/image_conversion_vs_peers:
+//   image_convert_bench make <folder> <count> <width> <height> [grain]
+//       writes photo-01.jpg … and photo-01.png …: smooth colour fields with grain (its standard
+//       deviation in levels, 6 unless given), like photographs
 //   image_convert_bench convert <jpeg|png> <output folder> <files…>
 //       converts the files in one run of ImageConverter, JPEG at the quality "good"
 //   image_convert_bench thumbnail <pixels> <output folder> <files…>
 //       writes a PNG thumbnail of each file through ImagePipeline::thumbnail
+//   image_convert_bench gif <output folder> <files…>
+//       makes one animated GIF of the files with ImagesToGIFConverter
+//   image_convert_bench psnr <gif> <files…>
+//       prints the mean peak signal-to-noise ratio (dB) of the GIF's frames against the files, which
+//       must be of the GIF's size
+#include "combine/ImagesToGIFConverter.h"
 #include "image/ImageConverter.h"
 #include "image/ImagePipeline.h"
 #include "image/VipsRuntime.h"
@@ -13,6 +20,7 @@
 
 #include <vips/vips.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,7 +34,9 @@ int usage() {
     std::fprintf(stderr,
                  "usage: image_convert_bench make <folder> <count> <width> <height>\n"
                  "       image_convert_bench convert <jpeg|png> <output folder> <files...>\n"
-                 "       image_convert_bench thumbnail <pixels> <output folder> <files...>\n");
+                 "       image_convert_bench thumbnail <pixels> <output folder> <files...>\n"
+                 "       image_convert_bench gif <output folder> <files...>\n"
+                 "       image_convert_bench psnr <gif> <files...>\n");
     return 2;
 }
 
@@ -38,8 +48,8 @@ bool check(int result) {
     return result == 0;
 }
 
-// A photograph-like picture: three slow colour gradients with a little grain.
-int makePhotos(const std::filesystem::path& folder, int count, int width, int height) {
+// A photograph-like picture: three slow colour gradients with grain.
+int makePhotos(const std::filesystem::path& folder, int count, int width, int height, double grainLevels) {
     if (!startVips()) return 1;
     std::filesystem::create_directories(folder);
     for (int i = 1; i <= count; ++i) {
@@ -54,7 +64,7 @@ int makePhotos(const std::filesystem::path& folder, int count, int width, int he
             const double scale = 255.0 / ((b == 0 ? width : height) + i * 37.0);
             if (!check(vips_extract_band(xyz, &coordinate, b == 1 ? 1 : 0, nullptr))) return 1;
             if (!check(vips_linear1(coordinate, &wave, scale * (b + 1) * 0.7, 20.0 * b + i, nullptr))) return 1;
-            if (!check(vips_gaussnoise(&noise, width, height, "mean", 0.0, "sigma", 6.0, nullptr))) return 1;
+            if (!check(vips_gaussnoise(&noise, width, height, "mean", 0.0, "sigma", grainLevels, nullptr))) return 1;
             VipsImage* sum = nullptr;
             if (!check(vips_add(wave, noise, &sum, nullptr))) return 1;
             if (!check(vips_cast_uchar(sum, &bands[b], nullptr))) return 1;
@@ -92,16 +102,83 @@ std::vector<InputFile> inputs(int argc, char** argv, int first) {
     return files;
 }
 
+// Prints each failure with what the failing library said.
+void report(const ConversionOutcome& outcome) {
+    for (const auto& failure : outcome.failures) {
+        std::fprintf(stderr, "%s: %s (%s)\n", failure.fileName.c_str(), failure.message.c_str(), failure.detail.c_str());
+    }
+}
+
 int convertFiles(ImageFormat format, const std::filesystem::path& output, const std::vector<InputFile>& files) {
     ConversionSettings settings;
     settings.quality = JPEGQuality::good;
     settings.destination = OutputDestination::folder(output);
     const auto outcome =
         ImageConverter().run(Conversion::convert(format), files, settings, [](double, int) {}, std::stop_token{});
-    for (const auto& failure : outcome.failures) {
-        std::fprintf(stderr, "%s: %s\n", failure.fileName.c_str(), failure.message.c_str());
-    }
+    report(outcome);
     return outcome.saved.size() == files.size() ? 0 : 1;
+}
+
+int animatedGIF(const std::filesystem::path& output, const std::vector<InputFile>& files) {
+    ConversionSettings settings;
+    settings.destination = OutputDestination::folder(output);
+    const auto outcome =
+        ImagesToGIFConverter().run(Conversion::animatedGIF(), files, settings, [](double, int) {}, std::stop_token{});
+    report(outcome);
+    return outcome.saved.size() == 1 ? 0 : 1;
+}
+
+// The first three bands of a picture as doubles, or null.
+VipsImage* rgbSamples(VipsImage* in) {
+    VipsImage* srgb = nullptr;
+    VipsImage* rgb = nullptr;
+    VipsImage* samples = nullptr;
+    if (check(vips_colourspace(in, &srgb, VIPS_INTERPRETATION_sRGB, nullptr)) &&
+        check(vips_extract_band(srgb, &rgb, 0, "n", 3, nullptr))) {
+        check(vips_cast(rgb, &samples, VIPS_FORMAT_DOUBLE, nullptr));
+    }
+    if (srgb) g_object_unref(srgb);
+    if (rgb) g_object_unref(rgb);
+    return samples;
+}
+
+// The mean PSNR of the GIF's frames, as a GIF reader composes them, against the files in order.
+int psnr(const std::filesystem::path& gif, const std::vector<std::string>& sources) {
+    if (!startVips()) return 1;
+    VipsImage* frames = vips_image_new_from_file(gif.c_str(), "n", -1, "access", VIPS_ACCESS_RANDOM, nullptr);
+    if (!frames) {
+        check(-1);
+        return 1;
+    }
+    const int pageHeight = vips_image_get_page_height(frames);
+    const int count = vips_image_get_height(frames) / pageHeight;
+    if (count != static_cast<int>(sources.size())) {
+        std::fprintf(stderr, "%d frames for %zu files\n", count, sources.size());
+        return 1;
+    }
+    double total = 0;
+    for (int i = 0; i < count; ++i) {
+        VipsImage* page = nullptr;
+        VipsImage* source = vips_image_new_from_file(sources[static_cast<std::size_t>(i)].c_str(), nullptr);
+        if (!source || !check(vips_crop(frames, &page, 0, i * pageHeight, vips_image_get_width(frames), pageHeight, nullptr))) {
+            return 1;
+        }
+        VipsImage* a = rgbSamples(page);
+        VipsImage* b = rgbSamples(source);
+        VipsImage* difference = nullptr;
+        VipsImage* squared = nullptr;
+        double meanSquare = 0;
+        if (!a || !b || !check(vips_subtract(a, b, &difference, nullptr)) ||
+            !check(vips_multiply(difference, difference, &squared, nullptr)) ||
+            !check(vips_avg(squared, &meanSquare, nullptr))) {
+            return 1;
+        }
+        total += 10 * std::log10(255.0 * 255.0 / std::max(meanSquare, 1e-12));
+        for (VipsImage* image : {page, source, a, b, difference, squared}) g_object_unref(image);
+    }
+    g_object_unref(frames);
+    std::printf("%.3f\n", total / count);
+    return 0;
 }
 
 int thumbnails(int pixels, const std::filesystem::path& output, const std::vector<InputFile>& files) {
@@ -125,8 +202,9 @@ int thumbnails(int pixels, const std::filesystem::path& output, const std::vecto
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
-    if (command == "make" && argc == 6) {
-        return makePhotos(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (command == "make" && (argc == 6 || argc == 7)) {
+        return makePhotos(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                          argc == 7 ? std::atof(argv[6]) : 6.0);
     }
     if (command == "convert" && argc >= 4) {
         const auto format = imageFormatFromRawValue(argv[2]);
@@ -136,5 +214,7 @@ int main(int argc, char** argv) {
     if (command == "thumbnail" && argc >= 4) {
         return thumbnails(std::atoi(argv[2]), argv[3], inputs(argc, argv, 4));
     }
+    if (command == "gif" && argc >= 4) return animatedGIF(argv[2], inputs(argc, argv, 3));
+    if (command == "psnr" && argc >= 4) return psnr(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     return usage();
 }

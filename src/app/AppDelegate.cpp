@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "HistoryCaptureRules.h"
+#include "LogCategories.h"
 #include "settings/RetentionPeriod.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QMessageBox>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace ostrel {
 
@@ -18,6 +18,22 @@ void messageBox(const QString& message, const QString& informative) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrel"), message, QMessageBox::Ok);
     box.setInformativeText(informative);
     box.exec();
+}
+
+// SQLite's result codes for a file that is not a database or is damaged.
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteNotADatabase = 26;
+
+// The error's own text, the file it concerns and, for a damaged file, the way out.
+QString openFailureText(const StoreError& error, const std::filesystem::path& database) {
+    QString text = QString::fromStdString(error.description) + QStringLiteral("\n\nThe history is kept in ") +
+                   QString::fromStdString(database.string()) + QStringLiteral(".");
+    const int code = error.sqliteCode.value_or(0) & 0xff;
+    if (code == sqliteCorrupt || code == sqliteNotADatabase) {
+        text += QStringLiteral(" Move that file somewhere else (to keep it) and start Ostrel again: it then starts a new, "
+                               "empty history.");
+    }
+    return text;
 }
 
 bool drivesUpkeep(Preferences::Setting setting) {
@@ -42,6 +58,7 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeHotKey_(std::move(platform.makeHotKey)),
       makeCommandTaps_(std::move(platform.makeCommandTaps)),
       makePanel_(std::move(platform.makePanel)),
+      notices_(platform.notifier, platform.scheduler, dataFolder_),
       monitor_(platform.pasteboard, platform.workspace, this) {}
 
 AppDelegate::~AppDelegate() = default;
@@ -56,8 +73,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             return;
         }
         const QString message = QStringLiteral("Ostrel could not open its history");
-        const QString informative = QString::fromStdString(result.error().description);
-        std::fprintf(stderr, "ostrel: %s: %s\n", qPrintable(message), qPrintable(informative));
+        const QString informative = openFailureText(result.error(), dataFolder_ / "history.sqlite");
+        qCCritical(logStore, "%s: %s", qPrintable(message), qPrintable(informative));
         showAlert(message, informative);
         terminate();
     });
@@ -101,7 +118,7 @@ void AppDelegate::applyOpenTriggers() {
     if (const auto shortcut = preferences_.activeShortcut()) {
         // Refused or not, the other trigger stays as the open method says.
         if (!hotKey_->registerShortcut(*shortcut)) {
-            std::fprintf(stderr, "ostrel: the shortcut that opens the history could not be registered\n");
+            qCWarning(logPaste, "the shortcut that opens the history could not be registered");
         }
     } else if (hotKey_->isRegistered()) {
         hotKey_->unregister();
@@ -137,16 +154,28 @@ void AppDelegate::scheduleHourlyMaintenance() {
 
 void AppDelegate::save(const ClipSnapshot& snapshot, const std::optional<SourceApp>& source) {
     store_->insert(snapshot, source, scheduler_.now(), this, [this](StoreResult<InsertResult> result) {
+        if (!result) {
+            notices_.saveFailed(result.error());
+            return;
+        }
         // A closed panel reloads when it next opens.
-        if (result && panel_ && panel_->isOpen()) model_->reload();
+        if (panel_ && panel_->isOpen()) model_->reload();
     });
 }
 
 void AppDelegate::choose(const ClipItem& item, PasteMode mode) {
     const ClipID id = item.id;
-    store_->snapshot(id, this, [this, id, mode](StoreResult<ClipSnapshot> snapshot) {
-        if (!snapshot || snapshot.value().items.empty()) return;
-        paster_.write(snapshot.value(), mode == PasteMode::pastePlainText, true);
+    store_->run(
+        this, [id](ClipStore& store) { return store.completeSnapshot(id); },
+        [this, id, mode, title = item.title](StoreResult<std::optional<ClipSnapshot>> loaded) {
+        if (!loaded) return;
+        if (!loaded.value()) {
+            notices_.contentMissing(title);
+            return;
+        }
+        const ClipSnapshot& snapshot = *loaded.value();
+        if (snapshot.items.empty()) return;
+        paster_.write(snapshot, mode == PasteMode::pastePlainText, true);
         // The pasteboard never reports the program's own writes; the monitor hears of it all the same.
         monitor_.skipCurrentChange();
         // Whether or not the entry could be marked, the choice goes on.
@@ -159,8 +188,8 @@ void AppDelegate::finishChoice(PasteMode mode) {
     if (mode == PasteMode::copy || !preferences_.pasteDirectly()) return;
     if (!permissions_.accessibilityTrusted()) {
         // The desktop has no prompt to show; the entry waits on the clipboard for a paste by hand.
-        std::fprintf(stderr, "ostrel: cannot send keystrokes on this display (XTEST and XInput 2.2 are needed); "
-                             "the entry is on the clipboard\n");
+        qCWarning(logPaste, "cannot send keystrokes on this display (XTEST and XInput 2.2 are needed); "
+                            "the entry is on the clipboard");
         return;
     }
     std::erase_if(pasteTasks_, [](const ScheduledTask& task) { return !task.isPending(); });

@@ -2,6 +2,7 @@
 
 #include "ClipStoreActor.h"
 #include "ClipboardMonitor.h"
+#include "FailureNotices.h"
 #include "HistoryPanelControl.h"
 #include "Scheduler.h"
 #include "history/HistoryModel.h"
@@ -54,6 +55,8 @@ public:
         std::function<std::unique_ptr<ShortcutTrigger>(TriggerAction)> makeHotKey;
         std::function<std::unique_ptr<GestureTrigger>(TriggerAction)> makeCommandTaps;
         PanelFactory makePanel;
+        // Tells the user of failures that would otherwise pass unseen.
+        Notifier& notifier;
     };
 
     // Shows the launch's one alert (message and informative text) and returns once it is dismissed.
@@ -70,7 +73,8 @@ public:
     ~AppDelegate() override;
 
     // Opens the store in the data folder; if that fails, shows "Ostrel could not open its history" with
-    // the error's text and quits. Otherwise the launch goes on once the store has opened (didOpenStore).
+    // the error's text, the file and what the user can do, and quits. Otherwise the launch goes on
+    // once the store has opened (didOpenStore).
     void applicationDidFinishLaunching();
 
     // A modal message box by default.
@@ -106,10 +110,11 @@ private:
     void observePreferences();
     void scheduleHourlyMaintenance();
 
-    // Stores one captured copy and refreshes the open panel. A failed insert ends silently.
+    // Stores one captured copy and refreshes the open panel. A failed insert is logged and notified.
     void save(const ClipSnapshot& snapshot, const std::optional<SourceApp>& source);
     // Puts a chosen entry back on the clipboard, closes the panel and pastes when asked to. An entry
-    // whose content cannot be read (or has none left) changes nothing.
+    // whose content cannot be read (or has none left) changes nothing; one whose data file is gone
+    // says so.
     void choose(const ClipItem& item, PasteMode mode);
     void finishChoice(PasteMode mode);
     // Purges what is older than the retention period, then keeps the history within its size limit;
@@ -126,6 +131,7 @@ private:
     std::function<std::unique_ptr<ShortcutTrigger>(TriggerAction)> makeHotKey_;
     std::function<std::unique_ptr<GestureTrigger>(TriggerAction)> makeCommandTaps_;
     PanelFactory makePanel_;
+    FailureNotices notices_;
 
     // Declared in the order they depend on each other: each is destroyed before what it uses.
     std::unique_ptr<ClipStoreActor> store_;

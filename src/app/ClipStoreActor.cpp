@@ -3,6 +3,7 @@
 #include "clip/SQLiteError.h"
 
 #include <exception>
+#include <system_error>
 
 namespace ostrel {
 
@@ -66,6 +67,8 @@ StoreError ClipStoreActor::errorFrom(std::exception_ptr error) {
         return e;
     } catch (const SQLiteError& e) {
         return StoreError{e.code(), e.what()};
+    } catch (const std::system_error& e) {
+        return StoreError{std::nullopt, e.what(), e.code().value()};
     } catch (const std::exception& e) {
         return StoreError{std::nullopt, e.what()};
     } catch (...) {

@@ -80,12 +80,28 @@ public:
             [slot, done = std::move(done)] { done(std::move(**slot)); });
     }
 
+    // Like inBackground, but on a thread of its own, for long work (a conversion) that must not hold
+    // up the work queued by inBackground, nor wait behind it.
+    template <typename Result>
+    void onOwnThread(QObject* receiver, std::function<Result()> work, std::function<void(Result)> done) {
+        auto slot = std::make_shared<std::optional<Result>>();
+        runOnOwnThread(
+            receiver, [slot, work = std::move(work)] { slot->emplace(work()); },
+            [slot, done = std::move(done)] { done(std::move(**slot)); });
+    }
+
 protected:
     // Calls `call` on the main thread after `delay`.
     virtual void schedule(std::chrono::milliseconds delay, std::function<void()> call) = 0;
 
     // Runs `work` on a background thread, then `done` on the main thread while `receiver` lives.
     virtual void runInBackground(QObject* receiver, std::function<void()> work, std::function<void()> done) = 0;
+
+    // Runs `work` on a thread apart from the background queue, then `done` on the main thread while
+    // `receiver` lives. A scheduler without threads of its own (a test's) queues it as background work.
+    virtual void runOnOwnThread(QObject* receiver, std::function<void()> work, std::function<void()> done) {
+        runInBackground(receiver, std::move(work), std::move(done));
+    }
 };
 
 } // namespace ostrel

@@ -8,10 +8,12 @@
 namespace ostrel {
 
 // Why a store call failed: SQLite's result code when SQLite failed, and the error's description
-// ("SQLite 5: database is locked", or the file system's own text).
+// ("SQLite 5: database is locked", or the file system's own text), with the system's error number
+// when a file operation failed.
 struct StoreError {
     std::optional<int> sqliteCode;
     std::string description;
+    std::optional<int> systemCode = std::nullopt;
 
     bool operator==(const StoreError&) const = default;
 };

@@ -1,17 +1,9 @@
 #include "AppDelegate.h"
 #include "Appearance.h"
-#include "xdg/DataFolder.h"
-#include "xdg/DesktopFileIndex.h"
-#include "xdg/ImageFileThumbnailer.h"
+#include "LogCategories.h"
 #include "QtScheduler.h"
-#include "text/RichTextExtraction.h"
-#include "xdg/SingleInstance.h"
-#include "xdg/ThemeIconSource.h"
 #include "clipboard/X11Pasteboard.h"
-#include "x11/X11Permissions.h"
-#include "x11/X11Session.h"
-#include "x11/X11Workspace.h"
-#include "xdg/XdgDesktopServices.h"
+#include "history/HistoryTrace.h"
 #include "keys/CommandTapMonitor.h"
 #include "keys/HotKey.h"
 #include "panel/HistoryPanelController.h"
@@ -22,6 +14,17 @@
 #include "settings/LaunchArgumentSettings.h"
 #include "settings/Preferences.h"
 #include "settings/QtSettingsStore.h"
+#include "text/RichTextExtraction.h"
+#include "x11/X11Permissions.h"
+#include "x11/X11Session.h"
+#include "x11/X11Workspace.h"
+#include "xdg/DataFolder.h"
+#include "xdg/DesktopFileIndex.h"
+#include "xdg/DesktopNotifier.h"
+#include "xdg/ImageFileThumbnailer.h"
+#include "xdg/SingleInstance.h"
+#include "xdg/ThemeIconSource.h"
+#include "xdg/XdgDesktopServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,6 +72,7 @@ int main(int argc, char* argv[]) {
     QtScheduler scheduler;
     X11Permissions permissions;
     X11PasteKeystroke keystroke(QGuiApplication::clipboard());
+    DesktopNotifier notifier;
 
     // What the history panel's preview pane draws with.
     ThemeIconSource iconSource(*desktopFiles);
@@ -78,6 +82,12 @@ int main(int argc, char* argv[]) {
     const auto makePreview = [&](HistoryModel& model, QWidget* parent) -> QWidget* {
         return new PreviewPane(model, PreviewServices{icons, desktop, thumbnailer, scheduler}, parent);
     };
+
+    // The history holds whatever the user copied.
+    const std::filesystem::path history = dataFolder();
+    if (makeDataFolderPrivate(history)) {
+        qCWarning(logStore, "%s could be read by other users; it is now private to you", history.c_str());
+    }
 
     AppDelegate delegate(
         preferences,
@@ -94,12 +104,16 @@ int main(int argc, char* argv[]) {
                 },
             .makePanel =
                 [&](HistoryModel& model, Preferences& prefs, std::function<bool()> accessDenied) {
-                    return std::make_unique<HistoryPanelHandle>(
-                        std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview),
-                        [&keystroke] { keystroke.rememberFrontWindow(); });
+                    auto controller =
+                        std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview);
+                    new HistoryTrace(model, controller.get());
+                    return std::make_unique<HistoryPanelHandle>(std::move(controller),
+                                                                [&keystroke] { keystroke.rememberFrontWindow(); });
                 },
+            .notifier = notifier,
         },
-        dataFolder());
+        history);
+    QObject::connect(&delegate, &AppDelegate::launched, [] { qCDebug(logPanel, "open triggers ready"); });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
 }

@@ -101,6 +101,36 @@ TEST_F(AppDelegateTest, AnEntryWhoseContentIsGoneChangesNothing) {
     EXPECT_EQ(stored("stays")->copyCount, 1);
 }
 
+TEST_F(AppDelegateTest, AnEntryWhoseDataFileIsGoneIsNotPastedNorCountedAndTheUserIsTold) {
+    launch();
+    // Rich text large enough to be kept in a file of its own beside the database.
+    const std::string rtf = "{\\rtf1 " + std::string(ClipStore::inlineLimit, 'x') + "}";
+    copy({{ClipRepresentation{std::string(PT::plainText), toBytes("large rich text")},
+           ClipRepresentation{std::string(PT::rtf), toBytes(rtf)}}});
+    ASSERT_TRUE(settle([&] { return stored("large rich text").has_value(); }));
+    const ClipItem before = *stored("large rich text");
+    for (const auto& file : std::filesystem::directory_iterator(dataFolder() / "blobs")) std::filesystem::remove(file.path());
+    const auto clipboard = pasteboard.content();
+    const int writes = pasteboard.writeCount();
+
+    openPanelListing(1);
+    scheduler.advance(1s);
+    delegate.model()->choose(listed(*delegate.model(), "large rich text"), PasteMode::paste);
+    ASSERT_TRUE(settle([&] { return !notifier.shown.empty(); }));
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].first, "This item is no longer available");
+    EXPECT_TRUE(notifier.shown[0].second.contains(QStringLiteral("\u201Clarge rich text\u201D")))
+        << notifier.shown[0].second.toStdString();
+    drainStore();
+    scheduler.advance(1s);
+    EXPECT_TRUE(panel->isOpen()) << "the panel stays open";
+    EXPECT_EQ(pasteboard.writeCount(), writes) << "nothing, not even an empty clipboard, is written";
+    EXPECT_EQ(pasteboard.content(), clipboard);
+    EXPECT_EQ(keystroke.sent, 0);
+    EXPECT_EQ(stored("large rich text")->copyCount, before.copyCount) << "not counted as used";
+    EXPECT_EQ(stored("large rich text")->lastCopiedAt, before.lastCopiedAt);
+}
+
 TEST_F(AppDelegateTest, ACopyShowsInTheOpenPanelAndWaitsForTheNextOpeningOtherwise) {
     launch();
     copy({textItem("before opening")});

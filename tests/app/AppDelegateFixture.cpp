@@ -42,6 +42,7 @@ AppDelegateTest::AppDelegateTest()
                            panel = made.get();
                            return made;
                        },
+                   .notifier = notifier,
                },
                home / "data/Ostrel") {
     delegate.showAlert = [this](const QString& message, const QString& informative) {

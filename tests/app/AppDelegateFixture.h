@@ -5,6 +5,7 @@
 // triggers and the history panel. Time moves only when a test moves it.
 
 #include "AppDelegate.h"
+#include "FakeNotifier.h"
 #include "FakePasteboard.h"
 #include "FakeWorkspace.h"
 #include "ManualScheduler.h"
@@ -126,6 +127,7 @@ protected:
     ManualScheduler scheduler;
     FakePermissions permissions;
     FakeKeystroke keystroke;
+    FakeNotifier notifier;
     FakeHotKey* hotKey = nullptr;
     FakeCommandTaps* commandTaps = nullptr;
     FakePanel* panel = nullptr;

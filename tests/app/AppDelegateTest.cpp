@@ -41,6 +41,47 @@ TEST_F(AppDelegateTest, CapturedCopiesAreStoredWithTheirSource) {
     EXPECT_EQ(pasteboard.captureRequests().size(), 1u) << "the copy at launch was never read";
 }
 
+TEST_F(AppDelegateTest, ACorruptHistoryIsNamedInTheAlertWithTheWayOut) {
+    std::filesystem::create_directories(dataFolder());
+    std::ofstream(dataFolder() / "history.sqlite") << std::string(8192, 'x');
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(settle([&] { return terminated > 0; }));
+    ASSERT_EQ(alerts.size(), 1u);
+    const QString text = alerts[0].second;
+    EXPECT_TRUE(text.contains("file is not a database")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString((dataFolder() / "history.sqlite").string()))) << text.toStdString();
+    EXPECT_TRUE(text.contains("Move that file somewhere else")) << text.toStdString();
+}
+
+TEST_F(AppDelegateTest, ACopyThatCannotBeSavedIsToldOnceAnHourAndTheNextGoodOneIsKept) {
+    launch();
+    // The blob folder's place taken by a file: large representations cannot be written.
+    std::filesystem::remove_all(dataFolder() / "blobs");
+    std::ofstream(dataFolder() / "blobs") << "in the way";
+    const auto large = [](std::string_view title) {
+        return ClipPasteboardItem{ClipRepresentation{std::string(PT::plainText), toBytes(title)},
+                                  ClipRepresentation{std::string(PT::rtf), Bytes(ClipStore::inlineLimit + 1, 'r')}};
+    };
+    copy({large("first lost copy")});
+    ASSERT_TRUE(settle([&] { return notifier.shown.size() == 1; }));
+    EXPECT_EQ(notifier.shown[0].first, "Ostrel could not save a copy");
+    copy({large("second lost copy")});
+    copy({textItem("marker")});
+    ASSERT_TRUE(settle([&] { return stored("marker").has_value(); }));
+    EXPECT_EQ(notifier.shown.size(), 1u) << "the same failure again within the hour is only logged";
+    EXPECT_FALSE(stored("first lost copy"));
+    EXPECT_FALSE(stored("second lost copy"));
+
+    scheduler.advance(FailureNotices::quietPeriod);
+    copy({large("a lost copy an hour later")});
+    ASSERT_TRUE(settle([&] { return notifier.shown.size() == 2; }));
+
+    std::filesystem::remove(dataFolder() / "blobs");
+    copy({large("kept again")});
+    ASSERT_TRUE(settle([&] { return stored("kept again").has_value(); }));
+    EXPECT_EQ(notifier.shown.size(), 2u);
+}
+
 TEST_F(AppDelegateTest, PreferencesApplyToTheNextCopy) {
     launch();
     preferences.setIgnoredApps({IgnoredApp{"org.example.Editor", "Editor"}});

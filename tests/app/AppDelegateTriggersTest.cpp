@@ -53,7 +53,8 @@ TEST_F(AppDelegateTest, TheTriggersAtLaunchFollowTheOpenMethod) {
                               },
                               [](HistoryModel& model, Preferences&, std::function<bool()> denied) {
                                   return std::make_unique<FakePanel>(model, std::move(denied));
-                              }},
+                              },
+                              notifier},
                              home / c.name);
         bool done = false;
         QObject::connect(&launched, &AppDelegate::launched, [&] { done = true; });

@@ -95,5 +95,17 @@ TEST(ManualSchedulerTest, BackgroundWorkWaitsAndItsResultNeedsItsReceiver) {
     EXPECT_FALSE(scheduler.runBackgroundWork());
 }
 
+TEST(ManualSchedulerTest, WorkForAThreadOfItsOwnWaitsInTheSameQueue) {
+    ManualScheduler scheduler;
+    std::vector<std::string> results;
+    QObject receiver;
+    scheduler.inBackground<int>(&receiver, [] { return 1; }, [&](int r) { results.push_back(std::to_string(r)); });
+    scheduler.onOwnThread<int>(&receiver, [] { return 2; }, [&](int r) { results.push_back(std::to_string(r)); });
+    EXPECT_EQ(scheduler.waitingWork(), 2u);
+    EXPECT_TRUE(results.empty());
+    scheduler.runAllBackgroundWork();
+    EXPECT_EQ(results, (std::vector<std::string>{"1", "2"}));
+}
+
 } // namespace
 } // namespace ostrel

@@ -83,5 +83,40 @@ TEST_F(QtSchedulerTest, AResultWhoseReceiverIsGoneIsDropped) {
     EXPECT_FALSE(reported);
 }
 
+TEST_F(QtSchedulerTest, WorkOnAThreadOfItsOwnRunsWhileTheBackgroundThreadIsBusy) {
+    std::atomic<bool> release{false};
+    bool backgroundDone = false;
+    QObject receiver;
+    // The background thread stays busy until the long work below has finished.
+    scheduler.inBackground<int>(
+        &receiver,
+        [&] {
+            while (!release) std::this_thread::sleep_for(1ms);
+            return 0;
+        },
+        [&](int) { backgroundDone = true; });
+
+    QThread* worker = nullptr;
+    QThread* reported = nullptr;
+    int result = 0;
+    scheduler.onOwnThread<int>(
+        &receiver,
+        [&] {
+            worker = QThread::currentThread();
+            return 7;
+        },
+        [&](int value) {
+            reported = QThread::currentThread();
+            result = value;
+            release = true;
+        });
+    ASSERT_TRUE(waitUntil([&] { return result != 0; }));
+    EXPECT_EQ(result, 7);
+    EXPECT_FALSE(backgroundDone);
+    EXPECT_NE(worker, QCoreApplication::instance()->thread());
+    EXPECT_EQ(reported, QCoreApplication::instance()->thread());
+    ASSERT_TRUE(waitUntil([&] { return backgroundDone; }));
+}
+
 } // namespace
 } // namespace ostrel

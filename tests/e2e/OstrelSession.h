@@ -46,11 +46,16 @@ public:
             std::filesystem::create_directories(home_ / folder);
         }
         std::filesystem::permissions(home_ / "run", std::filesystem::perms::owner_all);
+        // The desktop's file types, as in any session; its applications stay out.
+        std::error_code noMimeDatabase;
+        std::filesystem::create_directory_symlink("/usr/share/mime", home_ / "share/mime", noMimeDatabase);
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert("XDG_DATA_HOME", path("data"));
         environment_.insert("XDG_CONFIG_HOME", path("config"));
         environment_.insert("XDG_RUNTIME_DIR", path("run"));
         environment_.insert("XDG_DATA_DIRS", path("share"));
+        // The panel says on standard error when it has caught up (HistoryTrace).
+        environment_.insert("QT_LOGGING_RULES", "ostrel.panel.debug=true");
     }
 
     ~OstrelSession() {
@@ -122,6 +127,15 @@ public:
             result[std::stoi(task.path().filename().string())] = entry;
         }
         return result;
+    }
+
+    // How many lines of the panel's trace so far begin with `event` ("listed", "undo offered", …).
+    int traced(const std::string& event) {
+        const std::string all = errors();
+        const std::string needle = "ostrel.panel: " + event;
+        int count = 0;
+        for (std::size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) ++count;
+        return count;
     }
 
     // Another application copies: an owner of the clipboard with these options (see ClipboardOwner.cpp).

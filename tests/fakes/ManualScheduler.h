@@ -33,7 +33,8 @@ public:
     // Calls waiting (cancelled ones included, as they have not been dropped yet).
     std::size_t waitingCalls() const { return calls_.size(); }
 
-    // Background work not yet run.
+    // Background work not yet run, work meant for a thread of its own included: both wait in one
+    // queue, in the order they were started.
     std::size_t waitingWork() const { return work_.size(); }
 
     // Runs the oldest background work and then its result's call, when its receiver still lives.

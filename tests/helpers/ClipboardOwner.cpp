@@ -12,7 +12,9 @@
 //   ostrel_clipboard_owner [--target NAME=TEXT] [--target-size NAME=BYTES] [--target-file NAME=PATH]
 //                          [--class INSTANCE,CLASS] [--gtk-id ID] [--kde-desktop-file ID] [--show]
 //                          [--no-own] [--primary] [--selection NAME] [--hang] [--hang-target NAME]
-//                          [--chunk BYTES] [--delay MS] [--generations N] [--every MS]
+//                          [--chunk BYTES] [--delay MS] [--generations N] [--every MS] [--wm-pid PID]
+//
+// --wm-pid sets the window's _NET_WM_PID to another value than the helper's own process id.
 
 #include <xcb/xcb.h>
 
@@ -71,6 +73,7 @@ struct Options {
     int everyMs = 0;
     std::optional<std::string> hangTarget;
     std::size_t chunk = 64 * 1024;
+    std::optional<std::uint32_t> wmPid;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -131,6 +134,8 @@ Options parse(int argc, char** argv) {
             o.hangTarget = value();
         } else if (arg == "--chunk") {
             o.chunk = std::stoull(value());
+        } else if (arg == "--wm-pid") {
+            o.wmPid = static_cast<std::uint32_t>(std::stoul(value()));
         } else {
             fail("unknown option " + arg);
         }
@@ -235,7 +240,7 @@ private:
         wmClass.push_back('\0');
         setText(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
         setText(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, o_.windowClass);
-        const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+        const std::uint32_t pid = o_.wmPid.value_or(static_cast<std::uint32_t>(::getpid()));
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
         if (o_.gtkID) setText(atom("_GTK_APPLICATION_ID"), utf8_, *o_.gtkID);
         if (o_.kdeDesktopFile) setText(atom("_KDE_NET_WM_DESKTOP_FILE"), utf8_, *o_.kdeDesktopFile);

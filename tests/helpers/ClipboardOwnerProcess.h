@@ -44,6 +44,7 @@ public:
     ClipboardOwnerProcess& operator=(const ClipboardOwnerProcess&) = delete;
 
     bool ready() const { return ready_; }
+    qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() == QProcess::Running; }
 
     // Everything the helper printed so far ("request <target>", "done <target>" lines).

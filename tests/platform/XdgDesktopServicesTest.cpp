@@ -1,12 +1,12 @@
 #include "xdg/XdgDesktopServices.h"
 
 #include "EnsureQtApplication.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,6 @@ class XdgDesktopServicesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests"); }
 };
-
-// Lets the event loop run until `done` or five seconds have passed.
-template <typename Done>
-bool waitFor(Done done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // A file manager on the bus that records the items it is asked to show.
 class FakeFileManager final : public QDBusVirtualObject {
@@ -59,6 +50,18 @@ TEST_F(XdgDesktopServicesTest, WithoutABusTheFolderIsOpened) {
     EXPECT_EQ(opened.back(), QUrl(QStringLiteral("https://example.com/")));
 }
 
+TEST_F(XdgDesktopServicesTest, WithoutABusEachFolderOfSeveralFilesIsOpenedOnce) {
+    std::vector<QUrl> opened;
+    XdgDesktopServices services(QDBusConnection(QStringLiteral("no-such-connection")),
+                                [&](const QUrl& url) { opened.push_back(url); });
+    services.showInFileManager(QStringList{});
+    EXPECT_TRUE(opened.empty());
+    services.showInFileManager(QStringList{QStringLiteral("/tmp/b/1.png"), QStringLiteral("/tmp/a/2.png"),
+                                           QStringLiteral("/tmp/b/3.png")});
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/b")),
+                                         QUrl::fromLocalFile(QStringLiteral("/tmp/a"))}));
+}
+
 TEST_F(XdgDesktopServicesTest, TheFileManagerOnTheBusIsAskedToShowTheFile) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected()) << "the test harness gives a private session bus";
@@ -69,15 +72,24 @@ TEST_F(XdgDesktopServicesTest, TheFileManagerOnTheBusIsAskedToShowTheFile) {
     std::vector<QUrl> opened;
     XdgDesktopServices services(bus, [&](const QUrl& url) { opened.push_back(url); });
     services.showInFileManager(QStringLiteral("/tmp/a b/ü.txt"));
-    EXPECT_TRUE(waitFor([&] { return !manager.shown.empty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !manager.shown.empty(); }));
     ASSERT_EQ(manager.shown.size(), 1u);
     EXPECT_EQ(manager.shown[0], QStringList{QStringLiteral("file:///tmp/a%20b/%C3%BC.txt")});
-    // Let the reply arrive: a successful call opens nothing else.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
-    EXPECT_TRUE(opened.empty());
 
+    manager.shown.clear();
+    services.showInFileManager(QStringList{QStringLiteral("/tmp/one.png"), QStringLiteral("/tmp/x/two.png")});
+    EXPECT_TRUE(test::waitUntil([&] { return !manager.shown.empty(); }));
+    EXPECT_EQ(manager.shown, (std::vector<QStringList>{{QStringLiteral("file:///tmp/one.png"),
+                                                        QStringLiteral("file:///tmp/x/two.png")}}))
+        << "several files go in one request";
+
+    // Once the file manager has left, the next file's folder is opened instead. The bus answers the
+    // calls in order, so by then the earlier calls' answers have arrived, and they opened nothing.
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+    services.showInFileManager(QStringLiteral("/tmp/later/file.txt"));
+    EXPECT_TRUE(test::waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/later"))});
 }
 
 TEST_F(XdgDesktopServicesTest, WhenNoFileManagerAnswersTheFolderIsOpened) {
@@ -88,7 +100,7 @@ TEST_F(XdgDesktopServicesTest, WhenNoFileManagerAnswersTheFolderIsOpened) {
     XdgDesktopServices services(bus, [&](const QUrl& url) { opened.push_back(url); });
     services.showInFileManager(QStringLiteral("/tmp/folder/file.txt"));
     EXPECT_TRUE(opened.empty()) << "nothing waits for the bus";
-    EXPECT_TRUE(waitFor([&] { return !opened.empty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/folder"))});
 }
 

@@ -31,7 +31,8 @@ Banner::Banner(QWidget* parent)
 }
 
 void Banner::show(const std::string& symbol, const QString& text, const QString& action, std::function<void()> perform) {
-    symbol_->setPixmap(SymbolIcons::tinted(symbol, 13, PanelStyle::orange, devicePixelRatioF()));
+    const QColor ink = PanelStyle::legible(PanelStyle::orange, background(), PanelStyle::symbolTarget);
+    symbol_->setPixmap(SymbolIcons::tinted(symbol, 13, ink, devicePixelRatioF()));
     text_->setText(text);
     button_->setText(action);
     perform_ = std::move(perform);
@@ -42,7 +43,11 @@ QString Banner::text() const { return text_->text(); }
 
 void Banner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), PanelStyle::withAlpha(PanelStyle::orange, 0.08));
+    painter.fillRect(rect(), background());
+}
+
+QColor Banner::background() const {
+    return PanelStyle::over(PanelStyle::withAlpha(PanelStyle::orange, 0.08), palette().color(QPalette::Window));
 }
 
 } // namespace ostrel

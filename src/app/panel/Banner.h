@@ -27,6 +27,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The strip's orange wash over the window's colour.
+    QColor background() const;
+
     QLabel* symbol_;
     QLabel* text_;
     QPushButton* button_;

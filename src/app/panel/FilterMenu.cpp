@@ -29,7 +29,8 @@ FilterMenu::FilterMenu(HistoryModel& model, QWidget* parent) : QToolButton(paren
     group->setExclusive(true);
     for (std::size_t i = 0; i < allClipFilters.size(); ++i) {
         const ClipFilter filter = allClipFilters[i];
-        QAction* entry = menu->addAction(SymbolIcons::icon(filterSymbol(filter)), filterTitle(filter));
+        QAction* entry = menu->addAction(SymbolIcons::inked(filterSymbol(filter), 16, menu->palette().color(QPalette::Text)),
+                                         filterTitle(filter));
         entry->setCheckable(true);
         group->addAction(entry);
         connect(entry, &QAction::triggered, this, [this, filter] { model_.setFilter(filter); });

@@ -99,7 +99,7 @@ QPushButton* FooterBar::addButton(const QString& name, const QString& title) {
 }
 
 void FooterBar::addConfirmation() {
-    layout_->addWidget(symbolLabel("trash", PanelStyle::red, this));
+    layout_->addWidget(symbolLabel("trash", PanelStyle::legible(PanelStyle::red, confirmationBackground(), PanelStyle::symbolTarget), this));
     auto* question = plainLabel(clearAllQuestion(model_.totalCount(), model_.unpinnedCount()), this, false);
     question->setObjectName(QStringLiteral("clearAllQuestion"));
     layout_->addWidget(question);
@@ -108,8 +108,10 @@ void FooterBar::addConfirmation() {
     QPushButton* cancel = addButton(QStringLiteral("cancelClearAll"), QStringLiteral("Cancel"));
     connect(cancel, &QPushButton::clicked, &model_, [this] { model_.setConfirmingClearAll(false); });
     QPushButton* confirm = addButton(QStringLiteral("confirmClearAll"), QStringLiteral("Delete"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: rgb(255, 59, 48); color: white; border-radius: 5px; "
-                                          "padding: 2px 10px; }"));
+    // A red dark enough for its white title.
+    const QColor red = PanelStyle::legible(PanelStyle::red, Qt::white, PanelStyle::textTarget);
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 5px; padding: 2px 10px; }")
+                               .arg(red.name()));
     connect(confirm, &QPushButton::clicked, &model_, [this] { model_.clearAll(); });
 }
 
@@ -174,10 +176,14 @@ QStringList FooterBar::visibleTexts() const {
     return texts;
 }
 
+QColor FooterBar::confirmationBackground() const {
+    return PanelStyle::over(PanelStyle::withAlpha(PanelStyle::red, 0.08), palette().color(QPalette::Window));
+}
+
 void FooterBar::paintEvent(QPaintEvent*) {
     if (!model_.isConfirmingClearAll()) return;
     QPainter painter(this);
-    painter.fillRect(rect(), PanelStyle::withAlpha(PanelStyle::red, 0.08));
+    painter.fillRect(rect(), confirmationBackground());
 }
 
 } // namespace ostrel

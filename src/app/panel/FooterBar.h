@@ -33,6 +33,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The red wash behind the clear-all question, over the window's colour.
+    QColor confirmationBackground() const;
+
     void rebuild();
     void addConfirmation();
     void addStatus();

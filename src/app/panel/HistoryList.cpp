@@ -92,9 +92,11 @@ void HistoryList::paintEvent(QPaintEvent* event) {
     const auto pinned = pinnedHeader();
     if (!pinned) return;
     QPainter painter(viewport());
-    // Opaque, so the rows that scroll beneath never run into the title.
-    painter.fillRect(pinned->rect, palette().color(QPalette::Window));
-    HistoryRowDelegate::paintHeader(painter, pinned->rect, QString::fromStdString(model_.sections()[pinned->section].title), palette());
+    // Opaque, in the panel's colour (the list's own background is see-through), so the rows that
+    // scroll beneath never show through the heading.
+    const QPalette& panel = window()->palette();
+    painter.fillRect(pinned->rect, panel.color(QPalette::Window));
+    HistoryRowDelegate::paintHeader(painter, pinned->rect, QString::fromStdString(model_.sections()[pinned->section].title), panel);
 }
 
 void HistoryList::scrollToFocus() {

@@ -47,10 +47,12 @@ void HistoryRowDelegate::paintHeader(QPainter& painter, const QRect& rect, const
 
 void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const HistoryListModel::Row& row = rows_.row(index.row());
+    // The list's own palette has a see-through background, so colours are chosen against the panel's.
+    const QPalette& palette = option.widget ? option.widget->window()->palette() : option.palette;
     if (row.kind == HistoryListModel::RowKind::header) {
         QRect header = option.rect;
         header.setHeight(headerHeight());
-        paintHeader(*painter, header, index.data(Qt::DisplayRole).toString(), option.palette);
+        paintHeader(*painter, header, index.data(Qt::DisplayRole).toString(), palette);
         return;
     }
     const ClipItem* item = rows_.item(index.row());
@@ -63,27 +65,31 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (selected) {
         QPainterPath background;
         background.addRoundedRect(QRectF(whole), 8, 8);
-        painter->fillPath(background, PanelStyle::selectedContent(option.palette));
+        painter->fillPath(background, PanelStyle::selectedContent(palette));
     }
     const QRect content = whole.adjusted(rowInset, 0, -rowInset, 0);
     const QRectF badge(content.x(), content.y() + (rowHeight - KindBadge::size) / 2.0, KindBadge::size, KindBadge::size);
-    KindBadge::paint(*painter, badge, *item, selected, option.palette);
+    KindBadge::paint(*painter, badge, *item, selected, palette);
 
     int right = content.right();
     const QString digit = hint(row.index);
     if (!digit.isEmpty()) {
         const QFont font = PanelStyle::monospacedDigitsFont(11, QFont::Medium);
         painter->setFont(font);
-        painter->setPen(selected ? PanelStyle::withAlpha(Qt::white, 0.75) : PanelStyle::withAlpha(PanelStyle::secondary(option.palette), 0.6));
-        const int width = QFontMetrics(font).horizontalAdvance(digit);
-        painter->drawText(QRect(right - width, content.y(), width, rowHeight), Qt::AlignRight | Qt::AlignVCenter, digit);
+        // Quieter than the title, yet as legible as any text of the panel.
+        painter->setPen(selected ? QColor(Qt::white) : PanelStyle::secondary(palette));
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(digit);
+        // From a whole-pixel origin: right-aligned text would start between pixels and blur.
+        const int baseline = content.y() + (rowHeight - metrics.height()) / 2 + metrics.ascent();
+        painter->drawText(QPoint(right - width, baseline), digit);
         right -= width + 4;
     }
 
     // Drawn text is never read as markup: a copied "<b>" shows as typed.
     const QFont titleFont = PanelStyle::font(13);
     painter->setFont(titleFont);
-    painter->setPen(selected ? QColor(Qt::white) : PanelStyle::primary(option.palette));
+    painter->setPen(selected ? QColor(Qt::white) : PanelStyle::primary(palette));
     const int left = static_cast<int>(badge.right()) + spacing;
     const QRect titleRect(left, content.y(), std::max(0, right - left), rowHeight);
     const QString title = QString::fromStdString(item->title);

@@ -29,6 +29,9 @@ SearchBar::SearchBar(HistoryModel& model, QWidget* parent)
     field_->setClearButtonEnabled(false);
     field_->setAttribute(Qt::WA_MacShowFocusRect, false);
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    QPalette fieldPalette = field_->palette();
+    fieldPalette.setColor(QPalette::PlaceholderText, PanelStyle::secondary(palette()));
+    field_->setPalette(fieldPalette);
     layout->addWidget(field_, 1);
     layout->addWidget(filterMenu_);
 

@@ -24,7 +24,7 @@ struct Symbol {
 
 // The nearest icon of the freedesktop naming scheme (or of the common themes where the scheme has
 // none) for each symbol.
-constexpr std::array<Symbol, 17> symbols{{
+constexpr std::array<Symbol, 20> symbols{{
     {"magnifyingglass", "edit-find"},
     {"square.stack", "view-grid"},
     {"text.alignleft", "format-justify-left"},
@@ -42,6 +42,9 @@ constexpr std::array<Symbol, 17> symbols{{
     {"pencil", "document-edit"},
     {"square.on.square", "edit-select-all"},
     {"arrow.up.right.square", "web-browser"},
+    {"arrow.down.document", "document-import"},
+    {"checkmark.circle.fill", "emblem-ok-symbolic"},
+    {"xmark", "window-close"},
 }};
 
 constexpr std::array<std::string_view, symbols.size()> symbolNames = [] {
@@ -99,6 +102,16 @@ QPixmap tinted(std::string_view symbol, int size, const QColor& color, qreal dpr
         painter.fillRect(result.rect(), color);
     }
     result.setDevicePixelRatio(dpr);
+    return result;
+}
+
+QIcon inked(std::string_view symbol, int size, const QColor& color) {
+    QIcon result;
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QPixmap pixmap = tinted(symbol, size, color, dpr);
+        if (pixmap.isNull()) return {};
+        result.addPixmap(pixmap);
+    }
     return result;
 }
 

@@ -33,4 +33,7 @@ QIcon fallbackIcon(std::string_view symbol);
 // ratio `dpr`: symbols take the colour of the text around them. Null for an unknown symbol.
 QPixmap tinted(std::string_view symbol, int size, const QColor& color, qreal dpr = 1.0);
 
+// The same as an icon for buttons and menus, drawn for one and two device pixels per pixel.
+QIcon inked(std::string_view symbol, int size, const QColor& color);
+
 } // namespace ostrel::SymbolIcons

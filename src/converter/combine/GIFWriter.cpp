@@ -42,7 +42,10 @@ struct IndexedFrame {
     int colours = 0;
 };
 
-bool quantize(liq_attr* attr, const RGBAImage& frame, IndexedFrame& out) {
+// libimagequant's progress callbacks: 0 stops the work under way.
+int carryOn(float, void* stop) { return static_cast<const std::stop_token*>(stop)->stop_requested() ? 0 : 1; }
+
+bool quantize(liq_attr* attr, const RGBAImage& frame, const std::stop_token& stop, IndexedFrame& out) {
     std::unique_ptr<liq_image, ImageFree> image(
         liq_image_create_custom(attr, opaqueRow, const_cast<RGBAImage*>(&frame), frame.width, frame.height, 0));
     if (!image) return false;
@@ -50,6 +53,7 @@ bool quantize(liq_attr* attr, const RGBAImage& frame, IndexedFrame& out) {
     if (liq_image_quantize(image.get(), attr, &raw) != LIQ_OK || !raw) return false;
     std::unique_ptr<liq_result, ResultFree> result(raw);
     liq_set_dithering_level(result.get(), 1.0f);
+    liq_result_set_progress_callback(result.get(), carryOn, const_cast<std::stop_token*>(&stop));
     out.indices.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
     if (liq_write_remapped_image(result.get(), image.get(), out.indices.data(), out.indices.size()) != LIQ_OK) {
         return false;
@@ -76,6 +80,7 @@ struct GIFWriter::State {
     int width = 0;
     int height = 0;
     Bytes bytes;
+    std::stop_token stop;
     std::unique_ptr<liq_attr, AttrFree> attr;
     CGIF* gif = nullptr;
 
@@ -117,7 +122,7 @@ struct GIFWriter::State {
         if (!gif && !start(frame.width, frame.height)) return false;
         if (frame.width != width || frame.height != height) return false;
         IndexedFrame indexed;
-        if (!quantize(attr.get(), frame, indexed)) return false;
+        if (!quantize(attr.get(), frame, stop, indexed)) return false;
         CGIF_FrameConfig config{};
         config.pLocalPalette = indexed.palette.data();
         config.numLocalPaletteEntries = static_cast<std::uint16_t>(indexed.colours);
@@ -130,12 +135,18 @@ struct GIFWriter::State {
     }
 };
 
-GIFWriter::GIFWriter(int frameCount, double delay) : state_(std::make_unique<State>()) {
+GIFWriter::GIFWriter(int frameCount, double delay, std::stop_token stop) : state_(std::make_unique<State>()) {
     if (frameCount <= 0) throw gifFailed();
     state_->frameCount = frameCount;
     state_->delay = static_cast<std::uint16_t>(centiseconds(delay));
+    state_->stop = std::move(stop);
     state_->attr.reset(liq_attr_create());
-    if (!state_->attr || liq_set_max_colors(state_->attr.get(), 256) != LIQ_OK) throw gifFailed();
+    if (!state_->attr || liq_set_max_colors(state_->attr.get(), 256) != LIQ_OK ||
+        liq_set_speed(state_->attr.get(), quantizerSpeed) != LIQ_OK) {
+        throw gifFailed();
+    }
+    // The attributes stay where the state is, so the stop they watch moves with the writer.
+    liq_attr_set_progress_callback(state_->attr.get(), carryOn, &state_->stop);
 }
 
 GIFWriter::~GIFWriter() = default;

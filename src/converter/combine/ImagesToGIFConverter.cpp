@@ -36,6 +36,20 @@ std::optional<std::int64_t> decodeWidth(PictureSize size, const GIFCanvas& canva
     return static_cast<std::int64_t>(std::max(1.0, drawn));
 }
 
+// `picture` with its colours in sRGB: converted from the colour profile it carries, so that a photo in
+// Display P3 or Adobe RGB keeps its colours; pictures without one (or with one that cannot be used)
+// are taken as sRGB already.
+vips::ImageHandle inSRGB(VipsImage* picture) {
+    if (vips_image_get_typeof(picture, VIPS_META_ICC_NAME)) {
+        vips::ImageHandle converted = vips::derive(picture, [](VipsImage* in, VipsImage** out) {
+            return vips_icc_transform(in, out, "srgb", "embedded", TRUE, "intent", VIPS_INTENT_RELATIVE, nullptr);
+        });
+        if (converted) return converted;
+    }
+    g_object_ref(picture);
+    return vips::ImageHandle(picture);
+}
+
 } // namespace
 
 const InputKindSet& ImagesToGIFConverter::accepts() const {
@@ -61,12 +75,14 @@ RGBAImage ImagesToGIFConverter::frame(const Image& picture, const GIFCanvas& can
         if (!flat) throw gifFailed();
         opaque = *flat;
     }
+    // A GIF has no colour profile: its colours are taken as sRGB.
+    vips::ImageHandle managed = inSRGB(opaque.vips());
     const FramePlacement placement =
         FramePlacement::of(PictureSize{double(opaque.width()), double(opaque.height())}, canvas);
     const int drawnWidth = wholePixels(placement.width, canvas.width);
     const int drawnHeight = wholePixels(placement.height, canvas.height);
 
-    vips::ImageHandle scaled = vips::derive(opaque.vips(), [&](VipsImage* in, VipsImage** out) {
+    vips::ImageHandle scaled = vips::derive(managed.get(), [&](VipsImage* in, VipsImage** out) {
         return vips_thumbnail_image(in, out, drawnWidth, "height", drawnHeight, "size", VIPS_SIZE_FORCE, "no_rotate",
                                     TRUE, nullptr);
     });
@@ -145,17 +161,21 @@ ConversionOutcome ImagesToGIFConverter::run(const Conversion&, const std::vector
     if (progress) progress(0, total);
 
     try {
-        GIFWriter writer(static_cast<int>(readable.size()), frameDelay);
+        // A stop also cuts short the frame being reduced, which spoils the GIF; it is seen as a
+        // cancellation before each frame and before the GIF is finished.
+        GIFWriter writer(static_cast<int>(readable.size()), frameDelay, stop);
+        const auto cancelled = [&] {
+            outcome.cancelled = stop.stop_requested();
+            return outcome.cancelled;
+        };
         for (std::size_t k = 0; k < readable.size(); ++k) {
-            if (stop.stop_requested()) {
-                outcome.cancelled = true;
-                return outcome;
-            }
+            if (cancelled()) return outcome;
             const ImagePipeline::Loaded loaded =
                 ImagePipeline::load(readable[k].file->url, decodeWidth(readable[k].size, canvas));
             writer.add(frame(loaded.image, canvas));
             if (progress) progress(static_cast<double>(k + 1), total);
         }
+        if (cancelled()) return outcome;
         const Bytes gif = writer.finish();
         outcome.saved.push_back(OutputWriter(*calls_).write(gif, first.baseName(), "gif", folder));
     } catch (...) {

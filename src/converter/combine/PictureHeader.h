@@ -12,10 +12,8 @@ struct PictureHeader {
     ImageProperties properties;  // as the image pipeline names them
     int orientation = 1;         // 1 to 8; 1 when the file has none or an odd value
 
-    // Pixels per inch as the file records them; absent when it records none. (libvips fills in a
-    // resolution of its own for files without one; this tells the two apart: a resolution unit
-    // comes with every resolution libvips reads from JPEG, TIFF, WebP and HEIF files, and a PNG
-    // records one only in its pHYs chunk.)
+    // Pixels per inch as the file records them; absent when it records none, or none that can be
+    // meant (see recordedResolution).
     std::optional<double> horizontalResolution;
     std::optional<double> verticalResolution;
 

@@ -7,8 +7,8 @@ struct _VipsImage;
 
 namespace ostrel {
 
-// A picture held by libvips, shared by reference: copies of an `Image` are the same picture. The
-// pipeline hands out pictures whose pixels are already decoded into memory.
+// A picture held by libvips, shared by reference: copies of an `Image` are the same picture. Its
+// pixels are either in memory or worked out as they are read (the pipeline says which).
 class Image {
 public:
     Image() = default;

@@ -25,6 +25,14 @@ Image pixelsToEncode(const Image& image, bool declaresAlpha, ImageFormat format)
     return *flat;
 }
 
+// The pixels and the properties to encode them with.
+std::pair<Image, ImageProperties> prepared(const Image& image, bool declaresAlpha, const ImageProperties& properties,
+                                           ImageFormat format, double quality) {
+    Image pixels = pixelsToEncode(image, declaresAlpha, format);
+    ImageProperties output = ImagePipeline::outputProperties(properties, pixels.width(), pixels.height(), format, quality);
+    return {std::move(pixels), std::move(output)};
+}
+
 // The pipeline's decode and encode of one file, for the size search.
 class PipelineFitSteps final : public FitSteps {
 public:
@@ -103,15 +111,23 @@ std::filesystem::path ImageConverter::convert(const InputFile& file, const Conve
 
     if (auto format = conversion.imageFormat(); format && conversion.caseOf() == Conversion::Case::convert) {
         const double quality = value(settings.quality);
-        Bytes encoded;
+        const auto write = [&](const Image& image, bool declaresAlpha, const ImageProperties& properties) {
+            return writer.write(
+                [&](const OutputWriter::Sink& sink) { encode(image, declaresAlpha, properties, *format, quality, sink); },
+                file.baseName(), fileExtension(*format), folder);
+        };
         if (file.kind == InputKind::svg) {
-            const Image drawn = ImagePipeline::loadSVG(file.url, rawValue(settings.svgScale));
-            encoded = ImageConverter::encode(drawn, true, ImageProperties{}, *format, quality);
-        } else {
-            const auto loaded = ImagePipeline::load(file.url);
-            encoded = ImageConverter::encode(loaded.image, loaded.hasAlpha(), loaded.properties, *format, quality);
+            return write(ImagePipeline::loadSVG(file.url, rawValue(settings.svgScale)), true, ImageProperties{});
         }
-        return writer.write(encoded, file.baseName(), fileExtension(*format), folder);
+        // The pixels stream from the file into the new one, so a damaged file shows up as a failed
+        // encoding; decoding it alone tells the two apart.
+        const auto opened = ImagePipeline::open(file.url);
+        try {
+            return write(opened.image, opened.hasAlpha(), opened.properties);
+        } catch (const ConversionError& error) {
+            if (error.caseOf() == ConversionError::Case::encodingFailed) ImagePipeline::checkDecodes(file.url);
+            throw;
+        }
     }
 
     const auto limit = conversion.sizeLimit();
@@ -130,11 +146,15 @@ std::filesystem::path ImageConverter::convert(const InputFile& file, const Conve
     return writer.write(bytes, file.baseName() + sizeSuffix(*limit), extension, folder);
 }
 
+void ImageConverter::encode(const Image& image, bool declaresAlpha, const ImageProperties& properties,
+                            ImageFormat format, double quality, const ImagePipeline::ByteSink& sink) {
+    const auto [pixels, output] = prepared(image, declaresAlpha, properties, format, quality);
+    ImagePipeline::encode(pixels, output, format, sink);
+}
+
 Bytes ImageConverter::encode(const Image& image, bool declaresAlpha, const ImageProperties& properties,
                              ImageFormat format, double quality) {
-    const Image pixels = pixelsToEncode(image, declaresAlpha, format);
-    const ImageProperties output =
-        ImagePipeline::outputProperties(properties, pixels.width(), pixels.height(), format, quality);
+    const auto [pixels, output] = prepared(image, declaresAlpha, properties, format, quality);
     return ImagePipeline::encode(pixels, output, format);
 }
 

@@ -2,6 +2,7 @@
 
 #include "image/FitSearch.h"
 #include "image/Image.h"
+#include "image/ImagePipeline.h"
 #include "image/ImageProperties.h"
 #include "registry/FileConverter.h"
 
@@ -37,6 +38,9 @@ public:
     // flattened onto white. Throws ConversionError::encodingFailed with the format's title.
     static Bytes encode(const Image& image, bool declaresAlpha, const ImageProperties& properties, ImageFormat format,
                         double quality);
+    // The same, handing the bytes to `sink` as they are made.
+    static void encode(const Image& image, bool declaresAlpha, const ImageProperties& properties, ImageFormat format,
+                       double quality, const ImagePipeline::ByteSink& sink);
 
 private:
     InputKindSet accepts_{InputKind::image, InputKind::svg};

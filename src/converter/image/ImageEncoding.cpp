@@ -1,11 +1,15 @@
 #include "image/ImagePipeline.h"
 
+#include "image/ExifThumbnail.h"
+#include "image/RecordedResolution.h"
 #include "image/VipsHandle.h"
 #include "image/VipsRuntime.h"
+#include "image/XMPOrientation.h"
 #include "vocabulary/ConversionError.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,13 +20,28 @@ namespace {
 
 using vips::ImageHandle;
 
+constexpr double millimetresPerInch = 25.4;
+
+// What a picture that records no resolution is written with, in pixels per millimetre: 72 per inch,
+// the resolution every reader assumes when none is given.
+constexpr double defaultResolution = 72.0 / millimetresPerInch;
+
+// zlib's level for PNG: the first of its thorough levels. With the filter chosen row by row it makes
+// photos about as small as the higher levels do, in much less time.
+constexpr int pngCompression = 4;
+
+struct TargetUnref {
+    void operator()(VipsTarget* target) const { g_object_unref(target); }
+};
+using TargetHandle = std::unique_ptr<VipsTarget, TargetUnref>;
+
 // The entries libvips' writers put into a file: orientation, resolution unit, the Exif block with its
 // entries, XMP, IPTC and PNG text comments. Everything else in the properties describes the source
 // file or steers a loader (palette depths, page layout) and is not handed to a writer.
 bool isWrittenMetadata(std::string_view key) {
-    return key == ImageProperties::orientation || key == "resolution-unit" || key == ImageProperties::exifData ||
-           key.starts_with("exif-ifd") || key == VIPS_META_XMP_NAME || key == VIPS_META_IPTC_NAME ||
-           key.starts_with("png-comment-");
+    return key == ImageProperties::orientation || key == ImageProperties::resolutionUnit ||
+           key == ImageProperties::exifData || key.starts_with("exif-ifd") || key == ImageProperties::xmpData ||
+           key == VIPS_META_IPTC_NAME || key.starts_with("png-comment-");
 }
 
 void* collectName(VipsImage*, const char* name, GValue*, void* names) {
@@ -31,15 +50,18 @@ void* collectName(VipsImage*, const char* name, GValue*, void* names) {
 }
 
 // A copy of `image` that carries the colour profile of its pixels and, from `properties`, the
-// resolution and the metadata the writers carry; nothing else.
+// resolution (72 per inch when they have none the writers can hold) and the metadata the writers
+// carry; nothing else.
 ImageHandle withProperties(const Image& image, const ImageProperties& properties) {
-    auto resolution = [&](std::string_view key, double fallback) {
+    auto resolution = [&](std::string_view key) {
         const auto value = properties.real(key);
-        return value && std::isfinite(*value) && *value > 0 ? *value : fallback;
+        const bool usable = value && std::isfinite(*value) && *value > 0 &&
+                            *value * millimetresPerInch <= maxPixelsPerInch;
+        return usable ? *value : defaultResolution;
     };
     VipsImage* source = image.vips();
-    const double xres = resolution(ImageProperties::xResolution, vips_image_get_xres(source));
-    const double yres = resolution(ImageProperties::yResolution, vips_image_get_yres(source));
+    const double xres = resolution(ImageProperties::xResolution);
+    const double yres = resolution(ImageProperties::yResolution);
     ImageHandle copy = vips::derive(source, [xres, yres](VipsImage* in, VipsImage** out) {
         return vips_copy(in, out, "xres", xres, "yres", yres, nullptr);
     });
@@ -72,25 +94,53 @@ std::optional<int> writerQuality(const ImageProperties& properties) {
     return std::clamp(static_cast<int>(std::lround(*quality * 100.0)), 1, 100);
 }
 
-int save(VipsImage* image, ImageFormat format, std::optional<int> quality, void** buffer, std::size_t* length) {
+// Writes `image` in `format` to `target` and ends it; non-zero when that fails. Without a quality
+// the lossy writers use their own default.
+int save(VipsImage* image, ImageFormat format, std::optional<int> quality, VipsTarget* target) {
     switch (format) {
     case ImageFormat::jpeg:
-        return quality ? vips_jpegsave_buffer(image, buffer, length, "Q", *quality, nullptr)
-                       : vips_jpegsave_buffer(image, buffer, length, nullptr);
+        return quality ? vips_jpegsave_target(image, target, "Q", *quality, "optimize_coding", TRUE, nullptr)
+                       : vips_jpegsave_target(image, target, "optimize_coding", TRUE, nullptr);
     case ImageFormat::png: {
         const int depth = vips_image_get_format(image) == VIPS_FORMAT_USHORT ? 16 : 8;
-        return vips_pngsave_buffer(image, buffer, length, "bitdepth", depth, nullptr);
+        return vips_pngsave_target(image, target, "bitdepth", depth, "filter", VIPS_FOREIGN_PNG_FILTER_ALL,
+                                   "compression", pngCompression, nullptr);
     }
     case ImageFormat::heic:
-        return quality ? vips_heifsave_buffer(image, buffer, length, "Q", *quality, "compression",
+        return quality ? vips_heifsave_target(image, target, "Q", *quality, "compression",
                                               VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr)
-                       : vips_heifsave_buffer(image, buffer, length, "compression",
-                                              VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr);
-    case ImageFormat::tiff:
-        return vips_tiffsave_buffer(image, buffer, length, nullptr);
+                       : vips_heifsave_target(image, target, "compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC,
+                                              nullptr);
+    case ImageFormat::tiff: {
+        // libtiff seeks back while it writes, so the file is made in memory first.
+        void* buffer = nullptr;
+        std::size_t length = 0;
+        if (vips_tiffsave_buffer(image, &buffer, &length, nullptr) != 0) return -1;
+        const int written = vips_target_write(target, buffer, length);
+        g_free(buffer);
+        return written != 0 ? -1 : vips_target_end(target);
+    }
     }
     return -1;
 }
+
+// A libvips target that hands what is written to it to a sink, keeping what the sink throws.
+struct SinkTarget {
+    const ImagePipeline::ByteSink& sink;
+    std::exception_ptr failure;
+
+    static gint64 write(VipsTargetCustom*, const void* data, gint64 length, void* self) {
+        auto* target = static_cast<SinkTarget*>(self);
+        if (target->failure) return -1;
+        try {
+            target->sink({static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(length)});
+            return length;
+        } catch (...) {
+            target->failure = std::current_exception();
+            return -1;
+        }
+    }
+};
 
 } // namespace
 
@@ -110,27 +160,50 @@ ImageProperties ImagePipeline::outputProperties(const ImageProperties& from, int
         properties.set(ImageProperties::exifPixelXDimension, std::to_string(width));
         properties.set(ImageProperties::exifPixelYDimension, std::to_string(height));
     }
+    // The Exif thumbnail and its own entries (the second image directory) describe the picture as
+    // it was stored, turned and at its old size: they go.
+    std::vector<std::string> thumbnailEntries;
+    for (const auto& [key, value] : properties.values()) {
+        if (key.starts_with("exif-ifd1-")) thumbnailEntries.push_back(key);
+    }
+    for (const std::string& key : thumbnailEntries) properties.erase(key);
+    if (const auto* exif = properties.find(ImageProperties::exifData)) {
+        if (const Bytes* block = std::get_if<Bytes>(exif)) {
+            properties.set(ImageProperties::exifData, exifWithoutThumbnail(*block));
+        }
+    }
+    if (const auto* xmp = properties.find(ImageProperties::xmpData)) {
+        if (const Bytes* packet = std::get_if<Bytes>(xmp)) properties.set(ImageProperties::xmpData, uprightXMP(*packet));
+    }
     if (isLossy(format)) properties.set(ImageProperties::lossyCompressionQuality, quality);
     return properties;
 }
 
-Bytes ImagePipeline::encode(const Image& image, const ImageProperties& properties, ImageFormat format) {
-    const auto failed = [format] { return ConversionError::encodingFailed(std::string(title(format))); };
+void ImagePipeline::encode(const Image& image, const ImageProperties& properties, ImageFormat format,
+                           const ByteSink& sink) {
+    const auto failed = [format] {
+        return ConversionError::encodingFailed(std::string(title(format))).withDetail(vips::takeError());
+    };
     if (!image || !startVips()) throw failed();
     if (format == ImageFormat::heic && !canEncodeHEIC()) throw failed();
     ImageHandle prepared = withProperties(image, properties);
     if (!prepared) throw failed();
-    void* buffer = nullptr;
-    std::size_t length = 0;
-    if (save(prepared.get(), format, isLossy(format) ? writerQuality(properties) : std::nullopt, &buffer, &length) != 0 ||
-        !buffer) {
+    SinkTarget state{sink, nullptr};
+    TargetHandle target(VIPS_TARGET(vips_target_custom_new()));
+    g_signal_connect(target.get(), "write", G_CALLBACK(&SinkTarget::write), &state);
+    const int result = save(prepared.get(), format, isLossy(format) ? writerQuality(properties) : std::nullopt,
+                            target.get());
+    if (state.failure) {
         vips_error_clear();
-        g_free(buffer);
-        throw failed();
+        std::rethrow_exception(state.failure);
     }
-    const auto* begin = static_cast<const std::uint8_t*>(buffer);
-    Bytes encoded(begin, begin + length);
-    g_free(buffer);
+    if (result != 0) throw failed();
+}
+
+Bytes ImagePipeline::encode(const Image& image, const ImageProperties& properties, ImageFormat format) {
+    Bytes encoded;
+    encode(image, properties, format,
+           [&encoded](std::span<const std::uint8_t> piece) { encoded.insert(encoded.end(), piece.begin(), piece.end()); });
     return encoded;
 }
 

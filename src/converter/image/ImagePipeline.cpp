@@ -1,14 +1,16 @@
 #include "image/ImagePipeline.h"
 
 #include "image/DecodeGeometry.h"
+#include "image/RecordedResolution.h"
 #include "image/VipsHandle.h"
 #include "image/VipsRuntime.h"
 #include "input/UniformTypeTable.h"
 #include "vocabulary/ConversionError.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace ostrel {
 
@@ -21,22 +23,28 @@ struct SourceUnref {
 };
 using SourceHandle = std::unique_ptr<VipsSource, SourceUnref>;
 
+// The failure of a decode, with libvips' account of it for the log.
+ConversionError unreadable() { return ConversionError::unreadableImage().withDetail(vips::takeError()); }
+ConversionError unreadable(std::string reason) {
+    vips_error_clear();
+    return ConversionError::unreadableImage().withDetail(std::move(reason));
+}
+
 // The file as libvips reads it. Through a source the name is only a name: libvips does not read
 // loader options out of brackets in it.
 SourceHandle openSource(const std::filesystem::path& file) {
     if (!startVips()) return nullptr;
-    VipsSource* source = vips_source_new_from_file(file.c_str());
-    if (!source) vips_error_clear();
-    return SourceHandle(source);
+    return SourceHandle(vips_source_new_from_file(file.c_str()));
 }
 
-// Opens the file's first picture for its header; the pixels are not decoded.
-ImageHandle openHeader(const std::filesystem::path& file) {
+// The file's first picture, opened for its header; its pixels are decoded when they are read, once
+// in order with sequential access, and a truncated file fails rather than reading as grey. Empty
+// with libvips' reason in its error buffer when the file cannot be opened.
+ImageHandle openPicture(const std::filesystem::path& file, VipsAccess access) {
     SourceHandle source = openSource(file);
     if (!source) return nullptr;
-    VipsImage* header = vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
-    if (!header) vips_error_clear();
-    return ImageHandle(header);
+    return ImageHandle(vips_image_new_from_source(source.get(), "", "access", access, "fail_on",
+                                                  VIPS_FAIL_ON_TRUNCATED, nullptr));
 }
 
 // The type of the file libvips read, from its loader: the first file-name suffix the loader claims,
@@ -72,11 +80,13 @@ std::string typeIdentifierOf(VipsImage* header) {
     return {};
 }
 
-bool finiteResolution(const ImageProperties& properties) {
-    for (auto key : {ImageProperties::xResolution, ImageProperties::yResolution}) {
-        if (auto resolution = properties.real(key); resolution && !std::isfinite(*resolution)) return false;
+// Leaves the resolution in `properties` only when the file records one that can be meant; libvips
+// fills in one of its own for files that record none, and writing that would make it up.
+void keepRecordedResolution(ImageProperties& properties, const std::filesystem::path& file) {
+    if (recordedResolution(properties, file)) return;
+    for (auto key : {ImageProperties::xResolution, ImageProperties::yResolution, ImageProperties::resolutionUnit}) {
+        properties.erase(key);
     }
-    return true;
 }
 
 // Colour spaces the pipeline works in; anything else (CMYK, Lab, …) is brought to sRGB on loading.
@@ -105,27 +115,81 @@ ImageHandle toSRGB(VipsImage* image) {
     return converted;
 }
 
-// Decodes the file through libvips' thumbnail path, which shrinks while loading where the format
-// allows it and applies the orientation. A truncated or damaged file fails rather than giving a
-// half-grey picture. The pixels end up in memory.
-ImageHandle decodeUpright(const std::filesystem::path& file, int largestSide) {
+// `picture` in one of the working spaces, or empty.
+ImageHandle inWorkingSpace(ImageHandle picture) {
+    if (!picture || isWorkingSpace(vips_image_guess_interpretation(picture.get()))) return picture;
+    return toSRGB(picture.get());
+}
+
+// A decoded picture's pixels copied into memory; throws unreadableImage when decoding fails.
+ImageHandle inMemory(ImageHandle picture) {
+    if (!picture) throw unreadable();
+    VipsImage* copy = vips_image_copy_memory(picture.get());
+    if (!copy) throw unreadable();
+    return ImageHandle(copy);
+}
+
+// The header of a raster file, checked, with the picture opened for one pass over its pixels.
+struct Header {
+    ImageHandle picture;
+    ImageProperties properties;
+    std::string type;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::optional<int> orientation;
+};
+
+Header readHeader(const std::filesystem::path& file) {
+    Header header;
+    header.picture = openPicture(file, VIPS_ACCESS_SEQUENTIAL);
+    if (!header.picture) throw unreadable();
+    header.type = typeIdentifierOf(header.picture.get());
+    if (header.type.empty()) throw unreadable("no known picture type");
+    header.properties = ImageProperties::of(header.picture.get());
+    keepRecordedResolution(header.properties, file);
+    const auto width = header.properties.integer(ImageProperties::pixelWidth);
+    const auto height = header.properties.integer(ImageProperties::pixelHeight);
+    if (!width || !height || *width <= 0 || *height <= 0) throw unreadable("no pixels");
+    header.width = *width;
+    header.height = *height;
+    header.orientation = header.properties.integer(ImageProperties::orientation);
+    return header;
+}
+
+// Throws unreadableImage unless a picture of `width` × `height` pixels may be held.
+void checkPixelLimit(std::int64_t width, std::int64_t height) {
+    if (!DecodeGeometry::withinPixelLimit(width, height)) {
+        throw unreadable(std::to_string(width) + " × " + std::to_string(height) + " pixels are more than one picture may hold");
+    }
+}
+
+// The whole picture upright, at the file's own depth (16 bits a sample stay 16), decoded while it is
+// read. Turning needs the whole picture, so a turned one is opened again for random access.
+ImageHandle uprightWhole(const std::filesystem::path& file, Header& header) {
+    ImageHandle picture = std::move(header.picture);
+    if (header.orientation.value_or(1) != 1) {
+        picture = openPicture(file, VIPS_ACCESS_RANDOM);
+        if (!picture) throw unreadable();
+        picture = vips::derive(picture.get(), [](VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); });
+    }
+    picture = inWorkingSpace(std::move(picture));
+    if (!picture) throw unreadable();
+    return picture;
+}
+
+// The picture shrunk to `largestSide` while it is decoded, through libvips' thumbnail path (which
+// shrinks while loading where the format allows it, applies the orientation and gives 8 bits a
+// sample). Empty, with libvips' reason in its error buffer, when it fails.
+ImageHandle shrunk(const std::filesystem::path& file, int largestSide) {
     SourceHandle source = openSource(file);
     if (!source) return nullptr;
     VipsImage* decoded = nullptr;
     if (vips_thumbnail_source(source.get(), &decoded, largestSide, "height", largestSide, "size", VIPS_SIZE_DOWN,
-                       "option_string", "fail_on=truncated", nullptr) != 0) {
+                              "option_string", "fail_on=truncated", nullptr) != 0) {
         if (decoded) g_object_unref(decoded);
-        vips_error_clear();
         return nullptr;
     }
-    ImageHandle picture(decoded);
-    if (!isWorkingSpace(vips_image_guess_interpretation(picture.get()))) {
-        picture = toSRGB(picture.get());
-        if (!picture) return nullptr;
-    }
-    VipsImage* inMemory = vips_image_copy_memory(picture.get());
-    if (!inMemory) vips_error_clear();
-    return ImageHandle(inMemory);
+    return inWorkingSpace(ImageHandle(decoded));
 }
 
 } // namespace
@@ -134,34 +198,36 @@ bool ImagePipeline::Loaded::hasAlpha() const { return properties.boolean(ImagePr
 
 std::optional<Image> ImagePipeline::thumbnail(const std::filesystem::path& file, int maxPixels) {
     if (maxPixels <= 0 || !startVips()) return std::nullopt;
-    ImageHandle picture = decodeUpright(file, maxPixels);
-    if (!picture) return std::nullopt;
-    return Image::adopt(picture.release());
+    try {
+        return Image::adopt(inMemory(shrunk(file, maxPixels)).release());
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
 }
 
 ImagePipeline::Loaded ImagePipeline::load(const std::filesystem::path& file, std::optional<std::int64_t> maxWidth) {
-    ImageHandle header = openHeader(file);
-    if (!header) throw ConversionError::unreadableImage();
-    std::string type = typeIdentifierOf(header.get());
-    if (type.empty()) throw ConversionError::unreadableImage();
-    ImageProperties properties = ImageProperties::of(header.get());
-    header.reset();
+    Header header = readHeader(file);
+    const std::int64_t side = DecodeGeometry::decodeSide(header.width, header.height, header.orientation, maxWidth);
+    const auto size = DecodeGeometry::scaledToSide(header.width, header.height, side);
+    if (side <= 0) throw unreadable("no pixels");
+    checkPixelLimit(size.width, size.height);
+    ImageHandle picture = side >= std::max(header.width, header.height) ? uprightWhole(file, header)
+                                                                        : shrunk(file, static_cast<int>(side));
+    picture = inMemory(std::move(picture));
+    return Loaded{Image::adopt(picture.release()), std::move(header.properties), std::move(header.type)};
+}
 
-    const auto width = properties.integer(ImageProperties::pixelWidth);
-    const auto height = properties.integer(ImageProperties::pixelHeight);
-    if (!width || !height || *width <= 0 || *height <= 0) throw ConversionError::unreadableImage();
-    // A resolution that is no number would reach the encoders' integer arithmetic.
-    if (!finiteResolution(properties)) throw ConversionError::unreadableImage();
+ImagePipeline::Loaded ImagePipeline::open(const std::filesystem::path& file) {
+    Header header = readHeader(file);
+    checkPixelLimit(header.width, header.height);
+    ImageHandle picture = uprightWhole(file, header);
+    return Loaded{Image::adopt(picture.release()), std::move(header.properties), std::move(header.type)};
+}
 
-    const auto orientation = properties.integer(ImageProperties::orientation);
-    const std::int64_t side = DecodeGeometry::decodeSide(*width, *height, orientation, maxWidth);
-    const auto size = DecodeGeometry::scaledToSide(*width, *height, side);
-    if (side <= 0 || !DecodeGeometry::withinPixelLimit(size.width, size.height)) {
-        throw ConversionError::unreadableImage();
-    }
-    ImageHandle picture = decodeUpright(file, static_cast<int>(side));
-    if (!picture) throw ConversionError::unreadableImage();
-    return Loaded{Image::adopt(picture.release()), std::move(properties), std::move(type)};
+void ImagePipeline::checkDecodes(const std::filesystem::path& file) {
+    Loaded opened = open(file);
+    double mean = 0;
+    if (vips_avg(opened.image.vips(), &mean, nullptr) != 0) throw unreadable();
 }
 
 std::optional<Image> ImagePipeline::flattenedOnWhite(const Image& image) {
@@ -192,17 +258,15 @@ std::optional<Image> ImagePipeline::flattenedOnWhite(const Image& image) {
         return vips_cast(in, out, VIPS_FORMAT_UCHAR, nullptr);
     });
     if (!current) return std::nullopt;
-    VipsImage* inMemory = vips_image_copy_memory(current.get());
-    if (!inMemory) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    return Image::adopt(inMemory);
+    return Image::adopt(current.release());
 }
 
 std::optional<PictureSize> ImagePipeline::orientedPixelSize(const std::filesystem::path& file) {
-    ImageHandle header = openHeader(file);
-    if (!header) return std::nullopt;
+    ImageHandle header = openPicture(file, VIPS_ACCESS_SEQUENTIAL);
+    if (!header) {
+        vips_error_clear();
+        return std::nullopt;
+    }
     const int width = vips_image_get_width(header.get());
     const int height = vips_image_get_height(header.get());
     if (width <= 0 || height <= 0) return std::nullopt;

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace ostrel {
@@ -21,11 +23,15 @@ class ImagePipeline {
 public:
     ImagePipeline() = delete;
 
+    // Takes the encoded bytes piece by piece, in order.
+    using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
+
     // One decoded raster file.
     struct Loaded {
         Image image;                // upright, pixels in memory, at most as large as the bound allowed
         ImageProperties properties; // the file's properties, unchanged (they still describe the file)
         std::string typeIdentifier; // the type of the file as its decoder found it: "public.jpeg", …
+        // (The properties hold a resolution only when the file records one; see recordedResolution.)
 
         // True only when the properties hold `has-alpha` with the value true.
         bool hasAlpha() const;
@@ -37,9 +43,22 @@ public:
 
     // Decodes the first picture of a raster file, its orientation applied. With `maxWidth` below its
     // displayed width the picture is decoded at about that width (shrunk while loading where the
-    // format allows). Throws ConversionError::unreadableImage when the file cannot be read, is
-    // damaged, or would need more pixels than one picture may hold.
+    // format allows, at 8 bits a sample); otherwise whole, at the file's own depth. Throws
+    // ConversionError::unreadableImage, with libvips' reason as its detail, when the file cannot be
+    // read or would need more pixels than one picture may hold; a damaged or truncated file fails
+    // before the size it declares is allocated.
     static Loaded load(const std::filesystem::path& file, std::optional<std::int64_t> maxWidth = std::nullopt);
+
+    // The same picture as `load` without a bound, checked the same way before anything is decoded,
+    // but decoded only while it is read, so that encoding it streams the pixels through instead of
+    // holding them all. The image may be read once; a file found damaged while it is read makes that
+    // read fail (see `checkDecodes`).
+    static Loaded open(const std::filesystem::path& file);
+
+    // Decodes the whole file without keeping it; throws ConversionError::unreadableImage with
+    // libvips' reason when it cannot. Tells a damaged file from a failing encoder after a streamed
+    // encoding failed.
+    static void checkDecodes(const std::filesystem::path& file);
 
     // Draws an SVG file at `scale` times its size (1 pixel a point), keeping what it leaves
     // transparent. Throws ConversionError::unreadableSVG when the file cannot be read or drawn, has
@@ -49,13 +68,15 @@ public:
 
     // The properties to encode a picture of `width` × `height` pixels with: `from` without the
     // entries of the decoded pixels (size, depth, bands, alpha, colour model), orientation 1 (the
-    // pixels are upright) also in Exif, Exif's pixel dimensions set to the new size, and for lossy
-    // formats the compression quality. Everything else is passed on unchanged.
+    // pixels are upright) also in Exif and XMP, Exif's pixel dimensions set to the new size, without
+    // the Exif thumbnail (it shows the picture as it was stored), and for lossy formats the
+    // compression quality. Everything else is passed on unchanged.
     static ImageProperties outputProperties(const ImageProperties& from, int width, int height, ImageFormat format,
                                             double quality);
 
     // An opaque copy of `image` over white, 8 bits a sample: in the image's own colour space when that
-    // is RGB, otherwise in sRGB. Absent when it cannot be made.
+    // is RGB, otherwise in sRGB. Its pixels are worked out from `image`'s as they are read. Absent
+    // when it cannot be made.
     static std::optional<Image> flattenedOnWhite(const Image& image);
 
     // The displayed width and height of the file's first picture (its orientation applied), read from
@@ -63,10 +84,16 @@ public:
     static std::optional<PictureSize> orientedPixelSize(const std::filesystem::path& file);
 
     // Encodes `image` in `format` with `properties` (as `outputProperties` makes them): the
-    // orientation, resolution and metadata blocks libvips' writers carry (Exif, XMP, IPTC, PNG
-    // comments) and the compression quality. Throws ConversionError::encodingFailed with the format's
-    // title when it cannot.
+    // orientation, the resolution (72 pixels per inch when they hold none), the metadata blocks
+    // libvips' writers carry (Exif, XMP, IPTC, PNG comments) and the compression quality. JPEG gets
+    // optimised Huffman tables, PNG keeps 16 bits a sample and chooses its filter row by row. Throws
+    // ConversionError::encodingFailed with the format's title when it cannot.
     static Bytes encode(const Image& image, const ImageProperties& properties, ImageFormat format);
+
+    // The same, handing the bytes to `sink` as they are made. What `sink` throws ends the encoding and
+    // is thrown on as it is.
+    static void encode(const Image& image, const ImageProperties& properties, ImageFormat format,
+                       const ByteSink& sink);
 
     // True when this system can write HEIC (libheif with an HEVC encoder); worked out once.
     static bool canEncodeHEIC();

@@ -31,7 +31,10 @@ public:
     static constexpr std::string_view orientation = "orientation";
     static constexpr std::string_view xResolution = "xres";  // pixels per millimetre
     static constexpr std::string_view yResolution = "yres";
+    static constexpr std::string_view resolutionUnit = "resolution-unit";  // "in" or "cm"
+    static constexpr std::string_view loader = "vips-loader";
     static constexpr std::string_view exifData = "exif-data";
+    static constexpr std::string_view xmpData = "xmp-data";
     static constexpr std::string_view exifOrientation = "exif-ifd0-Orientation";
     static constexpr std::string_view exifPixelXDimension = "exif-ifd2-PixelXDimension";
     static constexpr std::string_view exifPixelYDimension = "exif-ifd2-PixelYDimension";

@@ -63,6 +63,13 @@ Bytes straightRGBA(cairo_surface_t* surface, int width, int height) {
     return rgba;
 }
 
+// The failure of a drawing, with librsvg's account of it (freed here) for the log.
+ConversionError unreadableSVG(GError* error) {
+    std::string reason = error && error->message ? error->message : "";
+    if (error) g_error_free(error);
+    return ConversionError::unreadableSVG().withDetail(std::move(reason));
+}
+
 } // namespace
 
 Image ImagePipeline::loadSVG(const std::filesystem::path& file, int scale) {
@@ -78,8 +85,8 @@ Image ImagePipeline::loadSVG(const std::filesystem::path& file, int scale) {
     GError* error = nullptr;
     std::unique_ptr<RsvgHandle, GObjectUnref> handle(
         rsvg_handle_new_from_data(bytes.data(), bytes.size(), &error));
+    if (!handle) throw unreadableSVG(error);
     if (error) g_error_free(error);
-    if (!handle) throw ConversionError::unreadableSVG();
     rsvg_handle_set_dpi(handle.get(), cssPixelsPerInch);
 
     const auto size = naturalSize(handle.get());
@@ -99,10 +106,7 @@ Image ImagePipeline::loadSVG(const std::filesystem::path& file, int scale) {
         // The drawing fills the whole bitmap, stretched by the rounding up of its sides.
         cairo_scale(context.get(), pixelWidth / width, pixelHeight / height);
         const RsvgRectangle viewport{0, 0, width, height};
-        if (!rsvg_handle_render_document(handle.get(), context.get(), &viewport, &error)) {
-            if (error) g_error_free(error);
-            throw ConversionError::unreadableSVG();
-        }
+        if (!rsvg_handle_render_document(handle.get(), context.get(), &viewport, &error)) throw unreadableSVG(error);
     }
     cairo_surface_flush(surface.get());
     const Bytes rgba = straightRGBA(surface.get(), pixelWidth, pixelHeight);
@@ -111,20 +115,14 @@ Image ImagePipeline::loadSVG(const std::filesystem::path& file, int scale) {
     if (!startVips()) throw ConversionError::unreadableSVG();
     VipsImage* raw = vips_image_new_from_memory_copy(rgba.data(), rgba.size(), pixelWidth, pixelHeight, 4,
                                                      VIPS_FORMAT_UCHAR);
-    if (!raw) {
-        vips_error_clear();
-        throw ConversionError::unreadableSVG();
-    }
+    if (!raw) throw ConversionError::unreadableSVG().withDetail(vips::takeError());
     vips::ImageHandle drawn(raw);
     vips::ImageHandle tagged = vips::derive(drawn.get(), [](VipsImage* image, VipsImage** out) {
         return vips_copy(image, out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
     });
     if (!tagged) throw ConversionError::unreadableSVG();
     VipsImage* inMemory = vips_image_copy_memory(tagged.get());
-    if (!inMemory) {
-        vips_error_clear();
-        throw ConversionError::unreadableSVG();
-    }
+    if (!inMemory) throw ConversionError::unreadableSVG().withDetail(vips::takeError());
     return Image::adopt(inMemory);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "image/VipsRuntime.h"
+
 #include <vips/vips.h>
 
 #include <memory>
+#include <string>
 
 namespace ostrel::vips {
 
@@ -23,6 +26,19 @@ ImageHandle derive(VipsImage* in, Operation operation) {
         return nullptr;
     }
     return ImageHandle(out);
+}
+
+// What libvips said about its latest failures, taken out of its error buffer (which is left empty),
+// without the line breaks between its messages. For the log: the user sees our own message.
+inline std::string takeError() {
+    if (!startVips()) return {};
+    std::string text = vips_error_buffer();
+    vips_error_clear();
+    for (char& c : text) {
+        if (c == '\n') c = ' ';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 } // namespace ostrel::vips

@@ -200,8 +200,13 @@ std::string OutputWriter::name(std::string_view base, std::optional<std::string_
 
 std::filesystem::path OutputWriter::write(std::span<const std::uint8_t> bytes, std::string_view base,
                                           std::string_view ext, const std::filesystem::path& folder) const {
+    return write([bytes](const Sink& sink) { sink(bytes); }, base, ext, folder);
+}
+
+std::filesystem::path OutputWriter::write(const Producer& produce, std::string_view base, std::string_view ext,
+                                          const std::filesystem::path& folder) const {
     StagedFile staged(*calls_, folder);
-    staged.write(bytes);
+    produce([&staged](std::span<const std::uint8_t> piece) { staged.write(piece); });
     staged.finish();
     return publish(staged, base, ext, folder);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,17 @@ public:
     // Writes `bytes` to a new file under the first free name (an empty `ext` means none). The file
     // appears under its name only once it is complete; a failing write leaves nothing behind.
     std::filesystem::path write(std::span<const std::uint8_t> bytes, std::string_view base, std::string_view ext,
+                                const std::filesystem::path& folder) const;
+
+    // Takes a new file's content piece by piece, in order; throws cannotWrite when it cannot.
+    using Sink = std::function<void(std::span<const std::uint8_t>)>;
+    // Makes a new file's content by handing each piece to the sink it is given.
+    using Producer = std::function<void(const Sink&)>;
+
+    // Writes the content `produce` makes to a new file under the first free name, as the write above
+    // does, without holding it all in memory. When `produce` throws, nothing is left behind and its
+    // error is thrown on.
+    std::filesystem::path write(const Producer& produce, std::string_view base, std::string_view ext,
                                 const std::filesystem::path& folder) const;
 
     // Moves the finished file at `temporary` into `folder` under the first free name, copying it when

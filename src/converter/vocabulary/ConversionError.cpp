@@ -36,6 +36,12 @@ ConversionError::ConversionError(Case c, std::string subject, std::string reason
     : case_(c), subject_(std::move(subject)), reason_(std::move(reason)),
       description_(describe(case_, subject_, reason_)) {}
 
+ConversionError ConversionError::withDetail(std::string detail) const {
+    ConversionError error = *this;
+    error.detail_ = std::move(detail);
+    return error;
+}
+
 ConversionError ConversionError::encodingFailed(std::string formatName) {
     return ConversionError(Case::encodingFailed, std::move(formatName));
 }

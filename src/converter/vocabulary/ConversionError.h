@@ -56,6 +56,12 @@ public:
     // The reason of `cannotWrite`; empty for the other cases.
     const std::string& reason() const { return reason_; }
 
+    // What the library that failed said about it, for the log; never shown to the user and no part of
+    // the error's identity. Empty when there is nothing to add.
+    const std::string& detail() const { return detail_; }
+    // This error with `detail` attached.
+    ConversionError withDetail(std::string detail) const;
+
     // The message for the user.
     const std::string& errorDescription() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
@@ -71,6 +77,7 @@ private:
     std::string subject_;
     std::string reason_;
     std::string description_;
+    std::string detail_;
 };
 
 } // namespace ostrel

@@ -27,7 +27,9 @@ std::string failureMessage(const std::exception& error) {
 }
 
 void ConversionOutcome::fail(const InputFile& file, const std::exception& error) {
-    failures.push_back({lastPathComponent(file.url), failureMessage(error)});
+    const auto* conversionError = dynamic_cast<const ConversionError*>(&error);
+    failures.push_back({lastPathComponent(file.url), failureMessage(error),
+                        conversionError ? conversionError->detail() : std::string()});
 }
 
 void ConversionOutcome::fail(const InputFile& file, const std::exception_ptr& error) {

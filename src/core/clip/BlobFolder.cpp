@@ -49,6 +49,10 @@ void writeAll(int fd, const Bytes& bytes, const std::string& path) {
 
 BlobFolder::BlobFolder(std::filesystem::path directory, Writer writer)
     : directory_(std::move(directory)), writer_(std::move(writer)) {
+    createFolder();
+}
+
+void BlobFolder::createFolder() const {
     if (std::filesystem::create_directories(directory_)) {
         std::filesystem::permissions(directory_, std::filesystem::perms::owner_all);
     }
@@ -56,24 +60,32 @@ BlobFolder::BlobFolder(std::filesystem::path directory, Writer writer)
 
 std::string BlobFolder::write(const Bytes& bytes) const {
     std::string name = newUuidString() + ".bin";
-    writer_(directory_ / name, bytes);
+    try {
+        writer_(directory_ / name, bytes);
+    } catch (const std::system_error& error) {
+        // The folder was removed while the store ran: it is made again and the write tried once more.
+        std::error_code ignored;
+        if (error.code() != std::errc::no_such_file_or_directory || std::filesystem::exists(directory_, ignored)) throw;
+        createFolder();
+        writer_(directory_ / name, bytes);
+    }
     return name;
 }
 
-Bytes BlobFolder::read(const std::string& name) const {
-    if (!isPlainName(name)) return {};
+std::optional<Bytes> BlobFolder::read(const std::string& name) const {
+    if (!isPlainName(name)) return std::nullopt;
     const auto path = (directory_ / name).string();
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return {};
+    if (fd.get() < 0) return std::nullopt;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
 
     Bytes bytes(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const auto got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return {};
+        if (got < 0) return std::nullopt;
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }

@@ -1,9 +1,14 @@
 #include "clip/ClipStore.h"
 
 #include "base/Sha256.h"
+#include "clip/HistoryIndexes.h"
 #include "clip/PasteboardType.h"
 #include "text/UTF8.h"
 #include "text/WhiteSpace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -19,6 +24,23 @@ std::filesystem::path createdDirectory(const std::filesystem::path& directory) {
         std::filesystem::permissions(directory, std::filesystem::perms::owner_all);
     }
     return directory;
+}
+
+// The database file, created readable and writable by its owner alone before SQLite opens it (SQLite
+// gives its journal files the database's mode); one an older build left readable by others is made
+// private, and so are its journal files.
+std::string privateDatabase(const std::filesystem::path& directory) {
+    const std::filesystem::path database = directory / "history.sqlite";
+    const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::filesystem::path file = database.string() + suffix;
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0) {
+            ::chmod(file.c_str(), info.st_mode & 0700);
+        }
+    }
+    return database.string();
 }
 
 std::vector<Statement::Value> idValues(const std::vector<ClipID>& ids) { return {ids.begin(), ids.end()}; }
@@ -41,9 +63,10 @@ std::vector<std::string_view> hashTypes(ClipKind kind) {
 
 ClipStore::ClipStore(const std::filesystem::path& directory, BlobFolder::Writer blobWriter)
     : blobs_(createdDirectory(directory) / "blobs", std::move(blobWriter)),
-      db_((directory / "history.sqlite").string()) {
+      db_(privateDatabase(directory)) {
     db_.execute(schemaSQL());
     migrate();
+    HistoryIndexes::ensure(db_);
     emptyTrash(std::nullopt);
 }
 

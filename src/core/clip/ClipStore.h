@@ -29,6 +29,8 @@ using TrashBatch = std::int64_t;
 // worker thread). Every multi-statement change runs in one immediate transaction; blob files of
 // removed representations are deleted only once that transaction has committed, and the files a
 // failed change wrote are removed again.
+// Beside the schema's tables it keeps the indexes and totals of HistoryIndexes, which the listing
+// (ClipListing) and the statistics read.
 class ClipStore {
 public:
     // Representations larger than this many bytes go to blob files.
@@ -60,7 +62,11 @@ public:
 
     // Queries.
     std::vector<ClipItem> items(std::string_view matching, ClipFilter filter, std::int64_t limit);
+    // The entry's stored snapshot; a representation whose blob file is gone reads as empty bytes.
     ClipSnapshot snapshot(ClipID id);
+    // The same, but absent when any of its blob files is gone: content to put back on the clipboard
+    // must be whole.
+    std::optional<ClipSnapshot> completeSnapshot(ClipID id);
     StoreStats stats();
 
     // Removes the files of the blob folder that no representation names; returns how many it found.
@@ -91,6 +97,8 @@ private:
     std::invoke_result_t<Body&, FileChanges&> change(Body&& body);
 
     void migrate();
+    // The snapshot; `complete` is cleared when a blob file could not be read.
+    ClipSnapshot snapshot(ClipID id, bool& complete);
     void writeRepresentations(const ClipSnapshot& snapshot, ClipID id, FileChanges& files);
     void removeRepresentations(const std::vector<ClipID>& ids, FileChanges& files);
     void deleteItems(const std::vector<ClipID>& ids);

@@ -15,4 +15,13 @@ inline std::string asciiLowercase(std::string_view text) {
     return result;
 }
 
+// Likewise with a to z made upper case.
+inline std::string asciiUppercase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return result;
+}
+
 } // namespace ostrel

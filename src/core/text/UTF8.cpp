@@ -58,6 +58,15 @@ std::string toValidUTF8(std::string_view bytes) {
     return result;
 }
 
+std::u32string wellFormedCodePoints(std::string_view bytes) {
+    std::u32string codePoints;
+    codePoints.reserve(bytes.size());
+    forEachCodePoint(bytes, [&](std::size_t, std::size_t, UChar32 c) {
+        if (c >= 0) codePoints.push_back(static_cast<char32_t>(c));
+    });
+    return codePoints;
+}
+
 void appendUTF8(std::string& out, char32_t codePoint) {
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
         out += replacementCharacter;

@@ -17,6 +17,9 @@ std::optional<std::string> decodeUTF8(const Bytes& bytes);
 // The bytes with each ill-formed sequence replaced by U+FFFD, for showing bytes that should be text.
 std::string toValidUTF8(std::string_view bytes);
 
+// The well-formed code points of the bytes, in order; ill-formed sequences are left out.
+std::u32string wellFormedCodePoints(std::string_view bytes);
+
 // Appends the UTF-8 form of a code point; surrogates and values above U+10FFFF become U+FFFD.
 void appendUTF8(std::string& out, char32_t codePoint);
 

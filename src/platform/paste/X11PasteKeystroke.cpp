@@ -5,7 +5,7 @@
 #include "keys/MacKeyCodes.h"
 
 #include "LogCategories.h"
-#include "x11/WindowAppHints.h"
+#include "x11/X11WindowHints.h"
 
 #include <QClipboard>
 #include <QMimeData>

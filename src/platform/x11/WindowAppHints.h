@@ -1,7 +1,5 @@
 #pragma once
 
-#include <xcb/xcb.h>
-
 #include <optional>
 #include <string>
 
@@ -16,10 +14,5 @@ struct WindowAppHints {
 
     bool operator==(const WindowAppHints&) const = default;
 };
-
-class XcbConnection;
-
-// What a window's properties say, read on the given connection.
-WindowAppHints readWindowAppHints(XcbConnection& connection, xcb_window_t window);
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "x11/X11Workspace.h"
 
+#include "x11/X11WindowHints.h"
 #include "x11/XcbConnection.h"
 
 namespace ostrel {

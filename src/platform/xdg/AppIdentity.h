@@ -4,6 +4,7 @@
 #include "xdg/DesktopFileIndex.h"
 #include "x11/WindowAppHints.h"
 #include "clip/SourceApp.h"
+#include "memory/AppBundle.h"
 
 #include <optional>
 #include <string>
@@ -27,6 +28,13 @@ struct AppIdentity {
     static AppIdentity ofID(std::string_view id, const DesktopFileIndex& index);
 
     SourceApp sourceApp() const { return SourceApp{id, name}; }
+
+    // The application as the memory check groups processes under it: its desktop file is the bundle.
+    // Absent without a desktop file.
+    std::optional<AppBundle> bundle() const {
+        if (!desktopEntry) return std::nullopt;
+        return AppBundle{id, name, desktopEntry->path};
+    }
 
     bool operator==(const AppIdentity&) const = default;
 };

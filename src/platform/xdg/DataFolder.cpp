@@ -1,6 +1,7 @@
 #include "xdg/DataFolder.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +23,12 @@ std::filesystem::path dataFolder() {
     const std::filesystem::path base =
         dataHome != nullptr && *dataHome == '/' ? std::filesystem::path(dataHome) : homeFolder() / ".local/share";
     return base / "Ostrel";
+}
+
+bool makeDataFolderPrivate(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & 077) == 0) return false;
+    return ::chmod(folder.c_str(), info.st_mode & 0700) == 0;
 }
 
 } // namespace ostrel

@@ -8,4 +8,8 @@ namespace ostrel {
 // or not an absolute path. The store creates it, readable by its owner only.
 std::filesystem::path dataFolder();
 
+// Makes an existing data folder that others may read or enter (wider than 0700) private to its
+// owner again. True when it changed the folder's mode; a missing folder is left to the store.
+bool makeDataFolderPrivate(const std::filesystem::path& folder);
+
 } // namespace ostrel

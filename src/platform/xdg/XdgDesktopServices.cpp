@@ -14,21 +14,31 @@ XdgDesktopServices::XdgDesktopServices(QDBusConnection bus, Opener open) : bus_(
 
 void XdgDesktopServices::openURL(const QUrl& url) { open_(url); }
 
-void XdgDesktopServices::showInFileManager(const QString& path) {
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+void XdgDesktopServices::showInFileManager(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    QList<QUrl> folders;
+    QStringList items;
+    for (const QString& path : paths) {
+        const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+        if (!folders.contains(folder)) folders.push_back(folder);
+        items.push_back(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    }
+    const auto openFolders = [open = open_, folders] {
+        for (const QUrl& folder : folders) open(folder);
+    };
     if (!bus_.isConnected()) {
-        open_(folder);
+        openFolders();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("/org/freedesktop/FileManager1"),
                                                        QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    call << items << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [open = open_, folder](QDBusPendingCallWatcher* finished) {
-                         if (QDBusPendingReply<>(*finished).isError()) open(folder);
+                     [openFolders](QDBusPendingCallWatcher* finished) {
+                         if (QDBusPendingReply<>(*finished).isError()) openFolders();
                          finished->deleteLater();
                      });
 }

@@ -9,10 +9,10 @@
 namespace ostrel {
 
 // Desktop services of a freedesktop session. Links go to QDesktopServices (xdg-open and the portal
-// behind it). A file is shown through the file manager's org.freedesktop.FileManager1 ShowItems call
-// on the session bus, which opens its folder with the file selected; when no file manager answers
-// that call (none installed, no bus), the folder itself is opened as a link instead. Nothing waits:
-// the bus call is asynchronous and the fallback runs when its error comes back.
+// behind it). Files are shown through the file manager's org.freedesktop.FileManager1 ShowItems call
+// on the session bus, which opens their folders with the files selected; when no file manager
+// answers that call (none installed, no bus), each folder is opened as a link instead, once. Nothing
+// waits: the bus call is asynchronous and the fallback runs when its error comes back.
 class XdgDesktopServices final : public DesktopServices {
 public:
     using Opener = std::function<void(const QUrl&)>;
@@ -21,7 +21,8 @@ public:
     explicit XdgDesktopServices(QDBusConnection bus = QDBusConnection::sessionBus(), Opener open = {});
 
     void openURL(const QUrl& url) override;
-    void showInFileManager(const QString& path) override;
+    using DesktopServices::showInFileManager;
+    void showInFileManager(const QStringList& paths) override;
 
 private:
     QDBusConnection bus_;

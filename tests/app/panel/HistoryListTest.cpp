@@ -123,6 +123,18 @@ TEST_F(HistoryListTest, TheHeaderOfTheTopSectionStaysPinnedUntilTheNextPushesItA
     ASSERT_TRUE(pinned);
     EXPECT_EQ(pinned->section, 0u);
     EXPECT_EQ(pinned->rect.top(), 0);
+    // The row scrolled half under the heading does not show through it: right of the heading's title,
+    // where that row's hint lies, the heading is the panel's colour alone.
+    const QImage picture = controller.panel().grab().toImage();
+    const QPoint origin = list().viewport()->mapTo(&controller.panel(), QPoint(0, 0));
+    const QColor window = controller.panel().palette().color(QPalette::Window);
+    int differing = 0;
+    for (int y = 0; y < HistoryRowDelegate::headerHeight(); ++y) {
+        for (int x = 120; x < list().viewport()->width() - 10; ++x) {
+            if (picture.pixelColor(origin + QPoint(x, y)).rgb() != window.rgb()) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the rows beneath show through the pinned heading";
 
     // Scroll until the "Yesterday" header is 5 pixels below the top: it pushes "Today" up.
     const int yesterdayHeader = *rows().headerRow(1);

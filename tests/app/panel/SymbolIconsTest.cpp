@@ -38,7 +38,8 @@ TEST(SymbolIconsTest, EverySymbolTheViewsNameHasAThemeNameAndADrawingOfOurOwn) {
     const std::set<std::string> used{"magnifyingglass", "square.stack", "text.alignleft", "link",
                                      "photo", "doc", "doc.on.doc", "paintpalette", "trash",
                                      "list.clipboard", "pause.circle.fill", "exclamationmark.triangle.fill",
-                                     "pin", "pin.slash", "pencil", "square.on.square", "arrow.up.right.square"};
+                                     "pin", "pin.slash", "pencil", "square.on.square", "arrow.up.right.square",
+                                     "arrow.down.document", "checkmark.circle.fill", "xmark"};
     std::set<std::string> known;
     for (std::string_view name : SymbolIcons::names()) known.emplace(name);
     EXPECT_EQ(known, used);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stop_token>
 
 namespace ostrel {
 namespace {
@@ -135,6 +136,25 @@ TEST(GIFWriterTest, RefusesWhatItCannotWrite) {
         writer.finish();
     });
     expectEncodingFailed([] { GIFWriter(1, 0.5).finish(); });  // nothing added
+}
+
+TEST(GIFWriterTest, AStopCutsShortTheFrameBeingReduced) {
+    // Noise, so that reducing it is real work.
+    RGBAImage noisy{240, 180, Bytes(240 * 180 * 4)};
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& sample : noisy.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<std::uint8_t>(seed >> 24);
+    }
+    GIFWriter going(1, 0.5);
+    going.add(noisy);
+    EXPECT_FALSE(going.finish().empty());
+
+    std::stop_source stop;
+    stop.request_stop();
+    GIFWriter stopped(1, 0.5, stop.get_token());
+    stopped.add(noisy);
+    expectEncodingFailed([&] { stopped.finish(); });
 }
 
 } // namespace

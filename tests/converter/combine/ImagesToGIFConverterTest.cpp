@@ -3,11 +3,14 @@
 #include "ConversionFixture.h"
 #include "GIFReading.h"
 #include "image/ImagePipeline.h"
+#include "VipsRef.h"
 #include "output/FaultyCalls.h"
 #include "vocabulary/ConversionError.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <stop_token>
 
 namespace ostrel {
@@ -132,6 +135,52 @@ TEST_F(ImagesToGIFConverterTest, TurnedAndTransparentPicturesAreDrawnUprightOnWh
     EXPECT_TRUE(white(gif.frames[1].at(180, 260))) << "transparency shows the white";
 }
 
+TEST_F(ImagesToGIFConverterTest, PicturesInAWideGamutKeepTheirColoursInTheGIF) {
+    // One colour in Display P3; the same numbers in sRGB would be another, duller colour.
+    const std::array<int, 3> raw{40, 160, 60};
+    const InputFile wide = picture("wide.png", {.width = 60, .height = 40, .colour = raw, .profile = "p3"});
+    const InputFile plain = picture("plain.png", {.width = 60, .height = 40, .colour = raw});
+
+    // The colour as sRGB, worked out by libvips from the profile.
+    const Bytes profile = test::shippedProfile("p3");
+    test::VipsRef black, flat, samples, converted;
+    const double zero[3] = {0, 0, 0};
+    const double level[3] = {double(raw[0]), double(raw[1]), double(raw[2])};
+    test::checkVips(vips_black(&black.image, 1, 1, "bands", 3, nullptr), "black");
+    test::checkVips(vips_linear(black.image, &flat.image, zero, level, 3, nullptr), "linear");
+    test::checkVips(vips_cast_uchar(flat.image, &samples.image, nullptr), "cast");
+    vips_image_set_blob_copy(samples.image, VIPS_META_ICC_NAME, profile.data(), profile.size());
+    test::checkVips(vips_icc_transform(samples.image, &converted.image, "srgb", "embedded", TRUE, nullptr), "icc");
+    double* values = nullptr;
+    int count = 0;
+    test::checkVips(vips_getpoint(converted.image, &values, &count, 0, 0, nullptr), "getpoint");
+    const std::array<int, 3> srgb{int(values[0]), int(values[1]), int(values[2])};
+    g_free(values);
+    ASSERT_GT(std::abs(srgb[0] - raw[0]) + std::abs(srgb[2] - raw[2]), 30) << "the profile makes a difference";
+
+    const auto near = [](std::array<std::uint8_t, 3> got, std::array<int, 3> want) {
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(got[static_cast<std::size_t>(i)] - want[static_cast<std::size_t>(i)]) > 3) return false;
+        }
+        return true;
+    };
+    const RGBAImage frame = ImagesToGIFConverter::frame(ImagePipeline::load(wide.url).image, GIFCanvas{60, 40});
+    const std::array<std::uint8_t, 3> drawn{frame.pixels[0], frame.pixels[1], frame.pixels[2]};
+    EXPECT_TRUE(near(drawn, srgb)) << int(drawn[0]) << " " << int(drawn[1]) << " " << int(drawn[2]);
+
+    // Larger than the canvas may be, the third picture is shrunk while it is decoded.
+    const InputFile large = picture("large.png", {.width = 1300, .height = 100, .colour = raw, .profile = "p3"});
+    const auto outcome = run({wide, plain, large});
+    ASSERT_EQ(outcome.saved.size(), 1u);
+    const ReadGIF gif = written(outcome.saved[0]);
+    ASSERT_EQ(gif.frames.size(), 3u);
+    const int x = gif.width / 2;
+    const int y = gif.height / 2;
+    EXPECT_TRUE(near(gif.frames[0].at(x, y), srgb)) << "the P3 picture";
+    EXPECT_TRUE(near(gif.frames[1].at(x, y), raw)) << "a picture without a profile is taken as sRGB";
+    EXPECT_TRUE(near(gif.frames[2].at(x, y), srgb)) << "the shrunk P3 picture";
+}
+
 TEST_F(ImagesToGIFConverterTest, FramePlacesThePictureOnTheCanvas) {
     const InputFile wide = picture("wide.png", {.width = 100, .height = 50});
     const auto loaded = ImagePipeline::load(wide.url);
@@ -200,6 +249,23 @@ TEST_F(ImagesToGIFConverterTest, CancellingWritesNothing) {
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"broken.png", unreadable}}));
     EXPECT_EQ(progressCalls, steps({0, 1}, 4));
+    EXPECT_EQ(listFolder(folder.path()), before);
+}
+
+TEST_F(ImagesToGIFConverterTest, AStopDuringTheLastFrameStillCancels) {
+    const InputFile a = picture("a.png", {});
+    const InputFile b = picture("b.png", {});
+    std::stop_source stop;
+    const auto before = listFolder(folder.path());
+    const auto outcome = ImagesToGIFConverter().run(
+        Conversion::animatedGIF(), {a, b}, {},
+        [&](double done, int) {
+            if (done == 2) stop.request_stop();
+        },
+        stop.get_token());
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(outcome.saved.empty());
+    EXPECT_TRUE(outcome.failures.empty()) << "a frame cut short by the stop is no failure";
     EXPECT_EQ(listFolder(folder.path()), before);
 }
 

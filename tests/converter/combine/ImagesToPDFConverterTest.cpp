@@ -2,6 +2,8 @@
 
 #include "ConversionFixture.h"
 #include "PDFReading.h"
+#include "PictureEdits.h"
+#include "image/ImageConverter.h"
 #include "output/FaultyCalls.h"
 #include "vocabulary/ConversionError.h"
 
@@ -91,6 +93,45 @@ TEST_F(ImagesToPDFConverterTest, UprightJPEGsGoInByteForByteOnPagesOfTheirRecord
     EXPECT_EQ(pdf.pages[3].colourSpace, "/DeviceGray");
     EXPECT_GT(greyAt(readFile(outcome.saved[0]), 0, 0.1, 0.5), 230);
     EXPECT_LT(greyAt(readFile(outcome.saved[0]), 0, 0.9, 0.5), 25);
+}
+
+TEST_F(ImagesToPDFConverterTest, PicturesWithoutAResolutionTheyMeanGetPagesOfTheirPixelSize) {
+    const Bytes tiff = test::makePicture({.suffix = ".tif", .width = 120, .height = 80, .horizontalDPI = 300});
+    const std::vector<InputFile> files{
+        input("a.webp", test::withoutWebPMetadata(test::makePicture({.suffix = ".webp", .width = 120, .height = 80}))),
+        picture("b.gif", {.width = 120, .height = 80}),
+        picture("c.png", {.width = 120, .height = 80, .noResolution = true}),
+        input("d.tif", test::withTIFFResolution(tiff, test::TIFFResolution::zeroDenominator)),
+        // libvips reads an infinite resolution as the largest float: a page of no size.
+        input("e.tif", test::withTIFFResolution(tiff, test::TIFFResolution::infiniteFloat)),
+        input("f.tif", test::withTIFFResolution(tiff, test::TIFFResolution::noNumber)),
+        input("g.tif", tiff),
+    };
+    const auto outcome = run(files);
+    ASSERT_EQ(outcome.saved.size(), 1u);
+    EXPECT_TRUE(outcome.failures.empty());
+    const ReadPDF pdf = written(outcome.saved[0]);
+    ASSERT_EQ(pdf.pages.size(), files.size());
+    for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+        EXPECT_NEAR(pdf.pages[i].width, 120, 1e-3) << files[i].url;
+        EXPECT_NEAR(pdf.pages[i].height, 80, 1e-3) << files[i].url;
+    }
+    EXPECT_NEAR(pdf.pages.back().width, 120 * 72 / 300.0, 1e-2) << "a recorded resolution still counts";
+}
+
+TEST_F(ImagesToPDFConverterTest, APictureConvertedToPNGFirstKeepsItsPageSize) {
+    // A WebP records no resolution; its PNG must not make one up.
+    const InputFile webp =
+        input("photo.webp", test::withoutWebPMetadata(test::makePicture({.suffix = ".webp", .width = 600, .height = 400})));
+    const auto converted = ImageConverter().run(Conversion::convert(ImageFormat::png), {webp}, {}, {}, {});
+    ASSERT_EQ(converted.saved.size(), 1u);
+    const auto outcome = run({asInput(converted.saved[0])});
+    ASSERT_EQ(outcome.saved.size(), 1u);
+    const ReadPDF pdf = written(outcome.saved[0]);
+    ASSERT_EQ(pdf.pages.size(), 1u);
+    // A PNG states whole pixels per metre: 2835 for 72 per inch.
+    EXPECT_NEAR(pdf.pages[0].width, 600, 0.1);
+    EXPECT_NEAR(pdf.pages[0].height, 400, 0.1);
 }
 
 TEST_F(ImagesToPDFConverterTest, TurnedJPEGsAreDecodedUprightAndReencodedWithTheirResolutionsSwapped) {

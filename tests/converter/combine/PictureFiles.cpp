@@ -1,5 +1,6 @@
 #include "PictureFiles.h"
 
+#include "PictureEdits.h"
 #include "VipsRef.h"
 #include "image/VipsRuntime.h"
 
@@ -13,10 +14,6 @@ namespace ostrel::test {
 namespace {
 
 int be16(const Bytes& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
-std::uint32_t be32(const Bytes& b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
-           b[at + 3];
-}
 
 // The JPEG without its APP0 (JFIF) and APP1 (Exif) segments, where libvips records the resolution.
 Bytes withoutJPEGResolution(const Bytes& jpeg) {
@@ -33,22 +30,6 @@ Bytes withoutJPEGResolution(const Bytes& jpeg) {
         at += 2 + length;
     }
     out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.end());
-    return out;
-}
-
-// The PNG without its pHYs chunk.
-Bytes withoutPNGResolution(const Bytes& png) {
-    Bytes out(png.begin(), png.begin() + 8);
-    std::size_t at = 8;
-    while (at + 12 <= png.size()) {
-        const std::size_t length = be32(png, at);
-        const bool phys = std::memcmp(&png[at + 4], "pHYs", 4) == 0;
-        if (!phys) {
-            const auto from = png.begin() + static_cast<long>(at);
-            out.insert(out.end(), from, from + static_cast<long>(12 + length));
-        }
-        at += 12 + length;
-    }
     return out;
 }
 
@@ -89,6 +70,18 @@ Bytes makePicture(const PictureSpec& spec) {
         checkVips(vips_copy(coloured.image, &srgb.image, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), "copy srgb");
         std::swap(coloured.image, srgb.image);
         current = coloured.image;
+        if (spec.colour) {
+            VipsRef black, flat, samples, tinted;
+            const double zero[3] = {0, 0, 0};
+            const double level[3] = {double((*spec.colour)[0]), double((*spec.colour)[1]), double((*spec.colour)[2])};
+            checkVips(vips_black(&black.image, spec.width, spec.height, "bands", 3, nullptr), "black");
+            checkVips(vips_linear(black.image, &flat.image, zero, level, 3, nullptr), "linear");
+            checkVips(vips_cast_uchar(flat.image, &samples.image, nullptr), "cast colour");
+            checkVips(vips_copy(samples.image, &tinted.image, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr),
+                      "copy colour");
+            std::swap(coloured.image, tinted.image);
+            current = coloured.image;
+        }
         if (spec.cmyk) {
             VipsRef cmyk;
             checkVips(vips_colourspace(current, &cmyk.image, VIPS_INTERPRETATION_CMYK, nullptr), "cmyk");

@@ -2,6 +2,7 @@
 
 #include "base/Bytes.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,7 @@ struct PictureSpec {
     bool progressive = false;             // an interlaced (progressive) JPEG or PNG
     bool noResolution = false;            // no resolution at all in the file (JPEG and PNG)
     bool noise = false;                   // grey noise instead of the two halves
+    std::optional<std::array<int, 3>> colour = std::nullopt;  // one colour all over instead of the halves
     std::optional<std::string> profile = std::nullopt;  // a colour profile libvips ships: "p3", "srgb"
 };
 

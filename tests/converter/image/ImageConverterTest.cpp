@@ -1,5 +1,6 @@
 #include "image/ImageConverter.h"
 
+#include "PictureEdits.h"
 #include "SamplePictures.h"
 #include "TempFolder.h"
 #include "image/ImagePipeline.h"
@@ -171,6 +172,93 @@ TEST_F(ImageConverterTest, TheColourProfileTravelsWithThePixels) {
     EXPECT_GT(greyJPEG->pixel(70, 50).at(0), 240);
 }
 
+TEST_F(ImageConverterTest, PicturesThatRecordNoResolutionAreWrittenAt72PerInch) {
+    const Bytes tiff = test::makePicture({.suffix = ".tif", .dpi = 150});
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* type;
+        InputKind kind;
+        double pixelsPerInch;
+    };
+    const Case cases[] = {
+        {"a.webp", test::withoutWebPMetadata(test::makePicture({.suffix = ".webp"})), "org.webmproject.webp", InputKind::image, 72},
+        {"b.gif", test::makePicture({.suffix = ".gif"}), "com.compuserve.gif", InputKind::image, 72},
+        {"c.png", test::withoutPNGResolution(test::makePicture({.suffix = ".png"})), "public.png", InputKind::image, 72},
+        {"d.tif", test::withTIFFResolution(tiff, test::TIFFResolution::zeroDenominator), "public.tiff", InputKind::image, 72},
+        {"e.tif", test::withTIFFResolution(tiff, test::TIFFResolution::infiniteFloat), "public.tiff", InputKind::image, 72},
+        {"f.svg", toBytes(R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"/>)"), "public.svg-image",
+         InputKind::svg, 72},
+        {"g.jpg", test::makePicture({.suffix = ".jpg", .dpi = 300}), "public.jpeg", InputKind::image, 300},
+        {"h.tif", tiff, "public.tiff", InputKind::image, 150},
+    };
+    for (const ImageFormat format : {ImageFormat::png, ImageFormat::jpeg}) {
+        for (const Case& c : cases) {
+            test::writeFile(folder / c.name, c.file);
+            const auto outcome = run(Conversion::convert(format), {{folder / c.name, c.kind, c.type}});
+            ASSERT_EQ(outcome.saved.size(), 1u) << c.name;
+            const auto facts = readPicture(outcome.saved[0]);
+            ASSERT_TRUE(facts) << c.name;
+            EXPECT_NEAR(facts->pixelsPerInch, c.pixelsPerInch, 0.5) << c.name << " as " << title(format);
+            std::filesystem::remove(outcome.saved[0]);
+        }
+    }
+}
+
+TEST_F(ImageConverterTest, ATurnedPhotoLosesItsStaleXMPOrientationAndExifThumbnail) {
+    const std::string xmp =
+        R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">)"
+        R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+        R"(<rdf:Description rdf:about="" xmlns:tiff="http://ns.adobe.com/tiff/1.0/" )"
+        R"(xmlns:dc="http://purl.org/dc/elements/1.1/" tiff:Orientation="6" dc:format="image/jpeg"/>)"
+        R"(</rdf:RDF></x:xmpmeta><?xpacket end="w"?>)";
+    const auto photo = image("turned.jpg",
+                             {.suffix = ".jpg", .width = 120, .height = 90, .orientation = 6, .xmp = xmp,
+                              .exifThumbnail = true},
+                             "public.jpeg");
+    const auto original = readPicture(photo.url);
+    ASSERT_TRUE(original);
+    ASSERT_TRUE(original->hasExifThumbnail);
+    ASSERT_FALSE(original->thumbnailEntries.empty());
+    ASSERT_NE(original->xmp.find(R"(tiff:Orientation="6")"), std::string::npos);
+
+    for (const ImageFormat format : {ImageFormat::jpeg, ImageFormat::png}) {
+        const auto outcome = run(Conversion::convert(format), {photo});
+        ASSERT_EQ(outcome.saved.size(), 1u);
+        const auto facts = readPicture(outcome.saved[0]);
+        ASSERT_TRUE(facts);
+        EXPECT_EQ(facts->width, 90);
+        EXPECT_NE(facts->xmp.find(R"(tiff:Orientation="1")"), std::string::npos) << facts->xmp;
+        EXPECT_EQ(facts->xmp.find(R"(tiff:Orientation="6")"), std::string::npos) << facts->xmp;
+        EXPECT_NE(facts->xmp.find(R"(dc:format="image/jpeg")"), std::string::npos) << "the rest stays";
+        EXPECT_NE(facts->xmp.find("<?xpacket end"), std::string::npos) << "the packet wrapper stays";
+        EXPECT_FALSE(facts->hasExifThumbnail) << title(format);
+        EXPECT_TRUE(facts->thumbnailEntries.empty()) << title(format);
+    }
+}
+
+TEST_F(ImageConverterTest, SixteenBitPicturesStaySixteenBitInPNG) {
+    for (const char* name : {"deep.png", "deep.tif"}) {
+        const std::string file = name;
+        test::writeFile(folder / file, test::sixteenBitPicture(file.substr(file.find('.')), 40, 30, 0x1234));
+        const InputFile deep{folder / file, InputKind::image, file.ends_with(".png") ? "public.png" : "public.tiff"};
+
+        const auto toPNG = run(Conversion::convert(ImageFormat::png), {deep});
+        ASSERT_EQ(toPNG.saved.size(), 1u) << name;
+        const auto png = readPicture(toPNG.saved[0]);
+        ASSERT_TRUE(png) << name;
+        EXPECT_TRUE(png->sixteenBit) << name;
+        EXPECT_EQ(png->pixel(3, 3), (std::vector<double>{0x1234, 0x1234, 0x1234})) << name;
+
+        const auto toJPEG = run(Conversion::convert(ImageFormat::jpeg), {deep});
+        ASSERT_EQ(toJPEG.saved.size(), 1u) << name;
+        const auto jpeg = readPicture(toJPEG.saved[0]);
+        ASSERT_TRUE(jpeg) << name;
+        EXPECT_FALSE(jpeg->sixteenBit);
+        EXPECT_NEAR(jpeg->pixel(3, 3).at(0), 0x1234 / 257.0, 2.0) << "brought down to 8 bits, not cut off";
+    }
+}
+
 TEST_F(ImageConverterTest, DrawsSVGAtTheChosenScaleNextToAnImage) {
     test::writeFile(folder / "logo.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">)"
                                          R"(<circle cx="10" cy="10" r="8" fill="blue"/></svg>)");
@@ -234,6 +322,9 @@ TEST_F(ImageConverterTest, FailuresStayWithTheirFileAndLeaveNothingBehind) {
     EXPECT_EQ(outcome.failures[0], (ConversionFailure{"broken.jpg", "Ostrel couldn't read this image."}));
     EXPECT_EQ(outcome.failures[1], (ConversionFailure{"huge.png", "Ostrel couldn't read this image."}));
     EXPECT_EQ(outcome.failures[2], (ConversionFailure{"huge.svg", "Ostrel couldn't draw this SVG."}));
+    // The truncated JPEG's header reads fine; its fault shows while it streams, and libvips' reason
+    // is kept for the log.
+    EXPECT_FALSE(outcome.failures[0].detail.empty());
     auto after = listFolder(folder.path());
     after.erase("good.jpg");
     after.erase("other.jpg");

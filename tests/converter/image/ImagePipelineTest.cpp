@@ -1,5 +1,6 @@
 #include "image/ImagePipeline.h"
 
+#include "PictureEdits.h"
 #include "SamplePictures.h"
 #include "TempFolder.h"
 #include "vocabulary/ConversionError.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <vips/vips.h>
+
+#include <functional>
 
 namespace ostrel {
 namespace {
@@ -115,6 +118,96 @@ TEST_F(ImagePipelineTest, LoadRefusesDamagedMissingAndOversizedFiles) {
     EXPECT_EQ(ImagePipeline::load(folder / "wide.png", 300).image.width(), 300);
 }
 
+TEST_F(ImagePipelineTest, APictureOverThePixelLimitIsRefusedBeforeItIsDecoded) {
+    // A whole, valid picture one row past 2^28 pixels: a few hundred kilobytes of file, a quarter of
+    // a gibibyte of pixels.
+    test::writeFile(folder / "black.png", test::blackPNG(16385, 16384));
+    for (const auto& refusal : {std::function<void()>([&] { ImagePipeline::load(folder / "black.png"); }),
+                                std::function<void()>([&] { ImagePipeline::open(folder / "black.png"); })}) {
+        const auto error = failureOf(refusal);
+        ASSERT_EQ(error, ConversionError::unreadableImage());
+        EXPECT_NE(error->detail().find("16385 × 16384"), std::string::npos) << error->detail();
+    }
+    // libvips counts the pixel memory it hands out; decoding would have taken 268 MB.
+    EXPECT_LT(vips_tracked_get_mem_highwater(), std::size_t{64} << 20);
+    // Asked for a small width, the same picture is within the limit and is shrunk while it is read.
+    EXPECT_EQ(ImagePipeline::load(folder / "black.png", 100).image.width(), 100);
+}
+
+TEST_F(ImagePipelineTest, AWholeDecodeKeepsSixteenBitsAndAShrunkOneHasEight) {
+    struct Case {
+        const char* name;
+        bool grey;
+    };
+    for (const Case& c : {Case{"rgb.png", false}, Case{"grey.tif", true}}) {
+        const std::string name = c.name;
+        test::writeFile(folder / name, test::sixteenBitPicture(name.substr(name.find('.')), 40, 30, 0x1234, c.grey));
+        const auto whole = ImagePipeline::load(folder / name);
+        EXPECT_EQ(vips_image_get_format(whole.image.vips()), VIPS_FORMAT_USHORT) << name;
+        EXPECT_EQ(pixelAt(whole.image, 5, 5).at(0), 0x1234) << name;
+        const auto opened = ImagePipeline::open(folder / name);
+        EXPECT_EQ(vips_image_get_format(opened.image.vips()), VIPS_FORMAT_USHORT) << name;
+        const auto shrunk = ImagePipeline::load(folder / name, 20);
+        EXPECT_EQ(vips_image_get_format(shrunk.image.vips()), VIPS_FORMAT_UCHAR) << name;
+        EXPECT_NEAR(pixelAt(shrunk.image, 5, 5).at(0), 0x1234 / 257.0, 1.0) << name;
+    }
+}
+
+TEST_F(ImagePipelineTest, OnlyAResolutionTheFileRecordsIsKept) {
+    const Bytes tiff = test::makePicture({.suffix = ".tif", .dpi = 150});
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::optional<double> pixelsPerInch;
+    };
+    const Case cases[] = {
+        {"recorded.jpg", test::makePicture({.suffix = ".jpg", .dpi = 300}), 300},
+        {"recorded.png", test::makePicture({.suffix = ".png", .dpi = 144}), 144},
+        {"recorded.tif", tiff, 150},
+        {"bare.png", test::withoutPNGResolution(test::makePicture({.suffix = ".png", .dpi = 144})), std::nullopt},
+        {"bare.webp", test::withoutWebPMetadata(test::makePicture({.suffix = ".webp"})), std::nullopt},
+        {"bare.gif", test::makePicture({.suffix = ".gif"}), std::nullopt},
+        // Fractions with a zero denominator read as 0; an infinite float as the largest float.
+        {"zero.tif", test::withTIFFResolution(tiff, test::TIFFResolution::zeroDenominator), std::nullopt},
+        {"nan.tif", test::withTIFFResolution(tiff, test::TIFFResolution::noNumber), std::nullopt},
+        {"infinite.tif", test::withTIFFResolution(tiff, test::TIFFResolution::infiniteFloat), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        test::writeFile(folder / c.name, c.file);
+        const auto loaded = ImagePipeline::load(folder / c.name);
+        const auto xres = loaded.properties.real(ImageProperties::xResolution);
+        const auto yres = loaded.properties.real(ImageProperties::yResolution);
+        ASSERT_EQ(xres.has_value(), c.pixelsPerInch.has_value()) << c.name;
+        ASSERT_EQ(yres.has_value(), c.pixelsPerInch.has_value()) << c.name;
+        if (c.pixelsPerInch) {
+            EXPECT_NEAR(*xres * 25.4, *c.pixelsPerInch, 0.5) << c.name;
+            EXPECT_NEAR(*yres * 25.4, *c.pixelsPerInch, 0.5) << c.name;
+        } else {
+            EXPECT_FALSE(loaded.properties.contains(ImageProperties::resolutionUnit)) << c.name;
+        }
+    }
+}
+
+TEST_F(ImagePipelineTest, AFailedDecodeKeepsLibvipsReasonForTheLog) {
+    Bytes truncated = test::makePicture({.suffix = ".jpg", .width = 400, .height = 300});
+    truncated.resize(truncated.size() / 2);
+    test::writeFile(folder / "truncated.jpg", truncated);
+    test::writeFile(folder / "notes.png", "this is no picture");
+    for (const char* name : {"truncated.jpg", "notes.png"}) {
+        const auto error = failureOf([&] { ImagePipeline::load(folder / name); });
+        ASSERT_EQ(error, ConversionError::unreadableImage()) << name;
+        EXPECT_EQ(error->errorDescription(), "Ostrel couldn't read this image.");
+        EXPECT_FALSE(error->detail().empty()) << name;
+    }
+    // Opened for streaming, the truncated file reads its header fine; decoding it alone finds the fault.
+    EXPECT_NO_THROW(ImagePipeline::open(folder / "truncated.jpg"));
+    const auto error = failureOf([&] { ImagePipeline::checkDecodes(folder / "truncated.jpg"); });
+    ASSERT_EQ(error, ConversionError::unreadableImage());
+    EXPECT_FALSE(error->detail().empty());
+    test::writeFile(folder / "whole.jpg", test::makePicture({.suffix = ".jpg", .width = 400, .height = 300}));
+    EXPECT_NO_THROW(ImagePipeline::checkDecodes(folder / "whole.jpg"));
+}
+
 TEST_F(ImagePipelineTest, OrientedPixelSizeReadsTheHeaderOnly) {
     const auto turned = writePicture(folder / "turned.jpg", {.suffix = ".jpg", .width = 800, .height = 600, .orientation = 8});
     const auto upright = writePicture(folder / "upright.png", {.suffix = ".png", .width = 40, .height = 30});
@@ -182,6 +275,10 @@ TEST_F(ImagePipelineTest, LoadSVGRefusesDrawingsItCannotOrMustNotDraw) {
         EXPECT_EQ(failureOf([&] { ImagePipeline::loadSVG(folder / name, 2); }), ConversionError::unreadableSVG()) << name;
     }
     EXPECT_EQ(failureOf([&] { ImagePipeline::loadSVG(folder / "missing.svg", 1); }), ConversionError::unreadableSVG());
+    // librsvg's reason goes with the error, for the log.
+    const auto broken = failureOf([&] { ImagePipeline::loadSVG(folder / "broken.svg", 1); });
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->detail().empty());
 }
 
 TEST_F(ImagePipelineTest, OutputPropertiesResetOrientationAndSizeAndKeepTheRest) {
@@ -293,6 +390,25 @@ TEST_F(ImagePipelineTest, EncodeWritesUprightPixelsWithTheKeptMetadata) {
             EXPECT_EQ(facts->exifPixelYDimension, 80) << title(c.format);
         }
     }
+}
+
+TEST_F(ImagePipelineTest, EncodeWritesJPEGWithOptimisedHuffmanTables) {
+    const auto loaded =
+        ImagePipeline::load(writePicture(folder / "noise.png", {.suffix = ".png", .width = 300, .height = 200, .noise = true}));
+    const auto properties = ImagePipeline::outputProperties({}, 300, 200, ImageFormat::jpeg, 0.85);
+    const Bytes ours = ImagePipeline::encode(loaded.image, properties, ImageFormat::jpeg);
+    // The same pixels, metadata and quality with libjpeg's standard tables.
+    VipsImage* copy = nullptr;
+    ASSERT_EQ(vips_copy(loaded.image.vips(), &copy, "xres", 72 / 25.4, "yres", 72 / 25.4, nullptr), 0);
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    ASSERT_EQ(vips_jpegsave_buffer(copy, &buffer, &length, "Q", 85, nullptr), 0);
+    g_object_unref(copy);
+    g_free(buffer);
+    EXPECT_LT(ours.size(), length * 97 / 100) << "optimised tables save a few per cent";
+    const auto facts = readPicture(ours);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->width, 300);
 }
 
 TEST_F(ImagePipelineTest, EncodeFailsWithTheFormatTitle) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <string_view>
 #include <memory>
 #include <stdexcept>
 
@@ -94,7 +95,10 @@ Bytes makePicture(const PictureSpec& spec) {
         picture = made("bandjoin2", [&](VipsImage** o) { return vips_bandjoin2(picture.get(), opaqueTop.get(), o, nullptr); });
     }
     // A private copy, so metadata set below belongs to this picture alone.
-    picture = made("copy", [&](VipsImage** o) { return vips_copy(picture.get(), o, nullptr); });
+    picture = made("copy", [&](VipsImage** o) {
+        return spec.dpi ? vips_copy(picture.get(), o, "xres", *spec.dpi / 25.4, "yres", *spec.dpi / 25.4, nullptr)
+                        : vips_copy(picture.get(), o, nullptr);
+    });
     if (spec.orientation != 1) vips_image_set_int(picture.get(), VIPS_META_ORIENTATION, spec.orientation);
     if (spec.artist) vips_image_set_string(picture.get(), "exif-ifd0-Artist", spec.artist->c_str());
     if (spec.profile) {
@@ -108,6 +112,20 @@ Bytes makePicture(const PictureSpec& spec) {
         data = vips_blob_get(blob, &length);
         vips_image_set_blob_copy(picture.get(), VIPS_META_ICC_NAME, data, length);
         vips_area_unref(VIPS_AREA(blob));
+    }
+    if (spec.xmp) vips_image_set_blob_copy(picture.get(), VIPS_META_XMP_NAME, spec.xmp->data(), spec.xmp->size());
+    if (spec.exifThumbnail) {
+        Handle small = made("thumbnail", [&](VipsImage** o) {
+            return vips_thumbnail_image(picture.get(), o, 16, "height", 12, "size", VIPS_SIZE_FORCE, "no_rotate", TRUE, nullptr);
+        });
+        void* thumbnail = nullptr;
+        std::size_t thumbnailLength = 0;
+        if (vips_jpegsave_buffer(small.get(), &thumbnail, &thumbnailLength, "strip", TRUE, nullptr) != 0) {
+            vips_error_clear();
+            throw std::runtime_error("no thumbnail");
+        }
+        vips_image_set_blob_copy(picture.get(), "jpeg-thumbnail-data", thumbnail, thumbnailLength);
+        g_free(thumbnail);
     }
     void* buffer = nullptr;
     std::size_t length = 0;
@@ -150,6 +168,24 @@ std::optional<PictureFacts> readPicture(const Bytes& encoded) {
     if (auto x = leadingText(image.get(), "exif-ifd2-PixelXDimension")) facts.exifPixelXDimension = std::atoi(x->c_str());
     if (auto y = leadingText(image.get(), "exif-ifd2-PixelYDimension")) facts.exifPixelYDimension = std::atoi(y->c_str());
     facts.hasProfile = vips_image_get_typeof(image.get(), VIPS_META_ICC_NAME) != 0;
+    facts.sixteenBit = vips_image_get_format(image.get()) == VIPS_FORMAT_USHORT;
+    facts.pixelsPerInch = vips_image_get_xres(image.get()) * 25.4;
+    const char* unit = nullptr;
+    if (vips_image_get_typeof(image.get(), "resolution-unit") &&
+        vips_image_get_string(image.get(), "resolution-unit", &unit) == 0 && unit) {
+        facts.resolutionUnit = unit;
+    }
+    const void* xmp = nullptr;
+    std::size_t xmpLength = 0;
+    if (vips_image_get_typeof(image.get(), VIPS_META_XMP_NAME) &&
+        vips_image_get_blob(image.get(), VIPS_META_XMP_NAME, &xmp, &xmpLength) == 0 && xmp) {
+        facts.xmp.assign(static_cast<const char*>(xmp), xmpLength);
+    }
+    facts.hasExifThumbnail = vips_image_get_typeof(image.get(), "jpeg-thumbnail-data") != 0;
+    vips_image_map(image.get(), [](VipsImage*, const char* name, GValue*, void* entries) -> void* {
+        if (std::string_view(name).starts_with("exif-ifd1-")) static_cast<std::vector<std::string>*>(entries)->push_back(name);
+        return nullptr;
+    }, &facts.thumbnailEntries);
     vips_error_clear();
     facts.encoded = encoded;
     return facts;
@@ -172,6 +208,40 @@ std::vector<double> PictureFacts::pixel(int x, int y) const {
     std::vector<double> result(values, values + count);
     g_free(values);
     return result;
+}
+
+Bytes blackPNG(int width, int height) {
+    if (!startVips()) throw std::runtime_error("libvips did not start");
+    Handle black = made("black", [&](VipsImage** o) { return vips_black(o, width, height, nullptr); });
+    Handle grey = made("cast", [&](VipsImage** o) { return vips_cast_uchar(black.get(), o, nullptr); });
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    if (vips_pngsave_buffer(grey.get(), &buffer, &length, "compression", 9, nullptr) != 0) {
+        vips_error_clear();
+        throw std::runtime_error("pngsave");
+    }
+    Bytes png(static_cast<const std::uint8_t*>(buffer), static_cast<const std::uint8_t*>(buffer) + length);
+    g_free(buffer);
+    return png;
+}
+
+Bytes sixteenBitPicture(const std::string& suffix, int width, int height, std::uint16_t level, bool grey) {
+    if (!startVips()) throw std::runtime_error("libvips did not start");
+    Handle black = made("black", [&](VipsImage** o) { return vips_black(o, width, height, "bands", grey ? 1 : 3, nullptr); });
+    Handle raised = made("linear", [&](VipsImage** o) { return vips_linear1(black.get(), o, 1.0, double(level), nullptr); });
+    Handle samples = made("cast", [&](VipsImage** o) { return vips_cast_ushort(raised.get(), o, nullptr); });
+    const VipsInterpretation space = grey ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_RGB16;
+    Handle tagged = made("copy", [&](VipsImage** o) { return vips_copy(samples.get(), o, "interpretation", space, nullptr); });
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    const std::string options = suffix == ".png" ? suffix + "[bitdepth=16]" : suffix;
+    if (vips_image_write_to_buffer(tagged.get(), options.c_str(), &buffer, &length, nullptr) != 0) {
+        vips_error_clear();
+        throw std::runtime_error("write 16-bit");
+    }
+    Bytes encoded(static_cast<const std::uint8_t*>(buffer), static_cast<const std::uint8_t*>(buffer) + length);
+    g_free(buffer);
+    return encoded;
 }
 
 Bytes pngDeclaring(std::uint32_t width, std::uint32_t height) {

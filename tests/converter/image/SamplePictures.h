@@ -21,6 +21,9 @@ struct PictureSpec {
     bool noise = false;                   // random colour values instead of the halves: compresses badly
     std::optional<std::string> artist = std::nullopt;  // an Exif Artist entry
     std::optional<std::string> profile = std::nullopt; // a colour profile libvips ships: "p3", "srgb"
+    std::optional<std::string> xmp = std::nullopt;     // an XMP packet
+    bool exifThumbnail = false;           // an Exif thumbnail: a 16 × 12 JPEG of the picture as stored
+    std::optional<double> dpi = std::nullopt;          // the resolution written; libvips' own when absent
 };
 
 Bytes makePicture(const PictureSpec& spec);
@@ -40,6 +43,12 @@ struct PictureFacts {
     std::optional<int> exifPixelXDimension;
     std::optional<int> exifPixelYDimension;
     bool hasProfile = false;
+    bool sixteenBit = false;               // 16 bits a sample
+    double pixelsPerInch = 0;              // the resolution libvips read
+    std::optional<std::string> resolutionUnit;  // "in" or "cm" when the file states a unit libvips reports
+    std::string xmp;                       // the XMP packet, empty for none
+    bool hasExifThumbnail = false;         // libvips found an Exif thumbnail
+    std::vector<std::string> thumbnailEntries;  // the Exif entries of the thumbnail (second directory)
     std::vector<double> pixel(int x, int y) const;  // the band values at a pixel
     Bytes encoded;
 };
@@ -49,5 +58,13 @@ std::optional<PictureFacts> readPicture(const std::filesystem::path& path);
 
 // A valid PNG whose header declares `width` × `height` pixels over a tiny picture's data.
 Bytes pngDeclaring(std::uint32_t width, std::uint32_t height);
+
+// A whole, valid grey PNG of `width` × `height` black pixels, compressed as far as zlib goes: a large
+// picture in a small file.
+Bytes blackPNG(int width, int height);
+
+// A picture of one 16-bit level in every sample, RGB or grey, in a format that keeps 16 bits (".png",
+// ".tif").
+Bytes sixteenBitPicture(const std::string& suffix, int width, int height, std::uint16_t level, bool grey = false);
 
 } // namespace ostrel::test

@@ -91,6 +91,45 @@ TEST(OutputWriterFailureTest, AWriteFailingHalfwayLeavesNoPartialFile) {
     }
 }
 
+TEST(OutputWriterFailureTest, ContentMadeInPiecesLeavesNothingWhenItsMakingOrItsWritingFails) {
+    for (const bool unnamed : {true, false}) {
+        const char* staging = unnamed ? "unnamed" : "hidden";
+        TempFolder folder;
+        FaultyCalls calls;
+        if (!unnamed) calls.tmpfileOpen = EOPNOTSUPP;
+        const OutputWriter writer(calls);
+        // The maker gives up after its first piece: its own error comes out.
+        try {
+            writer.write(
+                [](const OutputWriter::Sink& sink) {
+                    sink(picture);
+                    throw ConversionError::unreadableImage();
+                },
+                "photo", "png", folder.path());
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error, ConversionError::unreadableImage()) << staging;
+        }
+        EXPECT_TRUE(listFolder(folder.path()).empty()) << staging;
+
+        // The disk fills while the pieces come: the writer's error reaches the maker, and on.
+        calls.writeError = ENOSPC;
+        calls.writeAllowance = calls.written + 300'000;
+        int pieces = 0;
+        EXPECT_EQ(messageOf([&] {
+                      writer.write(
+                          [&](const OutputWriter::Sink& sink) {
+                              for (; pieces < 10; ++pieces) sink(picture);
+                          },
+                          "photo", "png", folder.path());
+                  }),
+                  cannotWrite(folder.path(), "the disk is full"))
+            << staging;
+        EXPECT_EQ(pieces, 1) << "the maker stops at the piece that failed";
+        EXPECT_TRUE(listFolder(folder.path()).empty()) << staging;
+    }
+}
+
 TEST(OutputWriterFailureTest, FileSystemsWithoutUnnamedFilesLinksOrSafeRenames) {
     struct Mode {
         std::string name;

@@ -55,6 +55,21 @@ TEST(OutputWriterTest, WriteTakesTheFirstFreeNameAndReplacesNothing) {
         << "nothing else is left in the folder";
 }
 
+TEST(OutputWriterTest, WriteFromPiecesJoinsThemInOrderUnderTheFirstFreeName) {
+    TempFolder folder;
+    writeFile(folder / "photo.png", "first");
+    const OutputWriter writer;
+    const auto written = writer.write(
+        [](const OutputWriter::Sink& sink) {
+            for (std::string_view piece : {"new ", "", "picture"}) sink(toBytes(piece));
+        },
+        "photo", "png", folder.path());
+    EXPECT_EQ(written, folder / "photo (1).png");
+    EXPECT_EQ(readFile(written), toBytes("new picture"));
+    EXPECT_EQ(readFile(folder / "photo.png"), toBytes("first"));
+    EXPECT_EQ(listFolder(folder.path()), (std::set<std::string>{"photo.png", "photo (1).png"}));
+}
+
 TEST(OutputWriterTest, WriteWithoutExtensionAndEmptyContents) {
     TempFolder folder;
     const OutputWriter writer;

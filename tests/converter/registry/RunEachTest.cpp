@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -125,11 +126,12 @@ TEST(RunEachTest, CancellationIsTestedBeforeEachFile) {
     EXPECT_EQ(early.reports, (std::vector<Report>{{0, 2}}));
 }
 
-TEST(RunEachTest, FractionsAreClampedToTheFile) {
+TEST(RunEachTest, FractionsAreClampedToTheFileAndNeverMoveBack) {
     Recorder recorder;
     runEach(files(2), recorder.callback(), [](const InputFile& f, const FractionCallback& fraction) {
         if (f.url.filename() == "file0.wav") {
             fraction(0.5);
+            fraction(0.25);  // below what was reported
             fraction(1.7);
             fraction(-0.2);
             fraction(std::numeric_limits<double>::quiet_NaN());
@@ -138,39 +140,58 @@ TEST(RunEachTest, FractionsAreClampedToTheFile) {
         }
         return output(f);
     }, {});
-    EXPECT_EQ(recorder.reports,
-              (std::vector<Report>{{0, 2}, {0.5, 2}, {1.0, 2}, {0.0, 2}, {0.0, 2}, {1, 2}, {1.25, 2}, {2, 2}}));
+    EXPECT_EQ(recorder.reports, (std::vector<Report>{{0, 2}, {0.5, 2}, {1.0, 2}, {1, 2}, {1.25, 2}, {2, 2}}));
 }
 
-TEST(RunEachTest, FractionCallbacksMayComeFromManyThreadsAndOutliveTheRun) {
-    Recorder recorder;
-    std::vector<FractionCallback> kept;
+TEST(RunEachTest, ReportsFromManyThreadsArriveOneAtATimeAndInOrder) {
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::vector<double> seen;
+    const ProgressCallback progress = [&](double done, int total) {
+        if (inside.fetch_add(1) != 0) overlapped = true;
+        EXPECT_EQ(total, 2);
+        seen.push_back(done);  // safe only because calls never overlap
+        std::this_thread::yield();
+        inside.fetch_sub(1);
+    };
     const int perThread = 500;
-    const auto outcome = runEach(files(2), recorder.callback(), [&](const InputFile& f, const FractionCallback& fraction) {
+    const auto outcome = runEach(files(2), progress, [&](const InputFile& f, const FractionCallback& fraction) {
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
-            threads.emplace_back([fraction] {
-                for (int k = 0; k <= perThread; ++k) fraction(static_cast<double>(k) / perThread);
+            threads.emplace_back([fraction, t] {
+                for (int k = 0; k <= perThread; ++k) fraction(static_cast<double>((k * (t + 3)) % (perThread + 1)) / perThread);
             });
         }
         for (auto& thread : threads) thread.join();
+        return output(f);
+    }, {});
+    ASSERT_EQ(outcome.saved.size(), 2u);
+    EXPECT_FALSE(overlapped);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 2);
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](double d) { return d >= 0 && d <= 2; }));
+}
+
+TEST(RunEachTest, AFileFallsSilentOnceItIsDone) {
+    // A body may keep its fraction callback (a progress task of its own, say) and call it late: while
+    // the next file runs, and after the whole run. None of those reports may reach the receiver.
+    Recorder recorder;
+    std::vector<FractionCallback> kept;
+    const auto outcome = runEach(files(2), recorder.callback(), [&](const InputFile& f, const FractionCallback& fraction) {
+        if (!kept.empty()) {
+            std::thread late([first = kept[0]] { first(0.9); });
+            late.join();
+            fraction(0.5);
+        }
         kept.push_back(fraction);
         return output(f);
     }, {});
     ASSERT_EQ(outcome.saved.size(), 2u);
-    // A callback kept past the end of the run still reports within its file.
-    std::thread late([&kept] { kept[0](0.5); });
-    late.join();
-    kept[1](0.75);
-
-    ASSERT_EQ(recorder.reports.size(), 1u + 2u * (4u * (perThread + 1) + 1u) + 2u);
-    for (std::size_t i = 0; i < recorder.reports.size(); ++i) {
-        const auto [done, total] = recorder.reports[i];
-        EXPECT_EQ(total, 2);
-        EXPECT_TRUE(done >= 0 && done <= 2) << done;
-    }
-    EXPECT_EQ(recorder.reports[recorder.reports.size() - 2], Report(0.5, 2));
-    EXPECT_EQ(recorder.reports.back(), Report(1.75, 2));
+    std::thread afterwards([&kept] { kept[0](0.75); kept[1](0.75); });
+    afterwards.join();
+    EXPECT_EQ(recorder.reports, (std::vector<Report>{{0, 2}, {1, 2}, {1.5, 2}, {2, 2}}));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // A process writing the store is killed at random moments; whatever it was doing, the store it leaves
 // behind opens, passes SQLite's integrity check and holds no row that names something missing.
+#include "OlderListing.h"
 #include "TemporaryDirectory.h"
+#include "clip/ClipListing.h"
 #include "clip/ClipStore.h"
 #include "clip/PasteboardType.h"
 #include "clip/SQLiteError.h"
@@ -12,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <set>
 #include <thread>
@@ -148,10 +152,21 @@ Findings inspect(const std::filesystem::path& directory) {
     return found;
 }
 
+// The seed of a run: OSTREL_CRASH_SEED when it is set, so that a failing run can be repeated, else a
+// new one.
+unsigned crashSeed() {
+    if (const char* given = std::getenv("OSTREL_CRASH_SEED"); given != nullptr && *given != '\0') {
+        return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+    }
+    return std::random_device{}();
+}
+
 TEST(ClipStoreCrashTest, AStoreKilledWhileWritingReopensIntactTwentyTimesOver) {
     test::TemporaryDirectory dir;
     const auto folder = dir / "Ostrel";
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = crashSeed();
+    std::cout << "seed " << seed << " (OSTREL_CRASH_SEED=" << seed << " repeats this run)" << std::endl;
+    RecordProperty("seed", std::to_string(seed));
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::int64_t mostItems = 0;
@@ -196,6 +211,23 @@ TEST(ClipStoreCrashTest, AStoreKilledWhileWritingReopensIntactTwentyTimesOver) {
         }
         EXPECT_EQ(present, named);
         EXPECT_NO_THROW(reopened.items("entry", ClipFilter::all, 2000));
+
+        // The search index and the totals came through in step with the entries.
+        SQLiteDatabase db((folder / "history.sqlite").string());
+        std::filesystem::remove(dir / "older.sqlite");
+        test::copyWithoutHistoryIndexes(db, dir / "older.sqlite");
+        SQLiteDatabase older((dir / "older.sqlite").string());
+        for (const char* query : {"entry", "edited", "entry 1", "ed", ""}) {
+            const auto expected = test::olderListing(older, query, ClipFilter::all, 2000);
+            for (const auto plan : {ListingPlan::newestFirst, ListingPlan::matchesFirst, ListingPlan::wholeTable}) {
+                EXPECT_TRUE(ClipListing(query, ClipFilter::all, 2000).items(db, plan) == expected) << query;
+            }
+        }
+        auto counted = db.prepare("SELECT COUNT(*), COALESCE(SUM(byte_size), 0), COALESCE(SUM(pinned), 0) FROM items "
+                                  "WHERE trash_batch IS NULL");
+        counted.step();
+        EXPECT_EQ(reopened.stats(),
+                  (StoreStats{counted.row().int64(0), counted.row().int64(1), counted.row().int64(2)}));
     }
     EXPECT_GT(mostItems, 0) << "the writer never got far enough to store anything";
 }

@@ -135,5 +135,26 @@ TEST_F(ClipStoreFailureTest, AFailingDeletionChunkKeepsItsFilesAndTheChunksBefor
     EXPECT_EQ(blobFiles().size(), 3u);
 }
 
+// The files of a deletion go only once its COMMIT succeeded: when the COMMIT itself fails, the rows
+// come back and so must every file they name.
+TEST_F(ClipStoreFailureTest, AFailingCommitKeepsEveryFileTheDatabaseStillNames) {
+    std::vector<ClipID> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(insert(large("entry " + std::to_string(i), 1), 10 + i));
+    const auto before = blobFiles();
+    ASSERT_EQ(before.size(), 3u);
+    // A deferred foreign key is checked at COMMIT: a deleted entry leaves a row pointing at it.
+    raw().execute("CREATE TABLE injected_keeper (item INTEGER REFERENCES items(id) DEFERRABLE INITIALLY DEFERRED);"
+                  "CREATE TRIGGER injected_keep AFTER DELETE ON items BEGIN INSERT INTO injected_keeper VALUES (OLD.id); END");
+
+    expectSQLiteError([&] { store->purge(at(100)); }, 19);
+    expectSQLiteError([&] { store->deleteItem(ids[0]); }, 19);
+
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM items"), 3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM injected_keeper"), 0) << "rolled back";
+    EXPECT_EQ(blobFiles(), before);
+    EXPECT_EQ(referencedFiles(), before);
+    EXPECT_EQ(store->snapshot(ids[1]), large("entry 1", 1));
+}
+
 } // namespace
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "ClipStoreFixture.h"
 
+#include "clip/ClipListing.h"
 #include "clip/SQLiteError.h"
 
 #include <sys/stat.h>
@@ -16,10 +17,16 @@ std::vector<std::string> columns(SQLiteDatabase& db, const std::string& table) {
     return names;
 }
 
-std::vector<std::string> schema(SQLiteDatabase& db) {
+// Every entry of the schema, or only the tables `items` and `reps` with their indexes (the entries
+// the store adds for its listing, search and statistics left out).
+std::vector<std::string> schema(SQLiteDatabase& db, bool tablesOnly = false) {
     std::vector<std::string> entries;
-    auto rows = db.prepare("SELECT type || ' ' || name || ': ' || COALESCE(sql, 'automatic') FROM sqlite_master "
-                           "ORDER BY rowid");
+    auto rows = db.prepare(std::string("SELECT type || ' ' || name || ': ' || COALESCE(sql, 'automatic') FROM "
+                                       "sqlite_master") +
+                           (tablesOnly ? " WHERE name IN ('items', 'reps', 'sqlite_autoindex_items_1', 'items_last', "
+                                         "'reps_item')"
+                                       : "") +
+                           " ORDER BY rowid");
     while (rows.step()) entries.push_back(*rows.row().text(0));
     return entries;
 }
@@ -64,7 +71,7 @@ TEST_F(ClipStoreTest, OpeningAnEmptyFolderCreatesTheDatabaseAndAPrivateBlobFolde
 }
 
 TEST_F(ClipStoreTest, TheSchemaIsStoredExactlyAsCreatedAndMigrated) {
-    EXPECT_EQ(schema(raw()),
+    EXPECT_EQ(schema(raw(), true),
               (std::vector<std::string>{
                   "table items: CREATE TABLE items (\n" + itemsColumns +
                       ", pinned INTEGER NOT NULL DEFAULT 0, trash_batch INTEGER)",
@@ -114,6 +121,65 @@ TEST_F(ClipStoreTest, MigratesADatabaseWithoutTheTwoLateColumns) {
     EXPECT_EQ(listed[0].title, "old entry");
     EXPECT_FALSE(listed[0].isPinned);
     EXPECT_EQ(migrated.stats(), (StoreStats{1, 9, 0}));
+    EXPECT_EQ(ClipListing("entry", ClipFilter::all, 10).items(db, ListingPlan::matchesFirst).size(), 1u)
+        << "the search index holds the entries that were there before it";
+}
+
+TEST_F(ClipStoreTest, AHistoryGainsTheIndexesAtOpeningInOneTransaction) {
+    store.reset();
+    test::TemporaryDirectory old;
+    const auto older = [&] {
+        SQLiteDatabase db((old / "history.sqlite").string());
+        db.execute(ClipStore::schemaSQL());
+        db.execute("ALTER TABLE items ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;\n"
+                   "ALTER TABLE items ADD COLUMN trash_batch INTEGER;\n"
+                   "INSERT INTO items (hash, kind, title, search, first_at, last_at, byte_size, pinned) "
+                   "VALUES ('a', 'text', 'pinned entry', 'pinned entry\n', 1, 2, 40, 1), "
+                   "('b', 'link', 'https://example.org', 'https://example.org\nfirefox', 3, 4, 19, 0)");
+        return schema(db);
+    }();
+
+    // Something in the way of the last part: nothing of the others stays either.
+    {
+        SQLiteDatabase db((old / "history.sqlite").string());
+        db.execute("CREATE VIEW items_totals AS SELECT 1");
+    }
+    EXPECT_THROW(ClipStore(old.path()), SQLiteError);
+    {
+        SQLiteDatabase db((old / "history.sqlite").string());
+        auto withView = older;
+        withView.push_back("view items_totals: CREATE VIEW items_totals AS SELECT 1");
+        EXPECT_EQ(schema(db), withView);
+        db.execute("DROP VIEW items_totals");
+    }
+
+    ClipStore opened(old.path());
+    EXPECT_EQ(opened.stats(), (StoreStats{2, 59, 1}));
+    SQLiteDatabase db((old / "history.sqlite").string());
+    EXPECT_EQ(ClipListing("firefox", ClipFilter::all, 10).items(db, ListingPlan::matchesFirst).size(), 1u);
+    EXPECT_EQ(ClipListing("", ClipFilter::links, 10).items(db, ListingPlan::newestFirst).size(), 1u);
+}
+
+// A part missing (dropped by hand, say) may have let changes pass unseen: the next opening builds
+// its group anew.
+TEST_F(ClipStoreTest, AnIncompleteIndexIsBuiltAnewAtOpening) {
+    insertText("kept entry", 1);
+    for (const char* breakage : {"DROP TRIGGER items_search_insert", "DROP TRIGGER items_search_update",
+                                 "DROP TRIGGER items_totals_insert", "DELETE FROM items_totals",
+                                 "INSERT INTO items_totals VALUES (1, 2, 3)", "DROP INDEX items_live"}) {
+        SCOPED_TRACE(breakage);
+        raw().execute(breakage);
+        const std::string word = "mended" + std::to_string(scalar("SELECT MAX(id) FROM items"));
+        raw().execute("INSERT INTO items (hash, kind, title, search, first_at, last_at, byte_size) VALUES ('" + word +
+                      "', 'text', '" + word + "', '" + word + "\n', 5, 5, 7)");
+        raw().execute("UPDATE items SET search = 'kept entry again\n', byte_size = byte_size + 1 WHERE id = 1");
+        reopen();
+        EXPECT_EQ(ClipListing(word, ClipFilter::all, 10).items(raw(), ListingPlan::matchesFirst).size(), 1u);
+        EXPECT_EQ(ClipListing("again", ClipFilter::all, 10).items(raw(), ListingPlan::matchesFirst).size(), 1u);
+        EXPECT_EQ(ClipListing("kept entry", ClipFilter::all, 10).items(raw(), ListingPlan::newestFirst).size(), 1u);
+        EXPECT_EQ(store->stats(), (StoreStats{scalar("SELECT COUNT(*) FROM items"),
+                                              scalar("SELECT SUM(byte_size) FROM items"), 0}));
+    }
 }
 
 TEST_F(ClipStoreTest, ReopeningACurrentDatabaseChangesNothingInTheSchema) {

@@ -1,6 +1,7 @@
 #include "ClipStoreFixture.h"
 
 #include <fstream>
+#include <random>
 
 namespace ostrel {
 namespace {
@@ -149,6 +150,64 @@ TEST_F(ClipStoreTest, ABlobFileNameOutsideTheBlobFolderIsNeverRead) {
 }
 
 TEST_F(ClipStoreTest, StatisticsOfAnEmptyHistoryAreZero) { EXPECT_EQ(store->stats(), (StoreStats{0, 0, 0})); }
+
+// The statistics are kept up to date rather than counted; after every kind of change they are what
+// counting gives.
+TEST_F(ClipStoreTest, StatisticsFollowEveryKindOfChange) {
+    const auto counted = [&] {
+        return StoreStats{scalar("SELECT COUNT(*) FROM items WHERE trash_batch IS NULL"),
+                          scalar("SELECT COALESCE(SUM(byte_size), 0) FROM items WHERE trash_batch IS NULL"),
+                          scalar("SELECT COALESCE(SUM(pinned), 0) FROM items WHERE trash_batch IS NULL")};
+    };
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto someIDs = [&] {
+        std::vector<ClipID> ids;
+        auto rows = raw().prepare("SELECT id FROM items");
+        while (rows.step()) {
+            if (pick(3) == 0) ids.push_back(rows.row().int64(0));
+        }
+        return ids;
+    };
+    std::optional<TrashBatch> batch;
+    for (int step = 0; step < 300; ++step) {
+        const double now = 1000 + step;
+        switch (pick(11)) {
+        case 0:
+        case 1:
+        case 2:
+            insert(text("entry " + std::to_string(pick(40)) + std::string(std::size_t(pick(50)), '+')), now);
+            break;
+        case 3:
+            store->setPinned(someIDs(), pick(2) == 0);
+            break;
+        case 4:
+            batch = store->trash(someIDs(), pick(2) == 0 ? batch : std::nullopt);
+            break;
+        case 5:
+            if (batch) store->restore(*batch);
+            break;
+        case 6:
+            store->emptyTrash(pick(2) == 0 ? batch : std::nullopt);
+            break;
+        case 7:
+            for (const auto id : someIDs()) store->markUsed(id, at(now));
+            break;
+        case 8:
+            if (const auto ids = someIDs(); !ids.empty()) store->replaceText(ids[0], "edited " + std::to_string(pick(9)), at(now));
+            break;
+        case 9:
+            store->purge(at(now - 40));
+            store->enforceSizeLimit(pick(400));
+            break;
+        case 10:
+            if (pick(5) == 0) store->deleteAll();
+            for (const auto id : someIDs()) store->deleteItem(id);
+            break;
+        }
+        ASSERT_EQ(store->stats(), counted()) << "after step " << step;
+    }
+}
 
 } // namespace
 } // namespace ostrel

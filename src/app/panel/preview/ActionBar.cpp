@@ -1,7 +1,7 @@
 #include "panel/preview/ActionBar.h"
 
-#include "panel/KeyLabels.h"
 #include "history/HistoryModel.h"
+#include "panel/KeyLabels.h"
 #include "panel/preview/PreviewStyle.h"
 
 #include <QHBoxLayout>
@@ -43,7 +43,7 @@ ActionBar::ActionBar(HistoryModel& model, QWidget* parent) : QWidget(parent), mo
                                                          KeyText::backspace), this);
     delete_->setObjectName(QStringLiteral("delete"));
     PreviewStyle::makeDestructive(delete_);
-    cancel_ = PreviewStyle::barButton(QStringLiteral("Cancel"), QString(), QStringLiteral("Discard the changes (esc)"), this);
+    cancel_ = PreviewStyle::barButton(QStringLiteral("Cancel"), QString(), KeyLabels::tooltip(QStringLiteral("Discard the changes"), KeyModifiers::none(), KeyText::escape), this);
     cancel_->setObjectName(QStringLiteral("cancel"));
     save_ = PreviewStyle::barButton(QStringLiteral("Save"), QString(), KeyLabels::tooltip(QStringLiteral("Save the edited text"), KeyModifiers::command(), KeyText::enter), this);
     save_->setObjectName(QStringLiteral("save"));
@@ -69,7 +69,7 @@ void ActionBar::display(const ClipItem& item, bool editing, bool canEdit) {
     delete_->setVisible(!editing);
 
     pin_->setText(item.isPinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
-    pin_->setIcon(PreviewStyle::symbol(item.isPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")));
+    PreviewStyle::setSymbol(pin_, item.isPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin"));
     pin_->setToolTip(KeyLabels::tooltip(item.isPinned ? QStringLiteral("Let this item expire like the rest")
                                                      : QStringLiteral("Keep this item: it is never deleted automatically"),
                                        KeyModifiers::command(), "P"));

@@ -64,7 +64,8 @@ QWidget* fileRow(const URL& url, IconCache& icons, DesktopServices& desktop, QWi
         auto* reveal = new QToolButton(row);
         reveal->setObjectName(QStringLiteral("reveal"));
         reveal->setAutoRaise(true);
-        reveal->setIcon(PreviewStyle::symbol(QStringLiteral("magnifyingglass")));
+        reveal->setIconSize(QSize(16, 16));
+        PreviewStyle::setSymbol(reveal, QStringLiteral("magnifyingglass"));
         reveal->setToolTip(QStringLiteral("Show in File Manager"));
         reveal->setFocusPolicy(Qt::NoFocus);
         QObject::connect(reveal, &QToolButton::clicked, row, [&desktop, path = facts.path] { desktop.showInFileManager(path); });

@@ -61,7 +61,7 @@ MultiSelectionSummary::MultiSelectionSummary(HistoryModel& model, QWidget* paren
 
 void MultiSelectionSummary::display(const std::vector<ClipItem>& selected, bool allPinned, const icu::Locale& locale) {
     pin_->setText(allPinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"));
-    pin_->setIcon(PreviewStyle::symbol(allPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")));
+    PreviewStyle::setSymbol(pin_, allPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin"));
     pin_->setToolTip(KeyLabels::tooltip(allPinned ? QStringLiteral("Let these items expire like the rest")
                                                  : QStringLiteral("Keep these items: they are never deleted automatically"),
                                        KeyModifiers::command(), "P"));

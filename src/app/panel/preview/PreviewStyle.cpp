@@ -40,7 +40,11 @@ QFrame* separator(QWidget* parent) {
     return line;
 }
 
-QIcon symbol(const QString& name) { return SymbolIcons::icon(name.toStdString()); }
+void setSymbol(QAbstractButton* button, const QString& name) {
+    button->setProperty("symbol", name);
+    const int size = button->iconSize().height();
+    button->setIcon(SymbolIcons::inked(name.toStdString(), size, button->palette().color(QPalette::ButtonText)));
+}
 
 QPixmap tinted(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
     return SymbolIcons::tinted(name.toStdString(), size, color, devicePixelRatio);
@@ -52,16 +56,19 @@ QPushButton* barButton(const QString& title, const QString& symbolName, const QS
     button->setToolTip(tooltip);
     button->setFocusPolicy(Qt::NoFocus);
     if (!symbolName.isEmpty()) {
-        button->setIcon(symbol(symbolName));
         button->setIconSize(QSize(14, 14));
+        setSymbol(button, symbolName);
     }
     return button;
 }
 
 void makeDestructive(QPushButton* button) {
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0xd7, 0x2c, 0x2c));
+    // Styles shade a button's face up to about 40% lighter than the palette's colour.
+    const QColor face = palette.color(QPalette::Button).lighter(140);
+    palette.setColor(QPalette::ButtonText, PanelStyle::legible(PanelStyle::red, face, PanelStyle::textTarget));
     button->setPalette(palette);
+    if (const QString name = button->property("symbol").toString(); !name.isEmpty()) setSymbol(button, name);
 }
 
 void makeProminent(QPushButton* button) {

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QAbstractButton;
 class QFrame;
 class QLabel;
 class QPalette;
@@ -30,8 +31,9 @@ void makeSecondary(QLabel* label);
 // A one-pixel horizontal line in the palette's mid colour.
 QFrame* separator(QWidget* parent);
 
-// A named symbol of the panel's symbol set ("pin", "trash", …).
-QIcon symbol(const QString& name);
+// Gives a button a named symbol of the panel's symbol set ("pin", "trash", …) drawn in the
+// button's text colour, so it reads as well as the title beside it.
+void setSymbol(QAbstractButton* button, const QString& name);
 
 // The symbol drawn at `size` pixels square in `color`.
 QPixmap tinted(const QString& name, int size, const QColor& color, qreal devicePixelRatio);

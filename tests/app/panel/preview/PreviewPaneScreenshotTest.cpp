@@ -2,8 +2,9 @@
 // selected entries, each in a light and a dark palette, written to build/test-output (outside the repository).
 #include "PreviewFixture.h"
 
-#include "xdg/ImageFileThumbnailer.h"
+#include "Appearance.h"
 #include "TestImages.h"
+#include "xdg/ImageFileThumbnailer.h"
 #include "xdg/ThemeIconSource.h"
 
 #include <QDir>
@@ -15,34 +16,6 @@ namespace ostrel::test {
 namespace {
 
 namespace PT = PasteboardType;
-
-QPalette lightPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0xf4, 0xf4, 0xf6));
-    palette.setColor(QPalette::WindowText, QColor(0x1d, 0x1d, 0x1f));
-    palette.setColor(QPalette::Base, QColor(0xff, 0xff, 0xff));
-    palette.setColor(QPalette::Text, QColor(0x1d, 0x1d, 0x1f));
-    palette.setColor(QPalette::Button, QColor(0xfc, 0xfc, 0xfc));
-    palette.setColor(QPalette::ButtonText, QColor(0x1d, 0x1d, 0x1f));
-    palette.setColor(QPalette::Mid, QColor(0xd0, 0xd0, 0xd4));
-    palette.setColor(QPalette::Highlight, QColor(0x30, 0x7b, 0xf6));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
-}
-
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x24, 0x24, 0x27));
-    palette.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf4));
-    palette.setColor(QPalette::Base, QColor(0x1c, 0x1c, 0x1e));
-    palette.setColor(QPalette::Text, QColor(0xf2, 0xf2, 0xf4));
-    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3e));
-    palette.setColor(QPalette::ButtonText, QColor(0xf2, 0xf2, 0xf4));
-    palette.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4c));
-    palette.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xd6));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
-}
 
 TEST(PreviewPaneScreenshotTest, WritesPicturesOfEachKindInLightAndDark) {
     const QString outputFolder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
@@ -68,7 +41,7 @@ TEST(PreviewPaneScreenshotTest, WritesPicturesOfEachKindInLightAndDark) {
         {"colour", textSnapshot("#3A7BD5")},
         {"summary", textSnapshot("pinned and selected"), true},
     };
-    const std::pair<const char*, QPalette> palettes[] = {{"light", lightPalette()}, {"dark", darkPalette()}};
+    const std::pair<const char*, QPalette> palettes[] = {{"light", Appearance::light()}, {"dark", Appearance::dark()}};
 
     const DesktopFileIndex index({files.path() / "applications"});
     ThemeIconSource iconSource(index);

@@ -1,14 +1,14 @@
-#include "x11/WindowAppHints.h"
+#include "x11/X11WindowHints.h"
 
 #include "x11/XcbConnection.h"
 
 namespace ostrel {
 
-WindowAppHints readWindowAppHints(XcbConnection& connection, xcb_window_t window) {
+WindowAppHints readWindowAppHints(XcbConnection& c, xcb_window_t window) {
     WindowAppHints hints;
-    hints.gtkApplicationID = connection.textProperty(window, connection.atom("_GTK_APPLICATION_ID"));
-    hints.kdeDesktopFile = connection.textProperty(window, connection.atom("_KDE_NET_WM_DESKTOP_FILE"));
-    if (auto wmClass = connection.textProperty(window, XCB_ATOM_WM_CLASS)) {
+    hints.gtkApplicationID = c.textProperty(window, c.atom("_GTK_APPLICATION_ID"));
+    hints.kdeDesktopFile = c.textProperty(window, c.atom("_KDE_NET_WM_DESKTOP_FILE"));
+    if (auto wmClass = c.textProperty(window, XCB_ATOM_WM_CLASS)) {
         // Two strings, each ended by a NUL: the instance, then the class.
         const auto end = wmClass->find('\0');
         hints.wmClassInstance = wmClass->substr(0, end);

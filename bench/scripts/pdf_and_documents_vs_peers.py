@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""PDF pages and documents, ostrel's converters against pdftoppm and LibreOffice, in one run.
+
+Three tasks over files made for the run by pdf_document_bench: every page of a text-and-picture PDF
+(50 US Letter pages by default) to PNG at twice its size in points, first with everything held to one
+core (`taskset -c 0`; ostrel draws on one thread, pdftoppm as it always does), then with all cores
+(ostrel draws on as many threads as there are cores; pdftoppm runs once per core on its share of the
+pages); and a Word document of about 20 A4 pages to PDF, ostrel's document converter against
+`soffice --headless --convert-to pdf` started cold, with a profile of its own made afresh for each run.
+Each task runs --runs times per tool under /usr/bin/time; the table shows the medians of wall-clock
+time, CPU time (user + system) and peak resident memory (the largest single process), and each peer's
+figure divided by ostrel's. The page counts of both PDFs of the last task are printed below it, and the
+time one conversion of the Word document takes within a process that has converted it before, as in
+the running program. Run through bench/scripts/pdf_and_documents_vs_peers.
+"""
+
+import argparse
+import os
+import shlex
+import shutil
+import statistics
+import subprocess
+import tempfile
+
+
+def measure(command, output_dir):
+    """Runs `command` (a shell text) under /usr/bin/time; returns (wall s, cpu s, peak KiB, files written)."""
+    shutil.rmtree(output_dir, ignore_errors=True)
+    os.makedirs(output_dir)
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+        subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%e %U %S %M", "bash", "-c", command],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wall, user, system, peak = report.read().split()[-4:]
+    written = sum(len([f for f in files if not f.startswith(".")]) for _, _, files in os.walk(output_dir))
+    return float(wall), float(user) + float(system), int(peak), written
+
+
+def split_pdftoppm(pdf, pages, parts, out):
+    """pdftoppm once per part of the pages, all at once."""
+    size = -(-pages // parts)
+    runs = []
+    for first in range(1, pages + 1, size):
+        last = min(pages, first + size - 1)
+        runs.append(f"pdftoppm -png -r 144 -f {first} -l {last} {shlex.quote(pdf)} {shlex.quote(out)}/page &")
+    return " ".join(runs) + " wait"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tool", required=True, help="build/bench/bench/pdf_document_bench")
+    parser.add_argument("--pages", type=int, default=50)
+    parser.add_argument("--docx-pages", type=int, default=20)
+    parser.add_argument("--runs", type=int, default=3)
+    args = parser.parse_args()
+    cores = os.cpu_count() or 1
+
+    work = tempfile.mkdtemp(prefix="ostrel-pdf-bench-")
+    try:
+        pdf = os.path.join(work, "book.pdf")
+        docx = os.path.join(work, "report.docx")
+        out = os.path.join(work, "out")
+        subprocess.run([args.tool, "make-pdf", pdf, str(args.pages)], check=True)
+        subprocess.run([args.tool, "make-docx", docx, str(args.docx_pages)], check=True, stderr=subprocess.DEVNULL)
+        tool = shlex.quote(args.tool)
+        o = shlex.quote(out)
+        profiles = shlex.quote(os.path.join(work, "profiles"))
+        os.makedirs(os.path.join(work, "profiles"))
+
+        tasks = [
+            (f"{args.pages} pages, one core", args.pages, {
+                "ostrel": f"taskset -c 0 {tool} pages 1 png {o} {shlex.quote(pdf)}",
+                "pdftoppm": f"taskset -c 0 pdftoppm -png -r 144 {shlex.quote(pdf)} {o}/page",
+            }),
+            (f"{args.pages} pages, {cores} cores", args.pages, {
+                "ostrel": f"{tool} pages {cores} png {o} {shlex.quote(pdf)}",
+                "pdftoppm": split_pdftoppm(pdf, args.pages, cores, out),
+            }),
+            (f"DOCX to PDF", 1, {
+                "ostrel": f"{tool} document pdf {o} {shlex.quote(docx)}",
+                "LibreOffice": f"soffice -env:UserInstallation=file://$(mktemp -d -p {profiles}) --headless "
+                               f"--norestore --convert-to pdf --outdir {o} {shlex.quote(docx)}",
+            }),
+        ]
+
+        print(f"{args.pages}-page PDF and {args.docx_pages}-chapter Word document, median of {args.runs} runs; "
+              f"ratios are the peer's figure over ostrel's\n")
+        header = f"{'task':<24}{'tool':<13}{'wall s':>8}{'cpu s':>8}{'peak MiB':>10}{'wall x':>8}{'cpu x':>8}{'peak x':>8}"
+        print(header)
+        print("-" * len(header))
+        page_counts = {}
+        for title, expected, commands in tasks:
+            results = {}
+            for name, command in commands.items():
+                runs = [measure(command, out) for _ in range(args.runs)]
+                written = {r[3] for r in runs}
+                if written != {expected}:
+                    raise SystemExit(f"{name} wrote {written} files for '{title}', expected {expected}")
+                results[name] = tuple(statistics.median(r[i] for r in runs) for i in range(3))
+                if title == "DOCX to PDF":
+                    counted = subprocess.run([args.tool, "count-pages", os.path.join(out, "report.pdf")],
+                                             check=True, capture_output=True, text=True)
+                    page_counts[name] = int(counted.stdout)
+            base = results["ostrel"]
+            if "LibreOffice" in results:
+                lo_wall = results["LibreOffice"][0]
+            for name, (wall, cpu, peak) in results.items():
+                print(f"{title:<24}{name:<13}{wall:>8.2f}{cpu:>8.2f}{peak / 1024:>10.1f}"
+                      f"{wall / base[0]:>8.2f}{cpu / base[1]:>8.2f}{peak / base[2]:>8.2f}")
+            print()
+        print("PDF pages of the Word document: " + ", ".join(f"{name} {count}" for name, count in page_counts.items()))
+        # In the running program the libraries are loaded and the fonts known before a conversion starts.
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        warm = subprocess.run([args.tool, "document-warm", str(args.runs), out, docx], check=True,
+                              capture_output=True, text=True)
+        warm_seconds = float(warm.stdout)
+        print(f"DOCX to PDF within a running ostrel: {warm_seconds:.3f} s, "
+              f"LibreOffice cold takes {lo_wall / warm_seconds:.1f} times as long")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

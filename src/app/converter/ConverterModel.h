@@ -1,0 +1,227 @@
+#pragma once
+
+#include "Scheduler.h"
+#include "converter/ConverterPhase.h"
+#include "input/InputSelection.h"
+#include "registry/ConverterRegistry.h"
+#include "settings/Preferences.h"
+#include "vocabulary/ConversionOffer.h"
+#include "vocabulary/ConversionOutcome.h"
+#include "vocabulary/OfferGroup.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+
+class DesktopServices;
+class FileThumbnailer;
+class IconSource;
+
+// What the converter model works with. Every reference must outlive the model, and the registry
+// must also outlive the work the scheduler still runs.
+struct ConverterServices {
+    const ConverterRegistry& registry;  // the offers for a selection, and the runs
+    Scheduler& scheduler;               // the loading hint's delay; searches and thumbnails in the
+                                        // background; runs on threads of their own
+    IconSource& icons;                  // the header's file icon
+    FileThumbnailer& photos;            // the header's picture of an image
+    FileThumbnailer& drawings;          // the header's picture of an SVG drawing
+    DesktopServices& desktop;           // showing saved files in the file manager
+};
+
+// The model behind the converter: it turns dropped, picked or sent files into a selection, finds the
+// offers that fit the whole selection off the main thread, lets the user choose one, runs it on a
+// thread of its own with progress and cancellation, and keeps the outcome until it is cleared or new
+// files arrive. It also carries the drag state by which the status panel tells whether a drag has
+// reached it. Main thread only.
+//
+// Every field has a getter and a change signal, emitted only when an assignment changes the value.
+// The operations are grouped as in the source files: state, picking, choosing, clearing and the
+// finished run's actions (ConverterModel.cpp); the offer search, the header picture and the run
+// (ConverterModelWork.cpp).
+class ConverterModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // The offers of one group, as one row of the view.
+    struct Row {
+        OfferGroup group;
+        std::vector<ConversionOffer> offers;
+        bool operator==(const Row&) const = default;
+    };
+
+    using CopyResults = std::function<void(const std::vector<std::filesystem::path>& saved)>;
+    using OpenPanelCompletion = std::function<void(const QList<QUrl>& urls)>;
+    using PresentOpenPanel = std::function<void(OpenPanelCompletion done)>;
+
+    // How long an offer search runs before the view shows that it is reading the file.
+    static constexpr std::chrono::milliseconds loadingHintDelay{300};
+    // The longer side of a header picture, in pixels.
+    static constexpr int thumbnailPixels = 80;
+    // The size of a header's file icon, in pixels.
+    static constexpr int iconPixels = 64;
+
+    ConverterModel(Preferences& preferences, ConverterServices services, QObject* parent = nullptr);
+    // A run still going is asked to stop; its outcome and progress are dropped.
+    ~ConverterModel() override;
+
+    // ---- State
+
+    const ConverterPhase& phase() const { return phase_; }
+    // What the last accepted pick holds; absent when idle.
+    const std::optional<InputSelection>& selection() const { return selection_; }
+    // The offers for the selection, in the registry's order.
+    const std::vector<ConversionOffer>& offers() const { return offers_; }
+    // The saved files of the current outcome were handed to copyResults.
+    bool copied() const { return copied_; }
+    const std::optional<ConversionOffer>& chosen() const { return chosen_; }
+    // The header picture of the first supported file: its icon, or a picture of its content.
+    const std::optional<QImage>& thumbnail() const { return thumbnail_; }
+    // The thumbnail is a photo (shown filling its square) rather than an icon or a drawing.
+    bool thumbnailIsPhoto() const { return thumbnailIsPhoto_; }
+    // The offer of the current or last run; never cleared.
+    const std::optional<ConversionOffer>& runningOffer() const { return runningOffer_; }
+    // An offer search for the current selection is under way.
+    bool isLoadingOffers() const { return isLoadingOffers_; }
+    // The search has taken longer than loadingHintDelay.
+    bool showsLoadingHint() const { return showsLoadingHint_; }
+
+    // A drag carrying files is over the status panel. Turning it on counts a drag that entered.
+    bool isDropTargeted() const { return isDropTargeted_; }
+    void setDropTargeted(bool targeted);
+    // How many drags have reached the converter since it was made.
+    int dragsEntered() const { return dragsEntered_; }
+    // Counts a drop that arrives without a drag over the panel first (the tray icon's).
+    void countDragEntered();
+
+    // Puts converted files on the clipboard; does nothing until the application sets it.
+    CopyResults copyResults = [](const std::vector<std::filesystem::path>&) {};
+    // Asks the user for files and calls the completion with them (never with none); does nothing
+    // until the application sets it.
+    PresentOpenPanel presentOpenPanel = [](const OpenPanelCompletion&) {};
+
+    // ---- Derived values
+
+    // One row per group that has offers, in the groups' order, each holding its offers in order.
+    std::vector<Row> rows() const;
+    // Whether the JPG quality choice matters: for the chosen offer, else for any offer.
+    bool usesQuality() const;
+    // Whether the selection holds an SVG drawing.
+    bool usesSVGScale() const;
+    // The note on files left out of the selection, or absent.
+    std::optional<std::string> skippedNote() const;
+    // The line on a finished run and the line on its failures.
+    std::string summary(const ConversionOutcome& outcome) const;
+    std::optional<std::string> failureLine(const ConversionOutcome& outcome) const;
+
+    // ---- Operations
+
+    // Accepts new files unless a run is under way. Only local file URLs count; without any, nothing
+    // changes. Supported files start an offer search; a pick without any shows why.
+    void pick(const QList<QUrl>& urls);
+    // Chooses the offer, or unchooses it when it is the chosen one. Ignored during a run.
+    void choose(const ConversionOffer& offer);
+    // Converts the selection's files with the offer, unless there are none or a run is under way.
+    void run(const ConversionOffer& offer);
+    // Asks the run to stop; it ends, finished, once the converter has stopped.
+    void cancel();
+    // Back to the drop zone, unless a run is under way. The header picture stays.
+    void clear();
+    // Hands the saved files of a finished run to copyResults.
+    void copy();
+    // Shows the saved files of a finished run in the file manager.
+    void showInFileManager();
+    // Asks presentOpenPanel for files and picks them.
+    void chooseFiles();
+
+signals:
+    void phaseChanged();
+    void selectionChanged();
+    void offersChanged();
+    void copiedChanged();
+    void chosenChanged();
+    void thumbnailChanged();
+    void thumbnailIsPhotoChanged();
+    void runningOfferChanged();
+    void isLoadingOffersChanged();
+    void showsLoadingHintChanged();
+    void isDropTargetedChanged();
+    void dragsEnteredChanged();
+
+private:
+    struct Search;
+    struct Run;
+
+    // Assigns and signals when the value differs.
+    template <typename T>
+    void assign(T& field, T value, void (ConverterModel::*changed)()) {
+        if (field == value) return;
+        field = std::move(value);
+        emit(this->*changed)();
+    }
+
+    void setPhase(ConverterPhase phase) { assign(phase_, std::move(phase), &ConverterModel::phaseChanged); }
+    void setSelection(std::optional<InputSelection> selection) {
+        assign(selection_, std::move(selection), &ConverterModel::selectionChanged);
+    }
+    void setOffers(std::vector<ConversionOffer> offers) { assign(offers_, std::move(offers), &ConverterModel::offersChanged); }
+    void setCopied(bool copied) { assign(copied_, copied, &ConverterModel::copiedChanged); }
+    void setChosen(std::optional<ConversionOffer> offer) { assign(chosen_, std::move(offer), &ConverterModel::chosenChanged); }
+    void setThumbnail(std::optional<QImage> image, bool isPhoto);
+    void setRunningOffer(ConversionOffer offer) {
+        assign(runningOffer_, std::optional(std::move(offer)), &ConverterModel::runningOfferChanged);
+    }
+    void setLoadingOffers(bool loading) { assign(isLoadingOffers_, loading, &ConverterModel::isLoadingOffersChanged); }
+    void setShowsLoadingHint(bool shows) { assign(showsLoadingHint_, shows, &ConverterModel::showsLoadingHintChanged); }
+
+    static QString pathText(const std::filesystem::path& path);
+    // The saved files of the finished run, or none.
+    const std::vector<std::filesystem::path>* savedFiles() const;
+
+    // ConverterModelWork.cpp
+    void startSearch();
+    void endSearch(const std::shared_ptr<Search>& search, std::vector<ConversionOffer> offers);
+    // Stops the search under way, if any, and its hint; the loading flags are the caller's.
+    void stopSearch();
+    void loadThumbnail(const std::optional<InputFile>& file);
+    void applyThumbnail(const InputFile& file, std::optional<QImage> image, bool isPhoto);
+    // Called from the run's threads: keeps the latest report and wakes the main thread once.
+    static void report(const std::shared_ptr<Run>& run, double done, int total);
+    void applyProgress(const std::shared_ptr<Run>& run);
+    void finish(ConversionOutcome outcome);
+
+    Preferences& preferences_;
+    ConverterServices services_;
+
+    ConverterPhase phase_ = ConverterPhase::Idle{};
+    std::optional<InputSelection> selection_;
+    std::vector<ConversionOffer> offers_;
+    bool copied_ = false;
+    std::optional<ConversionOffer> chosen_;
+    std::optional<QImage> thumbnail_;
+    bool thumbnailIsPhoto_ = false;
+    std::optional<ConversionOffer> runningOffer_;
+    bool isLoadingOffers_ = false;
+    bool showsLoadingHint_ = false;
+    bool isDropTargeted_ = false;
+    int dragsEntered_ = 0;
+
+    // The search for the current selection while it runs, and its hint's timer.
+    std::shared_ptr<Search> search_;
+    ScheduledTask hintTask_;
+    // The run under way; absent outside the working phase.
+    std::shared_ptr<Run> run_;
+};
+
+} // namespace ostrel

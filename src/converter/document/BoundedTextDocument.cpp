@@ -1,0 +1,42 @@
+#include "document/Document.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QUrl>
+
+namespace ostrel {
+
+bool BoundedTextDocument::reservePictureBytes(std::int64_t bytes) {
+    if (bytes < 0 || bytes > pictureBytesLeft_) {
+        overLimits_ = true;
+        return false;
+    }
+    pictureBytesLeft_ -= bytes;
+    return true;
+}
+
+QVariant BoundedTextDocument::loadResource(int type, const QUrl& name) {
+    if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0) return {};
+    // data:[<type>][;base64],<data>
+    const QByteArray url = name.toEncoded();
+    const qsizetype comma = url.indexOf(',');
+    if (comma < 0) return {};
+    const QByteArray header = url.mid(5, comma - 5);
+    QByteArray data = QByteArray::fromPercentEncoding(url.mid(comma + 1));
+    if (header.endsWith(";base64")) data = QByteArray::fromBase64(data);
+    if (type == QTextDocument::ImageResource) {
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (!size.isValid() || !reservePictureBytes(std::int64_t{size.width()} * size.height() * 4)) return {};
+        QImage image = reader.read();
+        if (image.isNull()) return {};
+        return image;
+    }
+    if (type == QTextDocument::StyleSheetResource) return QString::fromUtf8(data);
+    return {};
+}
+
+} // namespace ostrel

@@ -1,0 +1,76 @@
+#include "document/DocumentConverter.h"
+
+#include "document/PDFTypesetter.h"
+#include "output/OutputWriter.h"
+#include "registry/RunEach.h"
+#include "text/WhiteSpace.h"
+#include "vocabulary/ConversionError.h"
+
+#include <QTextDocument>
+
+namespace ostrel {
+
+namespace {
+
+// The characters the text document marks its own structure with.
+constexpr char16_t frameStart = 0xFDD0;
+constexpr char16_t frameEnd = 0xFDD1;
+
+} // namespace
+
+const InputKindSet& DocumentConverter::accepts() const {
+    static const InputKindSet kinds{InputKind::document};
+    return kinds;
+}
+
+std::vector<ConversionOffer> DocumentConverter::offers(const std::vector<InputFile>& files, std::stop_token) const {
+    const OfferGroup group = files.size() == 1 ? OfferGroup::to : OfferGroup::eachTo;
+    return {ConversionOffer(Conversion::document(DocumentOutput::pdf), group, "PDF"),
+            ConversionOffer(Conversion::document(DocumentOutput::plainText), group, "Text",
+                            "Only the words, without fonts, pictures or layout.")};
+}
+
+bool DocumentConverter::handles(const Conversion& conversion) const {
+    return conversion.caseOf() == Conversion::Case::document;
+}
+
+std::string DocumentConverter::characters(const QTextDocument& document, bool withPictures) {
+    const QString text = document.toRawText();
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QChar::ObjectReplacementCharacter && !withPictures) continue;
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == frameStart || c == frameEnd) {
+            kept.append(u'\n');
+        } else {
+            kept.append(c);
+        }
+    }
+    return kept.toStdString();
+}
+
+Bytes DocumentConverter::convert(const InputFile& file, DocumentOutput output, std::stop_token stop) const {
+    Document document = reader_.read(file, stop);
+    // Pictures are content of a PDF, but leave nothing in plain text.
+    const std::string text = characters(*document.text, output == DocumentOutput::pdf);
+    if (trimmingWhiteSpace(text).empty()) throw ConversionError::emptyDocument();
+    if (output == DocumentOutput::plainText) return Bytes(text.begin(), text.end());
+    return PDFTypesetter::typeset(*document.text, document.layout, QString::fromStdString(file.baseName()));
+}
+
+ConversionOutcome DocumentConverter::run(const Conversion& conversion, const std::vector<InputFile>& files,
+                                         const ConversionSettings& settings, const ProgressCallback& progress,
+                                         std::stop_token stop) const {
+    const auto output = conversion.documentOutput();
+    if (conversion.caseOf() != Conversion::Case::document || !output) return {};
+    const OutputWriter writer(*calls_);
+    return runEach(
+        files, progress,
+        [&](const InputFile& file, const FractionCallback&) {
+            const std::filesystem::path folder = OutputWriter::directory(file.url, settings.destination);
+            return writer.write(convert(file, *output, stop), file.baseName(), fileExtension(*output), folder);
+        },
+        stop);
+}
+
+} // namespace ostrel

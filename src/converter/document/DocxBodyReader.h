@@ -1,0 +1,61 @@
+#pragma once
+
+#include "document/DocxPackage.h"
+#include "document/DocxStyles.h"
+
+#include <QTextCursor>
+
+#include <map>
+#include <utility>
+
+namespace pugi {
+class xml_node;
+}
+
+class QTextList;
+
+namespace ostrel {
+
+class BoundedTextDocument;
+
+// Writes the body of a Word document into a text document: paragraphs with their alignment,
+// spacing and indents, runs with their fonts, sizes, weight, slant, underline and colour, line and
+// page breaks, numbered and bulleted lists, simple tables and inline pictures.
+class DocxBodyReader {
+public:
+    // `textWidth`: the width of the page's text area in pixels of 1/96 inch, for tables' widths.
+    DocxBodyReader(BoundedTextDocument& document, const DocxPackage& package, const DocxStyles& styles,
+                   double textWidth);
+
+    // Throws ConversionError::unreadableDocument when the body passes the limits of DocumentLimits.
+    void read(const pugi::xml_node& body);
+
+private:
+    void blocks(const pugi::xml_node& container, int depth);
+    void paragraph(const pugi::xml_node& node, int depth);
+    void inlineContent(const pugi::xml_node& parent, const ParagraphProperties& paragraph, int depth);
+    void run(const pugi::xml_node& node, const ParagraphProperties& paragraph);
+    void table(const pugi::xml_node& node, int depth);
+    void picture(const pugi::xml_node& drawing);
+
+    // Starts the next paragraph: the empty block the cursor stands in, or a new one.
+    void startBlock(QTextBlockFormat format, const QTextCharFormat& mark);
+    void pageBreak();
+    void lineBreak();
+    void joinList(const ParagraphProperties& paragraph);
+    void countLine();
+
+    BoundedTextDocument& document_;
+    const DocxPackage& package_;
+    const DocxStyles& styles_;
+    double textWidth_;
+    QTextCursor cursor_;
+    bool freshBlock_ = true;      // the cursor stands in an empty block no paragraph has taken yet
+    bool blockHasContent_ = false;
+    bool breakBeforeNext_ = false;  // a section ended: the next paragraph starts a page
+    int lines_ = 0;
+    int pictures_ = 0;
+    std::map<std::pair<int, int>, QTextList*> lists_;
+};
+
+} // namespace ostrel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "document/Document.h"
+
+#include <filesystem>
+
+namespace ostrel {
+
+// Reads a Word document (.docx) of our own accord: its body into a text document, and the paper
+// size and margins of its last section. Nothing outside the package is opened, XML entities are
+// never expanded, and the package may inflate to a bounded size only.
+namespace DocxReader {
+
+// Throws ConversionError::unreadableDocument when the file is not a Word document we can read or
+// passes the limits of a document.
+Document read(const std::filesystem::path& file);
+
+} // namespace DocxReader
+
+} // namespace ostrel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/Bytes.h"
+#include "document/Document.h"
+
+namespace ostrel {
+
+// Plain-text and HTML documents, read into text documents on A4 pages with 72-point margins.
+namespace TextReaders {
+
+// Plain text decoded as TextDecoding::plainText says. Throws ConversionError::unreadableDocument
+// when it has more lines than a document may.
+Document plainText(const Bytes& bytes);
+
+// HTML decoded as TextDecoding::html says and read by the text document's HTML reader, which
+// loads nothing from outside. Throws ConversionError::unreadableDocument when it has more
+// paragraphs than a document may.
+Document html(const Bytes& bytes);
+
+} // namespace TextReaders
+
+} // namespace ostrel

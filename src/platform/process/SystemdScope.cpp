@@ -1,0 +1,79 @@
+#include "process/SystemdScope.h"
+
+#include <optional>
+
+namespace ostrel {
+namespace {
+
+// "\x2d" and the other \xNN escapes of systemd unit names.
+std::string unescaped(std::string_view name) {
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 && hex(name[i + 3]) >= 0) {
+            out.push_back(static_cast<char>(hex(name[i + 2]) * 16 + hex(name[i + 3])));
+            i += 3;
+        } else {
+            out.push_back(name[i]);
+        }
+    }
+    return out;
+}
+
+// "[<launcher>-]<id>" of an application unit's name, or absent for any other unit.
+std::optional<std::string_view> launcherAndID(std::string_view unit) {
+    constexpr std::string_view prefix = "app-";
+    if (!unit.starts_with(prefix)) return std::nullopt;
+    unit.remove_prefix(prefix.size());
+    if (unit.ends_with(".scope")) {
+        unit.remove_suffix(6);
+        const auto dash = unit.rfind('-'); // the random part
+        if (dash == std::string_view::npos || dash == 0) return std::nullopt;
+        unit = unit.substr(0, dash);
+    } else if (unit.ends_with(".service")) {
+        unit.remove_suffix(8);
+        unit = unit.substr(0, unit.find('@'));
+    } else {
+        return std::nullopt;
+    }
+    if (unit.empty()) return std::nullopt;
+    return unit;
+}
+
+} // namespace
+
+std::vector<std::string> systemdScopeAppIDs(std::string_view cgroup) {
+    // Every line is "hierarchy:controllers:path"; the unified hierarchy ("0::") and systemd's own
+    // ("name=systemd") both show the unit. The unit nearest the process wins.
+    while (!cgroup.empty()) {
+        const auto end = cgroup.find('\n');
+        std::string_view line = cgroup.substr(0, end);
+        cgroup = end == std::string_view::npos ? std::string_view{} : cgroup.substr(end + 1);
+        const auto firstColon = line.find(':');
+        const auto secondColon = firstColon == std::string_view::npos ? firstColon : line.find(':', firstColon + 1);
+        if (secondColon == std::string_view::npos) continue;
+        std::string_view path = line.substr(secondColon + 1);
+        while (!path.empty()) {
+            const auto slash = path.rfind('/');
+            const std::string_view unit = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
+            const auto name = launcherAndID(unit);
+            if (!name) continue;
+            std::vector<std::string> ids;
+            if (const auto dash = name->find('-'); dash != std::string_view::npos && dash + 1 < name->size()) {
+                ids.push_back(unescaped(name->substr(dash + 1)));
+            }
+            ids.push_back(unescaped(*name));
+            return ids;
+        }
+    }
+    return {};
+}
+
+} // namespace ostrel

@@ -1,0 +1,19 @@
+// Gives the converter's tests a QApplication, which widgets, icons and pictures need; they run on
+// Qt's offscreen platform.
+#include "QtApplicationEnvironment.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace {
+
+// No icon theme: the symbols are our own drawings, the same on every machine.
+void withoutIconTheme() {
+    QIcon::setThemeSearchPaths({});
+    QIcon::setThemeName(QString());
+}
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ostrel::test::addQtApplicationEnvironment<QApplication>("app-converter-tests", withoutIconTheme);
+
+} // namespace

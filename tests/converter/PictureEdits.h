@@ -1,0 +1,109 @@
+#pragma once
+
+// Changes to encoded picture files that their encoders cannot make: the resolution taken out of a
+// PNG or a WebP, a TIFF's resolution made one no picture should state.
+
+#include "base/Bytes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace ostrel::test {
+
+inline std::uint32_t bigEndian32(const Bytes& b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
+           b[at + 3];
+}
+
+// The PNG without its pHYs chunk.
+inline Bytes withoutPNGResolution(const Bytes& png) {
+    Bytes out(png.begin(), png.begin() + 8);
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const std::size_t length = bigEndian32(png, at);
+        if (std::memcmp(&png[at + 4], "pHYs", 4) != 0) {
+            const auto from = png.begin() + static_cast<long>(at);
+            out.insert(out.end(), from, from + static_cast<long>(12 + length));
+        }
+        at += 12 + length;
+    }
+    return out;
+}
+
+// The WebP without its Exif and XMP chunks (libvips writes an Exif block, with a resolution, into
+// every WebP).
+inline Bytes withoutWebPMetadata(const Bytes& webp) {
+    auto u32 = [](const Bytes& b, std::size_t at) {
+        return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
+               (std::uint32_t{b[at + 3]} << 24);
+    };
+    if (webp.size() < 12 || std::memcmp(webp.data(), "RIFF", 4) != 0) throw std::runtime_error("not a WebP");
+    Bytes out(webp.begin(), webp.begin() + 12);
+    std::size_t at = 12;
+    while (at + 8 <= webp.size()) {
+        const std::size_t length = u32(webp, at + 4);
+        const std::size_t whole = 8 + length + (length & 1);
+        const bool metadata = std::memcmp(&webp[at], "EXIF", 4) == 0 || std::memcmp(&webp[at], "XMP ", 4) == 0;
+        if (!metadata) {
+            const auto from = webp.begin() + static_cast<long>(at);
+            out.insert(out.end(), from, from + static_cast<long>(std::min(whole, webp.size() - at)));
+            if (std::memcmp(&webp[at], "VP8X", 4) == 0) out[out.size() - whole + 8] &= ~std::uint8_t{0x0C};
+        }
+        at += whole;
+    }
+    const std::uint32_t riff = static_cast<std::uint32_t>(out.size() - 8);
+    for (int i = 0; i < 4; ++i) out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riff >> (8 * i));
+    return out;
+}
+
+// How `withTIFFResolution` states the resolution.
+enum class TIFFResolution {
+    zeroDenominator,  // the fractions 72/0
+    noNumber,         // the fractions 0/0
+    infiniteFloat,    // floats of infinite value instead of fractions
+};
+
+// A little-endian TIFF (as libvips writes it) whose XResolution and YResolution entries state
+// `resolution`. Throws when the file has no such entries.
+inline Bytes withTIFFResolution(Bytes tiff, TIFFResolution resolution) {
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(tiff[at] | (tiff[at + 1] << 8)); };
+    auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) tiff[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    if (tiff.size() < 8 || tiff[0] != 'I' || tiff[1] != 'I') throw std::runtime_error("not a little-endian TIFF");
+    const std::size_t directory = u32(4);
+    const std::uint32_t entries = u16(directory);
+    int changed = 0;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + 12 * i;
+        const std::uint32_t tag = u16(entry);
+        if (tag != 0x011A && tag != 0x011B) continue;  // XResolution, YResolution
+        switch (resolution) {
+        case TIFFResolution::zeroDenominator:
+        case TIFFResolution::noNumber: {
+            const std::size_t fraction = u32(entry + 8);  // a RATIONAL lies outside the entry
+            put32(fraction, resolution == TIFFResolution::zeroDenominator ? 72 : 0);
+            put32(fraction + 4, 0);
+            break;
+        }
+        case TIFFResolution::infiniteFloat: {
+            tiff[entry + 2] = 11;  // FLOAT, one value, held in the entry itself
+            tiff[entry + 3] = 0;
+            const float infinity = std::numeric_limits<float>::infinity();
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &infinity, sizeof bits);
+            put32(entry + 8, bits);
+            break;
+        }
+        }
+        ++changed;
+    }
+    if (changed != 2) throw std::runtime_error("no resolution entries in the TIFF");
+    return tiff;
+}
+
+} // namespace ostrel::test

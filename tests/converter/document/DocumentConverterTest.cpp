@@ -1,0 +1,268 @@
+#include "document/DocumentConverter.h"
+
+#include "FailurePrinting.h"
+#include "LibreOfficeRunner.h"
+#include "PDFFacts.h"
+#include "ProgressRecorder.h"
+#include "TempFolder.h"
+#include "WordPackages.h"
+#include "vocabulary/CancellationError.h"
+#include "vocabulary/ConversionError.h"
+#include "vocabulary/DocumentFormat.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <thread>
+
+namespace ostrel {
+namespace {
+
+using test::paragraphXML;
+using test::ProgressRecorder;
+using test::readFile;
+using test::WordParts;
+using test::writeFile;
+
+const std::string unreadable = "Ostrel couldn't read this document.";
+const std::string empty = "This document has no text.";
+const std::string docxType(DocumentFormat::docx);
+
+std::string pngText(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data.toStdString();
+}
+
+class DocumentConverterTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    ProgressRecorder progress;
+
+    InputFile file(const std::string& name, const Bytes& bytes, const std::string& type) {
+        writeFile(folder / name, bytes);
+        return InputFile{folder / name, InputKind::document, type};
+    }
+    InputFile word(const std::string& name, const WordParts& parts) { return file(name, test::wordPackage(parts), docxType); }
+    InputFile word(const std::string& name, const std::string& body) {
+        WordParts parts;
+        parts.body = body;
+        return word(name, parts);
+    }
+
+    ConversionOutcome run(const std::vector<InputFile>& files, DocumentOutput output,
+                          const DocumentConverter& converter = DocumentConverter(), ConversionSettings settings = {}) {
+        return converter.run(Conversion::document(output), files, settings, progress.callback(), {});
+    }
+
+    // The file converted to text, or the message it fails with.
+    std::string text(const InputFile& input, const DocumentConverter& converter = DocumentConverter()) {
+        try {
+            return toString(converter.convert(input, DocumentOutput::plainText));
+        } catch (const ConversionError& error) {
+            return "failed: " + error.errorDescription();
+        }
+    }
+
+    test::PDFFacts pdf(const InputFile& input) {
+        const auto facts = test::readPDFFacts(DocumentConverter().convert(input, DocumentOutput::pdf));
+        EXPECT_TRUE(facts);
+        return facts.value_or(test::PDFFacts{});
+    }
+};
+
+TEST_F(DocumentConverterTest, OffersPDFThenTextForOneOrEachDocument) {
+    const DocumentConverter converter;
+    const InputFile one{"/p/a.docx", InputKind::document, docxType};
+    const std::string note = "Only the words, without fonts, pictures or layout.";
+    EXPECT_EQ(converter.offers({one}, {}),
+              (std::vector<ConversionOffer>{ConversionOffer(Conversion::document(DocumentOutput::pdf), OfferGroup::to, "PDF"),
+                                            ConversionOffer(Conversion::document(DocumentOutput::plainText), OfferGroup::to,
+                                                            "Text", note)}));
+    EXPECT_EQ(converter.offers({one, one}, {}),
+              (std::vector<ConversionOffer>{
+                  ConversionOffer(Conversion::document(DocumentOutput::pdf), OfferGroup::eachTo, "PDF"),
+                  ConversionOffer(Conversion::document(DocumentOutput::plainText), OfferGroup::eachTo, "Text", note)}));
+    EXPECT_TRUE(converter.handles(Conversion::document(DocumentOutput::plainText)));
+    EXPECT_FALSE(converter.handles(Conversion::pdfToWord()));
+    EXPECT_EQ(run({one}, DocumentOutput::pdf, converter).saved.size(), 0u);
+    EXPECT_EQ(converter.run(Conversion::pdfToWord(), {one}, {}, progress.callback(), {}), ConversionOutcome{});
+}
+
+TEST_F(DocumentConverterTest, EachDocumentIsWrittenUnderAFreeNameAndABrokenOneFailsAlone) {
+    WordParts letter;
+    letter.body = paragraphXML("Dear reader,") + paragraphXML("Kind regards") + test::sectionXML(12240, 15840, 1440, 1440, 1440, 1440);
+    const InputFile good = word("letter.docx", letter);
+    const InputFile broken = file("broken.docx", toBytes("PK\x03\x04 not really"), docxType);
+    writeFile(folder / "letter.pdf", "taken");
+
+    const auto outcome = run({broken, good}, DocumentOutput::pdf);
+    EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "letter (1).pdf"});
+    EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"broken.docx", unreadable}}));
+    EXPECT_EQ(progress.calls(), ProgressRecorder::steps({0, 1, 2}, 2));
+    EXPECT_EQ(readFile(folder / "letter.pdf"), toBytes("taken"));
+
+    const auto facts = test::readPDFFacts(readFile(outcome.saved[0]));
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->title, "letter");
+    EXPECT_EQ(facts->creator, "Ostrel");
+    ASSERT_EQ(facts->pages.size(), 1u);
+    EXPECT_DOUBLE_EQ(facts->pages[0].width, 612);
+    EXPECT_DOUBLE_EQ(facts->pages[0].height, 792);
+    ASSERT_TRUE(facts->pages[0].firstCharacter);
+    EXPECT_NEAR(facts->pages[0].firstCharacter->x1, 72, 1.5);
+    EXPECT_NEAR(facts->pages[0].firstCharacter->y1, 72, 4);
+    EXPECT_EQ(facts->pages[0].text, "Dear reader,\nKind regards");
+
+    const auto asText = run({good}, DocumentOutput::plainText);
+    ASSERT_EQ(asText.saved, std::vector<std::filesystem::path>{folder / "letter.txt"});
+    EXPECT_EQ(toString(readFile(asText.saved[0])), "Dear reader,\nKind regards");
+}
+
+TEST_F(DocumentConverterTest, TheTextOutputIsCompleteUntrimmedUTF8) {
+    EXPECT_EQ(text(word("padded.docx", paragraphXML("  ünïcödé  \t") + paragraphXML(""))), "  ünïcödé  \t\n");
+    EXPECT_EQ(text(file("page.html", toBytes("<p>caf\xE9</p><p>two</p>"), "public.html")), "café\ntwo");
+}
+
+TEST_F(DocumentConverterTest, OnlyWhiteSpaceIsEmptyForBothOutputsAndNothingIsWritten) {
+    const InputFile blank = word("blank.docx", paragraphXML("   \t ") + "<w:p><w:r><w:br/></w:r></w:p>" + paragraphXML(""));
+    for (const DocumentOutput output : allDocumentOutputs) {
+        const auto outcome = run({blank}, output);
+        EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"blank.docx", empty}}));
+        EXPECT_TRUE(outcome.saved.empty());
+    }
+    EXPECT_EQ(test::listFolder(folder.path()), (std::set<std::string>{"blank.docx"}));
+}
+
+TEST_F(DocumentConverterTest, ADocumentOfPicturesOnlyMakesAPDFButNoText) {
+    WordParts parts;
+    parts.relationships = {{"rIdPicture", test::imageRelationship, "media/p.png"}};
+    parts.files["word/media/p.png"] = pngText(40, 20);
+    parts.body = "<w:p>" + test::pictureXML("rIdPicture", 40, 20) + "</w:p>";
+    const InputFile pictures = word("album.docx", parts);
+
+    const auto asPDF = run({pictures}, DocumentOutput::pdf);
+    ASSERT_EQ(asPDF.saved, std::vector<std::filesystem::path>{folder / "album.pdf"});
+    const auto facts = test::readPDFFacts(readFile(asPDF.saved[0]));
+    ASSERT_TRUE(facts);
+    ASSERT_EQ(facts->pages.size(), 1u);
+    EXPECT_EQ(facts->pages[0].pictures.size(), 1u);
+
+    const auto asText = run({pictures}, DocumentOutput::plainText);
+    EXPECT_EQ(asText.failures, (std::vector<ConversionFailure>{{"album.docx", empty}}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "album.txt"));
+}
+
+TEST_F(DocumentConverterTest, HTMLIsTypesetOnA4AndLoadsNothingFromOutside) {
+    writeFile(folder / "secret.png", toBytes(pngText(30, 30)));
+    writeFile(folder / "style.css", "p { margin-left: 300px; }");
+    const std::string inlinePicture = QByteArray::fromStdString(pngText(12, 12)).toBase64().toStdString();
+    const std::string html = "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body>"
+                             "<p>Words</p><img src=\"secret.png\"><img src=\"file://" + (folder / "secret.png").string() +
+                             "\"><img src=\"http://127.0.0.1:9/x.png\"><img src=\"data:image/png;base64," + inlinePicture +
+                             "\"></body></html>";
+    const test::PDFFacts facts = pdf(file("page.html", toBytes(html), "public.html"));
+    ASSERT_EQ(facts.pages.size(), 1u);
+    EXPECT_NEAR(facts.pages[0].width, PageLayout::a4Width, 0.5);
+    EXPECT_NEAR(facts.pages[0].height, PageLayout::a4Height, 0.5);
+    EXPECT_EQ(facts.pages[0].pictures.size(), 1u);  // only the one written into the page itself
+    ASSERT_TRUE(facts.pages[0].firstCharacter);
+    EXPECT_NEAR(facts.pages[0].firstCharacter->x1, 72, 1.5);  // the style sheet beside it was not read
+}
+
+TEST_F(DocumentConverterTest, AFileOfAnotherTypeIsReadByWhatItHolds) {
+    EXPECT_EQ(text(file("notes.rtf", toBytes("just plain words\n"), "public.rtf")), "just plain words\n");
+    EXPECT_EQ(text(file("wide.rtf", Bytes{0xFF, 0xFE, 'h', 0, 'i', 0}, "public.rtf")), "hi");
+    EXPECT_EQ(text(file("old.rtf", toBytes("na\xEFve"), "public.rtf")), "naïve");
+    EXPECT_EQ(text(file("page.rtf", toBytes("<!DOCTYPE html><html><body><p>marked up</p></body></html>"), "public.rtf")),
+              "marked up");
+    WordParts parts;
+    parts.body = paragraphXML("zipped words");
+    EXPECT_EQ(text(file("renamed.rtf", test::wordPackage(parts), "public.rtf")), "zipped words");
+    EXPECT_EQ(text(file("binary.rtf", Bytes{0x89, 'P', 'N', 'G', 0, 0, 0, 13}, "public.rtf")), "failed: " + unreadable);
+}
+
+TEST_F(DocumentConverterTest, WithoutLibreOfficeRTFAndDOCFailWhileOtherDocumentsConvert) {
+    const DocumentConverter converter{DocumentReader(OfficeConverter(std::nullopt))};
+    const InputFile rtf = file("memo.rtf", toBytes("{\\rtf1\\ansi Hello}"), "public.rtf");
+    const InputFile doc = file("old.doc", toBytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"), "com.microsoft.word.doc");
+    const InputFile good = word("fine.docx", paragraphXML("fine"));
+    const auto outcome = run({rtf, doc, good}, DocumentOutput::plainText, converter);
+    EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"memo.rtf", unreadable}, {"old.doc", unreadable}}));
+    EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "fine.txt"});
+}
+
+TEST_F(DocumentConverterTest, AnOfficeConversionThatTakesTooLongIsGivenUpAndOneThatIsCancelledStopsTheRun) {
+    // A stand-in for LibreOffice that never finishes.
+    const std::filesystem::path slow = folder / "slow-office";
+    writeFile(slow, "#!/bin/sh\nsleep 60\n");
+    ::chmod(slow.c_str(), 0755);
+    const InputFile rtf = file("memo.rtf", toBytes("{\\rtf1\\ansi Hello}"), "public.rtf");
+
+    const OfficeConverter impatient(slow, std::chrono::milliseconds(200));
+    EXPECT_THROW(impatient.read(rtf.url, "rtf", {}), ConversionError);
+
+    std::stop_source stop;
+    stop.request_stop();
+    const OfficeConverter patient(slow);
+    EXPECT_THROW(patient.read(rtf.url, "rtf", stop.get_token()), CancellationError);
+    const auto outcome = DocumentConverter(DocumentReader(patient))
+                             .run(Conversion::document(DocumentOutput::pdf), {rtf}, {}, progress.callback(), stop.get_token());
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(outcome.failures.empty());
+}
+
+TEST_F(DocumentConverterTest, DocumentsConvertOnAWorkerThreadAsInTheProgram) {
+    const InputFile docx = word("memo.docx", paragraphXML("from a worker"));
+    const InputFile html = file("page.html", toBytes("<p>also <b>here</b></p>"), "public.html");
+    ConversionOutcome outcome;
+    std::thread worker([&] { outcome = run({docx, html}, DocumentOutput::pdf); });
+    worker.join();
+    EXPECT_TRUE(outcome.failures.empty());
+    ASSERT_EQ(outcome.saved, (std::vector<std::filesystem::path>{folder / "memo.pdf", folder / "page.pdf"}));
+    const auto memo = test::readPDFFacts(readFile(outcome.saved[0]));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->allText(), "from a worker\n");
+}
+
+TEST_F(DocumentConverterTest, AFolderThatIsGoneFailsEachDocument) {
+    const auto outcome = run({word("a.docx", paragraphXML("a"))}, DocumentOutput::plainText, DocumentConverter(),
+                             ConversionSettings{.destination = OutputDestination::folder(folder / "gone")});
+    EXPECT_EQ(outcome.failures,
+              (std::vector<ConversionFailure>{{"a.docx", ConversionError::folderMissing("gone").errorDescription()}}));
+}
+
+TEST_F(DocumentConverterTest, RTFAndDOCAreReadThroughLibreOffice) {
+    OSTREL_REQUIRE_LIBREOFFICE();
+    const InputFile rtf = file("memo.rtf", toBytes("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
+                                                   "Hello {\\b bold} world\\par Second line\\par}"),
+                               "public.rtf");
+    const Document read = DocumentReader().read(rtf);
+    EXPECT_EQ(DocumentConverter::characters(*read.text, false), "Hello bold world\nSecond line");
+    bool boldFound = false;
+    for (QTextBlock block = read.text->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().text().contains("bold")) boldFound = it.fragment().charFormat().fontWeight() == QFont::Bold;
+        }
+    }
+    EXPECT_TRUE(boldFound);
+
+    // A Word 97–2003 file, made by LibreOffice from a Word document of ours.
+    const InputFile source = word("source.docx", paragraphXML("From an old format") + paragraphXML("second"));
+    const auto doc = test::convertWithLibreOffice(source.url, "doc:MS Word 97", "doc", folder / "lo");
+    ASSERT_TRUE(doc) << "LibreOffice could not write a .doc file";
+    const InputFile old{*doc, InputKind::document, std::string(DocumentFormat::doc)};
+    EXPECT_EQ(text(old), "From an old format\nsecond");
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "process/ApplicationResolver.h"
+
+#include <map>
+
+namespace ostrel {
+
+// Names the applications a test sets, by process id; every other process belongs to none.
+class FakeApplicationResolver final : public ApplicationResolver {
+public:
+    std::map<std::int32_t, AppBundle> applications;
+    int calls = 0;
+
+    void resolve(std::vector<ProcessSample>& samples) override {
+        ++calls;
+        for (auto& sample : samples) {
+            const auto found = applications.find(sample.pid);
+            sample.app = found == applications.end() ? std::nullopt : std::optional<AppBundle>(found->second);
+        }
+    }
+};
+
+} // namespace ostrel
