@@ -49,6 +49,13 @@ int main(int argc, char** argv) {
     };
     for (std::size_t i = 0; i < rtfSeeds.size(); ++i) write(root / "fuzz_rtf_text", "seed-" + std::to_string(i), rtfSeeds[i]);
 
+    const std::vector<std::string> htmlSeeds{
+        "<!DOCTYPE html><html><head><title>t</title><style>p{}</style></head><body><p>One &amp; two<br>three</p>"
+        "<pre>a\n  b</pre><table><tr><td>1</td><td>2</td></tr></table><!-- c --><script>if (a<b) x();</script>",
+        "<div><div><b title=\"x > y\">z</b></div></div>&#233;&#xE9;&nbsp;&unknown; < 2",
+    };
+    for (std::size_t i = 0; i < htmlSeeds.size(); ++i) write(root / "fuzz_html_text", "seed-" + std::to_string(i), htmlSeeds[i]);
+
     const std::string smallPNG = asText(test::makePNG(40, 30));
     const std::vector<std::vector<Rep>> clipSeeds{
         {{plainText, "  https://example.com/a?b=1 "}},

@@ -67,11 +67,11 @@ int main(int argc, char* argv[]) {
                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString());
 
     const auto desktopFiles = std::make_shared<DesktopFileIndex>();
-    X11Pasteboard pasteboard(QGuiApplication::clipboard());
+    X11Pasteboard pasteboard(QGuiApplication::clipboard(), extractPlainText);
     X11Workspace workspace(desktopFiles);
     QtScheduler scheduler;
     X11Permissions permissions;
-    X11PasteKeystroke keystroke;
+    X11PasteKeystroke keystroke(QGuiApplication::clipboard());
     DesktopNotifier notifier;
 
     // What the history panel's preview pane draws with.
@@ -94,7 +94,6 @@ int main(int argc, char* argv[]) {
         AppDelegate::Platform{
             .pasteboard = pasteboard,
             .workspace = workspace,
-            .plainText = extractPlainText,
             .scheduler = scheduler,
             .permissions = permissions,
             .keystroke = keystroke,

@@ -203,7 +203,7 @@ TEST_F(ImagesToGIFConverterTest, UnreadableFilesAreLeftOut) {
     const InputFile broken = input("broken.jpg", toBytes("not a picture"));
     // Claims 100000 × 100000 pixels: it fails on its own instead of taking the machine's memory.
     const InputFile huge =
-        input("huge.png", claimingSize(test::makePicture({.suffix = ".png", .width = 40, .height = 30}), 100000, 100000));
+        input("huge.png", test::claimingSize(test::makePicture({.suffix = ".png", .width = 40, .height = 30}), 100000, 100000));
     const InputFile last = picture("last.jpg", {.width = 40, .height = 30});
     const auto outcome = run({first, broken, huge, last});
     ASSERT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "first.gif"});

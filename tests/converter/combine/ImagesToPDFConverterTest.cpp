@@ -238,7 +238,7 @@ TEST_F(ImagesToPDFConverterTest, DamagedPicturesFailTheirFileAndNoPartialPageIsA
     const InputFile cutPNG = input("cut.png", Bytes(png.begin(), png.begin() + static_cast<long>(png.size() / 2)));
     // Claims 100000 × 100000 pixels: 40 GB once decoded.
     const InputFile huge =
-        input("huge.png", claimingSize(test::makePicture({.suffix = ".png", .width = 40, .height = 30}), 100000, 100000));
+        input("huge.png", test::claimingSize(test::makePicture({.suffix = ".png", .width = 40, .height = 30}), 100000, 100000));
     const InputFile good = picture("good.png", {.width = 60, .height = 40});
 
     const auto outcome = run({cut, cutPNG, huge, good});

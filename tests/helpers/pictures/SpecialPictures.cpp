@@ -6,6 +6,8 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace ostrel::test {
@@ -27,14 +29,43 @@ void putBigEndian(Bytes& bytes, std::size_t at, std::uint32_t value) {
 
 } // namespace
 
+Bytes claimingSize(Bytes picture, std::uint32_t width, std::uint32_t height) {
+    static constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (picture.size() > 33 && std::equal(std::begin(pngSignature), std::end(pngSignature), picture.begin())) {
+        // The header chunk follows the 8-byte signature: length, "IHDR", width, height, … and its CRC
+        // over the type and data (17 bytes from offset 12).
+        putBigEndian(picture, 16, width);
+        putBigEndian(picture, 20, height);
+        putBigEndian(picture, 29, crc32(picture.data() + 12, 17));
+        return picture;
+    }
+    if (width > 0xffff || height > 0xffff) throw std::invalid_argument("claimingSize: a JPEG side is 16 bits");
+    for (std::size_t i = 2; i + 8 < picture.size(); ++i) {
+        if (picture[i] == 0xFF && picture[i + 1] == 0xC0) {  // SOF0: length, precision, height, width
+            picture[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            picture[i + 6] = static_cast<std::uint8_t>(height & 0xFF);
+            picture[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            picture[i + 8] = static_cast<std::uint8_t>(width & 0xFF);
+            return picture;
+        }
+    }
+    throw std::invalid_argument("claimingSize: neither a PNG nor a baseline JPEG");
+}
+
 Bytes pngDeclaring(std::uint32_t width, std::uint32_t height) {
-    Bytes png = makePicture({.suffix = ".png", .width = 4, .height = 4});
-    // The header chunk follows the 8-byte signature: length, "IHDR", width, height, … and its CRC
-    // over the type and data (17 bytes from offset 12).
-    putBigEndian(png, 16, width);
-    putBigEndian(png, 20, height);
-    putBigEndian(png, 29, crc32(png.data() + 12, 17));
-    return png;
+    return claimingSize(makePicture({.suffix = ".png", .width = 4, .height = 4}), width, height);
+}
+
+Bytes gifDeclaring(int width, int height) {
+    const auto lo = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    const auto hi = [](int v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); };
+    return Bytes{
+        'G', 'I', 'F', '8', '9', 'a',                                      // signature
+        lo(width), hi(width), lo(height), hi(height), 0x80, 0, 0,          // screen, two-colour table
+        0, 0, 0, 0xFF, 0xFF, 0xFF,                                         // black and white
+        0x2C, 0, 0, 0, 0, lo(width), hi(width), lo(height), hi(height), 0, // the one image
+        0x02, 0x02, 0x44, 0x01, 0x00,                                      // clear code, a pixel, end
+        0x3B};
 }
 
 Bytes blackPNG(int width, int height) {
