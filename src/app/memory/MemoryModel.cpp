@@ -71,11 +71,13 @@ void MemoryModel::watchCPU() {
 }
 
 void MemoryModel::startSampling(std::function<bool()> isShown) {
-    const bool wasSampling = isSampling();
     refresh();
     isShown_ = std::move(isShown);
     samplingTick_ = services_.scheduler.after(samplingInterval, [this] { samplingTick(); });
-    if (!wasSampling) emit samplingChanged();
+    if (!sampling_) {
+        sampling_ = true;
+        emit samplingChanged();
+    }
 }
 
 void MemoryModel::samplingTick() {
@@ -88,12 +90,14 @@ void MemoryModel::samplingTick() {
 }
 
 void MemoryModel::stopSampling() {
-    const bool wasSampling = isSampling();
     samplingTick_.cancel();
     isShown_ = nullptr;
     rows_.clear();
     emit rowsChanged();
-    if (wasSampling) emit samplingChanged();
+    if (sampling_) {
+        sampling_ = false;
+        emit samplingChanged();
+    }
 }
 
 void MemoryModel::refresh() {

@@ -76,7 +76,7 @@ public:
     // The process ids of applications whose relaunch waits for the old instance to end.
     const std::set<std::int32_t>& relaunching() const { return relaunching_; }
     // The 2 s passes run.
-    bool isSampling() const { return samplingTick_.isPending(); }
+    bool isSampling() const { return sampling_; }
 
     // Told every pressure reading of a pass, and every change of the pressure; does nothing until the
     // owner sets it.
@@ -153,6 +153,7 @@ private:
     IdleTracker idle_;
     std::optional<bool> previewsIdleLabels_;
 
+    bool sampling_ = false;
     std::function<bool()> isShown_;
     ScheduledTask samplingTick_;
     ScheduledTask cpuTick_;

@@ -123,11 +123,14 @@ TEST_F(MemoryModelTest, SamplingStopsWhenThePanelIsNotShown) {
     readings.table.samples = {process(10, "/usr/bin/tool", 5)};
     auto& model = make();
     settle();
+    QSignalSpy sampling(&model, &MemoryModel::samplingChanged);
     model.startSampling([] { return false; });
     settle();
     EXPECT_EQ(readings.processReads, 1);
+    EXPECT_FALSE(model.rows().empty());
     advance(2s);
     EXPECT_FALSE(model.isSampling());
+    EXPECT_EQ(sampling.count(), 2);
     EXPECT_TRUE(model.rows().empty());
     advance(60s);
     EXPECT_EQ(readings.processReads, 1);
