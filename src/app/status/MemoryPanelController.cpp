@@ -71,11 +71,15 @@ void MemoryPanelController::show(const std::optional<QRect>& anchor) {
 void MemoryPanelController::close() {
     pendingStep_.cancel();
     pendingClose_ = false;
-    if (!isShown()) return;
+    if (!isShown() || closing_) return;
+    // Hiding hands the activation on at once, which reports the panel's loss of it while it still
+    // counts as shown: that is this close, not another.
+    closing_ = true;
     clickWatch_.reset();
     escapeMonitor_.reset();
     watching_ = false;
     panel_->hide();
+    closing_ = false;
     const auto callback = onClose;
     callback();
 }
@@ -90,7 +94,7 @@ void MemoryPanelController::outsideClick(PanelDesktop::Button button) {
 }
 
 void MemoryPanelController::closeUnlessDragging() {
-    if (holdOpen != 0 || pendingClose_ || !isShown()) return;
+    if (holdOpen != 0 || pendingClose_ || closing_ || !isShown()) return;
     if (!desktop_.leftButtonDown()) {
         close();
         return;

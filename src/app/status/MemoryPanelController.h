@@ -76,6 +76,7 @@ private:
     Screens screens_;
     std::unique_ptr<StatusPanel> panel_;
     bool watching_ = false;
+    bool closing_ = false;
     std::unique_ptr<PanelDesktop::ClickWatch> clickWatch_;
     std::unique_ptr<EscapeMonitor> escapeMonitor_;
     bool pendingClose_ = false;

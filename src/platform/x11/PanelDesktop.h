@@ -25,7 +25,8 @@ public:
     virtual ~PanelDesktop() = default;
 
     // Calls `pressed` on the main thread for each left or right press anywhere (the wheel and other
-    // buttons are not presses); null when presses cannot be watched.
+    // buttons are not presses), from the event loop, so that the call may end the watch; null when
+    // presses cannot be watched.
     virtual std::unique_ptr<ClickWatch> watchClicks(std::function<void(Button)> pressed) = 0;
     virtual bool leftButtonDown() = 0;
     // The pointer on the screen, in Qt's global coordinates.

@@ -4,6 +4,7 @@
 #include "x11/XcbPointer.h"
 
 #include <QCursor>
+#include <QObject>
 
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
@@ -48,11 +49,15 @@ private:
         const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
         if (raw.extension != opcode_ || raw.event_type != XCB_INPUT_RAW_BUTTON_PRESS) return;
         // Buttons 4 to 7 are the wheel: scrolling is no click.
-        if (raw.detail == leftButton) pressed_(PanelDesktop::Button::left);
-        if (raw.detail == rightButton) pressed_(PanelDesktop::Button::right);
+        if (raw.detail != leftButton && raw.detail != rightButton) return;
+        const auto button = raw.detail == leftButton ? PanelDesktop::Button::left : PanelDesktop::Button::right;
+        // Reported once this event has been handled: the call may well end the watch. A watch that
+        // has ended reports nothing more.
+        QMetaObject::invokeMethod(&context_, [this, button] { pressed_(button); }, Qt::QueuedConnection);
     }
 
     std::function<void(PanelDesktop::Button)> pressed_;
+    QObject context_;
     std::unique_ptr<XcbEventPump> pump_;
     std::uint8_t opcode_ = 0;
 };
