@@ -119,7 +119,7 @@ AppRow::AppRow(QWidget* parent)
     refresh();
 }
 
-void AppRow::show(Content content, Date now, const DateTimeText& formats) {
+void AppRow::setContent(Content content, Date now, const DateTimeText& formats) {
     content_ = std::move(content);
     const MemoryRow& row = content_.row;
     const QString label = MemoryTexts::rowLabel(row);

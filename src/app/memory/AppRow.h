@@ -48,7 +48,7 @@ public:
 
     // Shows new values, keeping the hover and the confirmation. `now` and `formats` make the ages and
     // the idle badge's date.
-    void show(Content content, Date now, const DateTimeText& formats);
+    void setContent(Content content, Date now, const DateTimeText& formats);
 
     bool isHovering() const { return hovering_; }
     const std::optional<Action>& confirming() const { return confirming_; }

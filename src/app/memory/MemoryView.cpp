@@ -260,7 +260,7 @@ void MemoryView::showRows() {
                 if (model) model->stop(process);
             };
         }
-        widget->show(std::move(content), now, formats);
+        widget->setContent(std::move(content), now, formats);
         // In the list's order, after the header.
         rowsLayout_->removeWidget(widget);
         rowsLayout_->insertWidget(static_cast<int>(kept.size()) + 1, widget);

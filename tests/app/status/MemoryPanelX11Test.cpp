@@ -61,6 +61,23 @@ protected:
 
     void moveTo(QPoint point) { input.moveTo(static_cast<std::int16_t>(point.x()), static_cast<std::int16_t>(point.y())); }
 
+    // Starts the program that drags `file` (a small picture it writes first) and answers the centre of
+    // its window once it is shown; null when it never shows.
+    QPoint startDragSource(const std::filesystem::path& file) {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        if (!picture.save(QString::fromStdString(file.string()))) return {};
+        helper.start(QStringLiteral(OSTREL_DRAG_SOURCE), {QString::fromStdString(file.string())});
+        QPoint centre;
+        waitUntil([&] {
+            if (!helper.canReadLine()) return false;
+            const QStringList words = QString::fromUtf8(helper.readLine()).trimmed().split(QLatin1Char(' '));
+            if (words.size() == 3 && words[0] == QStringLiteral("ready")) centre = QPoint(words[1].toInt(), words[2].toInt());
+            return !centre.isNull();
+        });
+        return centre;
+    }
+
     // A point of the panel's content on the screen.
     QPoint onPanel(const QWidget& widget) const { return widget.mapToGlobal(widget.rect().center()); }
 
@@ -120,24 +137,16 @@ TEST_F(MemoryPanelX11Test, EscapeClosesThePanel) {
 TEST_F(MemoryPanelX11Test, AFileDraggedFromAnotherProgramReachesTheConverterAndThePanelStays) {
     TemporaryDirectory folder;
     const auto file = folder.path() / "holiday.png";
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
     world.converter.images->offerList = {offerTo(ImageFormat::jpeg)};
-    helper.start(QStringLiteral(OSTREL_DRAG_SOURCE), {QString::fromStdString(file.string())});
-    ASSERT_TRUE(helper.waitForStarted());
-    QPoint source;
-    ASSERT_TRUE(waitUntil([&] {
-        if (!helper.canReadLine()) return false;
-        const QStringList words = QString::fromUtf8(helper.readLine()).trimmed().split(QLatin1Char(' '));
-        if (words.size() == 3 && words[0] == QStringLiteral("ready")) source = QPoint(words[1].toInt(), words[2].toInt());
-        return !source.isNull();
-    })) << "the drag source never showed";
+    const QPoint source = startDragSource(file);
+    ASSERT_FALSE(source.isNull()) << "the drag source never showed";
     showPanel();
+    const std::uint64_t dragsBefore = desktop.dragCount();
 
     moveTo(source);
     input.pressButton(1);
     ASSERT_TRUE(waitUntil([this] { return controller.isClosePending(); })) << "the press outside starts the wait";
+    EXPECT_TRUE(waitUntil([&] { return desktop.dragCount() == dragsBefore + 1; })) << "the drag took the XDND selection";
     // Across to the drop zone, a step at a time, as a hand would.
     const QPoint target = onPanel(*view->converterView()->dropZone());
     for (int step = 1; step <= 10; ++step) {
@@ -154,6 +163,30 @@ TEST_F(MemoryPanelX11Test, AFileDraggedFromAnotherProgramReachesTheConverterAndT
     EXPECT_EQ(closes, 0);
     ASSERT_TRUE(waitUntil([this] { return helper.canReadLine(); }));
     EXPECT_EQ(QString::fromUtf8(helper.readLine()).trimmed(), "dropped");
+}
+
+// The same drag let go over the bare desktop: nothing reached the panel, so it closes after the wait.
+TEST_F(MemoryPanelX11Test, AFileDraggedFromAnotherProgramAndDroppedElsewhereClosesThePanel) {
+    TemporaryDirectory folder;
+    const auto file = folder.path() / "notes.png";
+    const QPoint source = startDragSource(file);
+    ASSERT_FALSE(source.isNull()) << "the drag source never showed";
+    showPanel();
+    const std::uint64_t dragsBefore = desktop.dragCount();
+
+    moveTo(source);
+    input.pressButton(1);
+    ASSERT_TRUE(waitUntil([&] { return desktop.dragCount() == dragsBefore + 1; }));
+    const QPoint elsewhere(1700, 900);
+    for (int step = 1; step <= 5; ++step) {
+        moveTo(source + (elsewhere - source) * step / 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(controller.isShown()) << "held while the button is down";
+    input.releaseButton(1);
+    EXPECT_TRUE(waitUntil([this] { return !controller.isShown(); }));
+    EXPECT_EQ(world.converter.model.dragsEntered(), 0);
+    EXPECT_FALSE(world.converter.model.selection().has_value());
 }
 
 } // namespace
