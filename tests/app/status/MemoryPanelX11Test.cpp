@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 
 namespace ostrel::test {
 namespace {
@@ -91,9 +94,27 @@ protected:
     int closes = 0;
 };
 
+// The atoms of a window's _NET_WM_STATE.
+std::vector<xcb_atom_t> windowStates(XcbConnection& connection, xcb_window_t window) {
+    std::vector<xcb_atom_t> atoms;
+    const auto state = connection.property(window, connection.atom("_NET_WM_STATE"));
+    if (!state || state->format != 32) return atoms;
+    atoms.resize(state->value.size() / 4);
+    std::memcpy(atoms.data(), state->value.data(), atoms.size() * 4);
+    return atoms;
+}
+
 TEST_F(MemoryPanelX11Test, ALeftClickOnTheDesktopElsewhereClosesThePanel) {
     showPanel();
     EXPECT_TRUE(controller.isWatching());
+    // Out of the task bar and above the other windows.
+    XcbConnection& connection = input.connection();
+    const auto window = static_cast<xcb_window_t>(controller.panel().winId());
+    EXPECT_TRUE(waitUntil([&] {
+        const auto states = windowStates(connection, window);
+        return std::count(states.begin(), states.end(), connection.atom("_NET_WM_STATE_SKIP_TASKBAR")) == 1 &&
+               std::count(states.begin(), states.end(), connection.atom("_NET_WM_STATE_ABOVE")) == 1;
+    })) << "the panel's window state";
     moveTo(QPoint(1700, 900)); // the bare desktop: nothing takes the focus there
     input.click(1);
     EXPECT_TRUE(waitUntil([this] { return !controller.isShown(); }));
