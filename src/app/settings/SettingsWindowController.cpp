@@ -2,7 +2,7 @@
 
 #include "WindowPlacement.h"
 
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace ostrel {
 
@@ -13,14 +13,8 @@ SettingsWindowController::~SettingsWindowController() = default;
 
 void SettingsWindowController::show() {
     if (!window_) {
-        window_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                         Qt::WindowCloseButtonHint);
-        window_->setWindowTitle(QStringLiteral("Ostrel Settings"));
-        window_->setObjectName(QStringLiteral("settingsWindow"));
-        auto* layout = new QVBoxLayout(window_.get());
-        layout->setContentsMargins(20, 20, 20, 20);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        if (makeView_) layout->addWidget(makeView_().release());
+        window_ = makeFixedWindow(QStringLiteral("Ostrel Settings"), 20);
+        if (makeView_) window_->layout()->addWidget(makeView_().release());
         window_->adjustSize();
     }
     centreOnScreen(*window_);

@@ -4,7 +4,7 @@
 
 #include <QEvent>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace ostrel {
 
@@ -25,13 +25,7 @@ void WelcomeWindowController::show(bool waiting) {
 }
 
 void WelcomeWindowController::makeWindow() {
-    window_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                     Qt::WindowCloseButtonHint);
-    window_->setWindowTitle(QStringLiteral("Welcome to Ostrel"));
-    window_->setObjectName(QStringLiteral("welcomeWindow"));
-    auto* layout = new QVBoxLayout(window_.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    window_ = makeFixedWindow(QStringLiteral("Welcome to Ostrel"), 0);
     // The view's actions hold the controller weakly: they do nothing once it is gone.
     const QPointer<WelcomeWindowController> self(this);
     view_ = new WelcomeView(model_, services_.icon, services_.trayIcon,
@@ -43,7 +37,7 @@ void WelcomeWindowController::makeWindow() {
                                 .close = [self] { if (self && self->window_) self->window_->close(); },
                             },
                             window_.get());
-    layout->addWidget(view_);
+    window_->layout()->addWidget(view_);
     window_->installEventFilter(this);
 }
 

@@ -2,17 +2,14 @@
 
 #include "shortcuts/Accelerators.h"
 #include "shortcuts/ShortcutFiles.h"
+#include "text/WhiteSpace.h"
 
 #include <string>
 
 namespace ostrel {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    return text;
-}
+std::string_view trimmed(std::string_view text) { return trimmingWhiteSpace(text); }
 
 // KConfig's escapes: \\ \t \n \r \s and \, (a comma that does not separate list entries).
 std::string unescaped(std::string_view value) {
