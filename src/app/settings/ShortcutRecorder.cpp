@@ -38,7 +38,8 @@ bool isModifierKey(const QKeyEvent& event, std::uint16_t keyCode) {
 std::optional<QString> characters(const QKeyEvent& event) {
     const int key = event.key();
     if (key > 0 && key < 0x01000000 && QChar::isPrint(static_cast<char32_t>(key))) {
-        return QString::fromUcs4(reinterpret_cast<const char32_t*>(&key), 1);
+        const char32_t character = static_cast<char32_t>(key);
+        return QString::fromUcs4(&character, 1);
     }
     const QString text = event.text();
     if (!text.isEmpty() && text.at(0).isPrint()) return text;

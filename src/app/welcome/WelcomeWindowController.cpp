@@ -28,13 +28,16 @@ void WelcomeWindowController::makeWindow() {
     window_ = makeFixedWindow(QStringLiteral("Welcome to Ostrel"), 0);
     // The view's actions hold the controller weakly: they do nothing once it is gone.
     const QPointer<WelcomeWindowController> self(this);
+    const auto withController = [self](void (WelcomeWindowController::*action)()) {
+        return [self, action] {
+            if (WelcomeWindowController* controller = self.data()) (controller->*action)();
+        };
+    };
     view_ = new WelcomeView(model_, services_.icon, services_.trayIcon,
                             WelcomeView::Actions{
-                                .allow = [self] { if (self) self->allow(); },
-                                .openSystemSettings = [self] {
-                                    if (self && self->services_.openSystemSettings) self->services_.openSystemSettings();
-                                },
-                                .close = [self] { if (self && self->window_) self->window_->close(); },
+                                .allow = withController(&WelcomeWindowController::allow),
+                                .openSystemSettings = withController(&WelcomeWindowController::openSystemSettings),
+                                .close = withController(&WelcomeWindowController::close),
                             },
                             window_.get());
     window_->layout()->addWidget(view_);
@@ -48,6 +51,14 @@ void WelcomeWindowController::startChecking() {
         // Repeats until the window closes, whatever the step.
         if (window_ && window_->isVisible()) startChecking();
     });
+}
+
+void WelcomeWindowController::openSystemSettings() {
+    if (services_.openSystemSettings) services_.openSystemSettings();
+}
+
+void WelcomeWindowController::close() {
+    if (window_) window_->close();
 }
 
 void WelcomeWindowController::allow() {

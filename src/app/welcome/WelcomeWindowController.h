@@ -57,6 +57,8 @@ private:
     void makeWindow();
     void startChecking();
     void allow();
+    void openSystemSettings();
+    void close();
     void check();
     void windowWillClose();
     void bringToFront();
