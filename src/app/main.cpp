@@ -91,9 +91,11 @@ int main(int argc, char* argv[]) {
     }
 
     // The desktop's own shortcuts, read once: the shortcut checker reserves their combinations.
-    const X11KeyPlaces keyPlaces;
-    ShortcutChecker::Reserved systemShortcuts = DesktopShortcuts::userSystemShortcuts(
-        DesktopShortcuts::ofThisSession(), [&keyPlaces](std::uint32_t keysym) { return keyPlaces.virtualKeyCode(keysym); });
+    ShortcutChecker::Reserved systemShortcuts = [] {
+        const X11KeyPlaces keyPlaces;
+        return DesktopShortcuts::userSystemShortcuts(
+            DesktopShortcuts::ofThisSession(), [&keyPlaces](std::uint32_t keysym) { return keyPlaces.virtualKeyCode(keysym); });
+    }();
 
     AppDelegate delegate(
         preferences,
