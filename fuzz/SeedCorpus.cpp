@@ -1,7 +1,7 @@
 // Writes the seed inputs of the fuzzers into <directory>/<fuzzer>/, with images made by libvips.
 //   fuzz_seed_corpus <directory>
 #include "ClipInput.h"
-#include "TestImages.h"
+#include "PictureSpec.h"
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +48,13 @@ int main(int argc, char** argv) {
         R"({\rtf1{\info{\title t}}{\pict\pngblip 89504e47}{\*\generator g;}\bin3 {}}\tab\emdash\~\_\{\}\\})",
     };
     for (std::size_t i = 0; i < rtfSeeds.size(); ++i) write(root / "fuzz_rtf_text", "seed-" + std::to_string(i), rtfSeeds[i]);
+
+    const std::vector<std::string> htmlSeeds{
+        "<!DOCTYPE html><html><head><title>t</title><style>p{}</style></head><body><p>One &amp; two<br>three</p>"
+        "<pre>a\n  b</pre><table><tr><td>1</td><td>2</td></tr></table><!-- c --><script>if (a<b) x();</script>",
+        "<div><div><b title=\"x > y\">z</b></div></div>&#233;&#xE9;&nbsp;&unknown; < 2",
+    };
+    for (std::size_t i = 0; i < htmlSeeds.size(); ++i) write(root / "fuzz_html_text", "seed-" + std::to_string(i), htmlSeeds[i]);
 
     const std::string smallPNG = asText(test::makePNG(40, 30));
     const std::vector<std::vector<Rep>> clipSeeds{

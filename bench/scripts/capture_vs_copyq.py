@@ -2,11 +2,13 @@
 """Clipboard capture, ostrel against CopyQ, measured in one run on the X display of $DISPLAY.
 
 For each tool: resident memory (VmRSS) and CPU time (user + system, its child processes included) over
-an idle period with an empty history and again with 10,000 entries, then the time from a copy to the
-moment the tool reads the copied text from its owner, and to the moment the copy is in its history
-(ostrel: its row in history.sqlite, polled with SQLite; CopyQ: `copyq read 0` returning it, polled with
-its command line, whose own cost is reported beside it). The tools run one after the other, each with a
-private HOME and XDG folders. Run through bench/scripts/capture_vs_copyq.
+an idle period with an empty history and again with 10,000 entries, reported per idle minute; the time
+from a copy to the moment the tool reads the copied text from its owner, and to the moment the copy is
+in its history (ostrel: its row in history.sqlite, polled with SQLite; CopyQ: `copyq read 0` returning
+it, polled with its command line, whose own cost is reported beside it); and how many copies reach the
+history when one application copies in quick succession: 20 texts 200 ms apart, and a burst of 1,000
+texts at 20 a second, with the CPU time the tool spent on the burst. The tools run one after the other,
+each with a private HOME and XDG folders. Run through bench/scripts/capture_vs_copyq.
 """
 
 import argparse
@@ -64,16 +66,44 @@ def usage(pid):
     return cpu, rss
 
 
+def threads_of(pid):
+    for p in descendants(pid):
+        try:
+            for tid in os.listdir(f"/proc/{p}/task"):
+                yield f"/proc/{p}/task/{tid}"
+        except OSError:
+            continue
+
+
+def run_time_and_wakeups(pid):
+    """Nanoseconds on a processor (finer than clock ticks) and voluntary context switches (each ends a
+    wake-up), summed over the threads of a process and its descendants."""
+    ns, wakeups = 0, 0
+    for task in threads_of(pid):
+        try:
+            with open(f"{task}/schedstat") as f:
+                ns += int(f.read().split()[0])
+            with open(f"{task}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        wakeups += int(line.split()[1])
+        except OSError:
+            continue
+    return ns, wakeups
+
+
 def idle(pid, seconds):
     time.sleep(5)  # let start-up work settle
     cpu0, _ = usage(pid)
+    ns0, wakeups0 = run_time_and_wakeups(pid)
     peak = 0
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         time.sleep(1)
         peak = max(peak, usage(pid)[1])
     cpu1, rss = usage(pid)
-    return {"cpu": cpu1 - cpu0, "rss": rss, "peak": peak}
+    ns1, wakeups1 = run_time_and_wakeups(pid)
+    return {"cpu": cpu1 - cpu0, "ns": ns1 - ns0, "wakeups": wakeups1 - wakeups0, "rss": rss, "peak": peak}
 
 
 class Owner:
@@ -113,6 +143,33 @@ def wait_for(test, timeout, pause=0.002):
     return None
 
 
+def rapid_copies(owner_binary, tool, count, interval_ms, tag):
+    """One application copies `count` texts `interval_ms` apart. Returns how many of them reached the
+    history once it stopped growing, and the CPU seconds the tool spent from the first copy on."""
+    cpu0, _ = usage(tool.process.pid)
+    before = tool.count_tagged(tag)
+    owner = subprocess.Popen([owner_binary, "--generations", str(count), "--every", str(interval_ms),
+                              "--target", f"UTF8_STRING={tag} %g", "--target", f"text/plain;charset=utf-8={tag} %g"],
+                             stdout=subprocess.PIPE, text=True, bufsize=1)
+    for line in owner.stdout:
+        if line.strip() == f"generation {count}" or (count == 1 and line.strip() == "ready"):
+            break
+    # Settled once the count has not moved for two seconds.
+    last, still_since = -1, time.monotonic()
+    end = time.monotonic() + 60
+    while time.monotonic() < end:
+        now = tool.count_tagged(tag)
+        if now != last:
+            last, still_since = now, time.monotonic()
+        elif time.monotonic() - still_since > 2:
+            break
+        time.sleep(0.2)
+    cpu1, _ = usage(tool.process.pid)
+    owner.terminate()
+    owner.wait()
+    return last - before, cpu1 - cpu0
+
+
 def copy_latencies(owner_binary, copies, stored, tag):
     read_ms, stored_ms = [], []
     for i in range(copies):
@@ -148,10 +205,17 @@ class Ostrel:
     def __init__(self, args, home):
         self.args, self.env = args, environment(home)
         self.history = os.path.join(home, "data", "Ostrel", "history.sqlite")
+        self.log = os.path.join(home, "ostrel.log")
         self.process = None
 
     def start(self):
-        self.process = subprocess.Popen([self.args.ostrel], env=self.env, stderr=subprocess.DEVNULL)
+        existing = os.path.exists(self.history)
+        with open(self.log, "a") as log:
+            self.process = subprocess.Popen([self.args.ostrel], env=self.env, stderr=log)
+        if existing:
+            # The store opens an existing history without waiting on readers: give it a moment before
+            # the probes below start reading it.
+            time.sleep(1)
         # Capturing once the first copy is recorded.
         for attempt in range(20):
             owner = Owner(self.args.owner, f"probe {attempt}")
@@ -159,7 +223,8 @@ class Ostrel:
             owner.close()
             if seen:
                 return
-        raise RuntimeError("ostrel does not capture")
+        with open(self.log) as log:
+            raise RuntimeError("ostrel does not capture: " + log.read())
 
     def stop(self):
         self.process.terminate()
@@ -188,6 +253,16 @@ class Ostrel:
             return db.execute("SELECT count(*) FROM items").fetchone()[0]
         finally:
             db.close()
+
+    def count_tagged(self, tag):
+        try:
+            db = sqlite3.connect(f"file:{self.history}?mode=ro", uri=True, timeout=1)
+            try:
+                return db.execute("SELECT count(*) FROM items WHERE title LIKE ?", (f"{tag} %",)).fetchone()[0]
+            finally:
+                db.close()
+        except sqlite3.Error:
+            return 0
 
 
 class CopyQ:
@@ -228,6 +303,10 @@ class CopyQ:
     def count(self):
         return int(self.cli("size").stdout.strip())
 
+    def count_tagged(self, tag):
+        # Every copy of a rapid run is a new text, and nothing else is copied meanwhile.
+        return self.count()
+
 
 def median(values):
     return statistics.median(values) if values else float("nan")
@@ -243,6 +322,10 @@ def measure(tool, args):
     result = {"empty": idle(tool.process.pid, args.idle)}
     print(f"  idle, empty history: {result['empty']}", flush=True)
     result["empty_latency"] = copy_latencies(args.owner, args.copies, tool.stored, "empty")
+    result["spaced"] = rapid_copies(args.owner, tool, 20, 200, "spaced")
+    print(f"  20 copies 200 ms apart: {result['spaced'][0]} recorded", flush=True)
+    result["burst"] = rapid_copies(args.owner, tool, args.burst, 50, "burst")
+    print(f"  {args.burst} copies at 20/s: {result['burst'][0]} recorded, {result['burst'][1]:.2f} s CPU", flush=True)
     tool.fill()
     result["count"] = tool.count()
     result["full"] = idle(tool.process.pid, args.idle)
@@ -259,6 +342,7 @@ def main():
     parser.add_argument("--owner", required=True)
     parser.add_argument("--idle", type=float, default=60)
     parser.add_argument("--copies", type=int, default=20)
+    parser.add_argument("--burst", type=int, default=1000)
     args = parser.parse_args()
     random.seed(5)
 
@@ -275,11 +359,19 @@ def main():
         probe.stop()
 
     o, c = results["ostrel"], results["CopyQ"]
+    per_minute = 60 / args.idle
     rows = [
         ("RSS, empty history (MiB)", o["empty"]["rss"] / 1024, c["empty"]["rss"] / 1024),
-        ("CPU over idle period, empty (s)", o["empty"]["cpu"], c["empty"]["cpu"]),
+        ("CPU per idle minute, empty (ms)", o["empty"]["ns"] / 1e6 * per_minute, c["empty"]["ns"] / 1e6 * per_minute),
+        ("wake-ups per idle minute, empty", o["empty"]["wakeups"] * per_minute, c["empty"]["wakeups"] * per_minute),
         (f"RSS, {ENTRIES} entries (MiB)", o["full"]["rss"] / 1024, c["full"]["rss"] / 1024),
-        (f"CPU over idle period, {ENTRIES} entries (s)", o["full"]["cpu"], c["full"]["cpu"]),
+        (f"CPU per idle minute, {ENTRIES} entries (ms)", o["full"]["ns"] / 1e6 * per_minute,
+         c["full"]["ns"] / 1e6 * per_minute),
+        (f"wake-ups per idle minute, {ENTRIES} entries", o["full"]["wakeups"] * per_minute,
+         c["full"]["wakeups"] * per_minute),
+        ("20 copies 200 ms apart: recorded", o["spaced"][0], c["spaced"][0]),
+        (f"{args.burst} copies at 20/s: recorded", o["burst"][0], c["burst"][0]),
+        (f"{args.burst} copies at 20/s: CPU (s)", o["burst"][1], c["burst"][1]),
     ]
     for state in ("empty", "full"):
         read_o, stored_o = o[f"{state}_latency"]
@@ -296,7 +388,8 @@ def main():
     for label, a, b in rows:
         ratio = f"{a / b:13.2f}" if b else f"{'—':>13}"
         print(f"{label:48} {a:10.2f} {b:10.2f} {ratio}")
-    print("\nCPU times are counted in clock ticks of 1/%d s; 0.00 means less than one tick." % TICKS)
+    print("\nIdle CPU is the threads' time on a processor (schedstat); the burst's CPU is counted in clock ticks "
+          "of 1/%d s." % TICKS)
 
 
 if __name__ == "__main__":

@@ -59,7 +59,7 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeCommandTaps_(std::move(platform.makeCommandTaps)),
       makePanel_(std::move(platform.makePanel)),
       notices_(platform.notifier, platform.scheduler, dataFolder_),
-      monitor_(platform.pasteboard, platform.workspace, std::move(platform.plainText), this) {}
+      monitor_(platform.pasteboard, platform.workspace, this) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -189,7 +189,7 @@ void AppDelegate::choose(const ClipItem& item, PasteMode mode) {
         const ClipSnapshot& snapshot = *loaded.value();
         if (snapshot.items.empty()) return;
         paster_.write(snapshot, mode == PasteMode::pastePlainText, true);
-        // In the same turn as the write, so the monitor's poll never sees it as a copy.
+        // The pasteboard never reports the program's own writes; the monitor hears of it all the same.
         monitor_.skipCurrentChange();
         // Whether or not the entry could be marked, the choice goes on.
         store_->markUsed(id, scheduler_.now(), this, [this, mode](StoreResult<void>) { finishChoice(mode); });

@@ -48,7 +48,6 @@ public:
     struct Platform {
         Pasteboard& pasteboard;
         Workspace& workspace;
-        PlainTextExtractor plainText;
         Scheduler& scheduler;
         const PermissionProbe& permissions;
         PasteKeystroke& keystroke;

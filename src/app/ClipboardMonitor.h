@@ -8,18 +8,17 @@
 
 #include <QObject>
 
-#include <chrono>
-#include <cstdint>
 #include <functional>
 #include <optional>
 
-class QTimer;
-
 namespace ostrel {
 
-// Watches the pasteboard by polling its change count and hands each new copy, after the capture rules,
-// to onCapture together with the application that was in front. Lives on the main thread; once
-// started it polls for the rest of its life, and its timer goes with it.
+// Follows the pasteboard and hands each new copy, after the capture rules, to onCapture together with
+// the application that was in front. The pasteboard reports new content and reads it away from the
+// main thread; the monitor makes the decisions that belong to the main thread: a change seen while
+// the history is paused is never read, and each read gets fresh rules (the ignored applications) and
+// the front application. Lives on the main thread; once started it follows the pasteboard for the rest
+// of its life, and wakes only when something is copied.
 class ClipboardMonitor final : public QObject {
     Q_OBJECT
 
@@ -28,11 +27,7 @@ public:
     using PauseTest = std::function<bool()>;
     using CaptureCallback = std::function<void(const ClipSnapshot&, const std::optional<SourceApp>&)>;
 
-    static constexpr std::chrono::milliseconds pollInterval{500};
-
-    // plainText reads RTF, flat RTFD and HTML as plain text for items that offer no plain text.
-    ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace, PlainTextExtractor plainText,
-                     QObject* parent = nullptr);
+    ClipboardMonitor(Pasteboard& pasteboard, Workspace& workspace, QObject* parent = nullptr);
 
     // Asked once per capture.
     Rules rules = [] { return CaptureRules(defaultMaxRepresentationBytes, {}); };
@@ -41,26 +36,23 @@ public:
     // Receives each captured snapshot and its source (both fields absent when no application was in front).
     CaptureCallback onCapture = [](const ClipSnapshot&, const std::optional<SourceApp>&) {};
 
-    // Takes the content now on the pasteboard as seen and polls every 500 ms. A second call does nothing.
+    // Takes the content now on the pasteboard as seen and follows the changes after it. A second call
+    // does nothing.
     void start();
 
     // Takes the pasteboard's current content as seen, so that it is never captured. Called right after
-    // the program's own writes.
-    void skipCurrentChange();
+    // the program's own writes; the pasteboard never reports those, so there is nothing left to do.
+    void skipCurrentChange() {}
 
-    // One tick of the poll: captures when the change count moved since the last look.
-    void poll();
-
-    bool isStarted() const { return timer_ != nullptr; }
+    bool isStarted() const { return started_; }
 
 private:
-    void capture();
+    void changed(ClipboardChange change);
+    void captured(const ClipSnapshot& snapshot, const std::optional<SourceApp>& source);
 
     Pasteboard& pasteboard_;
     Workspace& workspace_;
-    PlainTextExtractor plainText_;
-    QTimer* timer_ = nullptr;
-    std::int64_t lastChangeCount_ = -1;
+    bool started_ = false;
 };
 
 } // namespace ostrel

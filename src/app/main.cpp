@@ -3,6 +3,7 @@
 #include "LogCategories.h"
 #include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
+#include "history/HistoryTrace.h"
 #include "keys/CommandTapMonitor.h"
 #include "keys/HotKey.h"
 #include "panel/HistoryPanelController.h"
@@ -68,11 +69,11 @@ int main(int argc, char* argv[]) {
                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString());
 
     const auto desktopFiles = std::make_shared<DesktopFileIndex>();
-    X11Pasteboard pasteboard(QGuiApplication::clipboard());
+    X11Pasteboard pasteboard(QGuiApplication::clipboard(), extractPlainText);
     X11Workspace workspace(desktopFiles);
     QtScheduler scheduler;
     X11Permissions permissions;
-    X11PasteKeystroke keystroke;
+    X11PasteKeystroke keystroke(QGuiApplication::clipboard());
     DesktopNotifier notifier;
 
     // What the history panel's preview pane draws with.
@@ -102,7 +103,6 @@ int main(int argc, char* argv[]) {
         AppDelegate::Platform{
             .pasteboard = pasteboard,
             .workspace = workspace,
-            .plainText = extractPlainText,
             .scheduler = scheduler,
             .permissions = permissions,
             .keystroke = keystroke,
@@ -113,14 +113,17 @@ int main(int argc, char* argv[]) {
                 },
             .makePanel =
                 [&](HistoryModel& model, Preferences& prefs, std::function<bool()> accessDenied) {
-                    return std::make_unique<HistoryPanelHandle>(
-                        std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview),
-                        [&keystroke] { keystroke.rememberFrontWindow(); });
+                    auto controller =
+                        std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview);
+                    new HistoryTrace(model, controller.get());
+                    return std::make_unique<HistoryPanelHandle>(std::move(controller),
+                                                                [&keystroke] { keystroke.rememberFrontWindow(); });
                 },
             .notifier = notifier,
             .systemShortcuts = std::move(systemShortcuts),
         },
         history);
+    QObject::connect(&delegate, &AppDelegate::launched, [] { qCDebug(logPanel, "open triggers ready"); });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
 }

@@ -10,5 +10,7 @@ Q_DECLARE_LOGGING_CATEGORY(logCapture)  // "ostrel.capture": reading the clipboa
 Q_DECLARE_LOGGING_CATEGORY(logStore)    // "ostrel.store": the history database and its files
 Q_DECLARE_LOGGING_CATEGORY(logPaste)    // "ostrel.paste": writing the clipboard, keystrokes, triggers
 Q_DECLARE_LOGGING_CATEGORY(logConvert)  // "ostrel.convert": file conversions
+Q_DECLARE_LOGGING_CATEGORY(logPanel)    // "ostrel.panel": what the history panel shows, at debug level
+Q_DECLARE_LOGGING_CATEGORY(logMemory)   // "ostrel.memory": the memory check's actions on other programs
 
 }  // namespace ostrel

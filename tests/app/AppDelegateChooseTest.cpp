@@ -67,7 +67,6 @@ TEST_F(AppDelegateTest, ChoosingPutsTheEntryBackClosesThePanelAndPastesAfterTheD
         EXPECT_EQ(pasteboard.content(), expected);
 
         // The write is not captured as a copy of its own.
-        delegate.monitor().poll();
         drainStore();
         EXPECT_EQ(storedItems().size(), 2u);
         EXPECT_EQ(stored("the entry")->copyCount, copies);

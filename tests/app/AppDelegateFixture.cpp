@@ -21,10 +21,6 @@ AppDelegateTest::AppDelegateTest()
                AppDelegate::Platform{
                    .pasteboard = pasteboard,
                    .workspace = workspace,
-                   .plainText = [this](std::string_view type, const Bytes&) -> std::optional<std::string> {
-                       extracted.emplace_back(type);
-                       return std::nullopt;
-                   },
                    .scheduler = scheduler,
                    .permissions = permissions,
                    .keystroke = keystroke,
@@ -74,10 +70,7 @@ void AppDelegateTest::launch() {
     ASSERT_TRUE(settle([&] { return launched; }));
 }
 
-void AppDelegateTest::copy(std::vector<ClipPasteboardItem> items) {
-    pasteboard.copy(std::move(items));
-    delegate.monitor().poll();
-}
+void AppDelegateTest::copy(std::vector<ClipPasteboardItem> items) { pasteboard.copy(std::move(items)); }
 
 void AppDelegateTest::drainStore() {
     // The store answers in the order of the calls, so once this one is answered every earlier one is.

@@ -94,7 +94,7 @@ protected:
 
     // Launches and waits until the launch has run to its end.
     void launch();
-    // Another application copies and the monitor's timer fires.
+    // Another application copies; the pasteboard reports it at once.
     void copy(std::vector<ClipPasteboardItem> items);
     // Runs the event loop (the store's answers) and the calls due now until `condition` holds; false
     // after ten seconds.
@@ -120,7 +120,6 @@ protected:
     FakeHotKey* hotKey = nullptr;
     FakeCommandTaps* commandTaps = nullptr;
     FakePanel* panel = nullptr;
-    std::vector<std::string> extracted;
     AppDelegate delegate;
     std::vector<std::pair<QString, QString>> alerts;
     int terminated = 0;

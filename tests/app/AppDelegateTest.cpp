@@ -38,8 +38,7 @@ TEST_F(AppDelegateTest, CapturedCopiesAreStoredWithTheirSource) {
     EXPECT_EQ(item.title, "copied after launch");
     EXPECT_EQ(item.source, (SourceApp{"org.example.Editor", "Editor"}));
 
-    copy({{ClipRepresentation{std::string(PT::html), toBytes("<p>x</p>")}}});
-    EXPECT_EQ(extracted, std::vector<std::string>{std::string(PT::html)}) << "the platform's extraction is wired in";
+    EXPECT_EQ(pasteboard.captureRequests().size(), 1u) << "the copy at launch was never read";
 }
 
 TEST_F(AppDelegateTest, ACorruptHistoryIsNamedInTheAlertWithTheWayOut) {

@@ -40,7 +40,7 @@ TEST_F(AppDelegateTest, TheTriggersAtLaunchFollowTheOpenMethod) {
         FakeHotKey* key = nullptr;
         FakeCommandTaps* taps = nullptr;
         AppDelegate launched(prefs,
-                             {pasteboard, workspace, nullptr, scheduler, probe, keystroke,
+                             {pasteboard, workspace, scheduler, probe, keystroke,
                               [&](std::function<void()> action) {
                                   auto made = std::make_unique<FakeHotKey>(std::move(action));
                                   key = made.get();

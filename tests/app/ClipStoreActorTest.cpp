@@ -131,11 +131,12 @@ TEST_F(ClipStoreActorTest, AResultWhoseReceiverIsGoneIsDroppedButTheCallStillRun
 TEST_F(ClipStoreActorTest, AReceiverDestroyedAfterTheResultWasPostedGetsNothing) {
     auto shortLived = std::make_unique<QObject>();
     bool called = false;
-    std::promise<void> ran;
-    actor->run(
-        shortLived.get(), [&](ClipStore&) { ran.set_value(); }, [&](StoreResult<void>) { called = true; });
-    ran.get_future().wait();
-    std::this_thread::sleep_for(20ms); // the result is posted by now, not yet delivered
+    actor->run(shortLived.get(), [](ClipStore&) {}, [&](StoreResult<void>) { called = true; });
+    // The worker takes the calls in turn and posts each result before it starts the next: once the
+    // next call runs, the first result waits in the event queue, not yet delivered.
+    std::promise<void> next;
+    actor->run(nullptr, [&](ClipStore&) { next.set_value(); }, {});
+    next.get_future().wait();
     shortLived.reset();
     drain();
     EXPECT_FALSE(called);

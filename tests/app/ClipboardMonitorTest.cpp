@@ -5,8 +5,6 @@
 #include "TestApplication.h"
 #include "clip/PasteboardType.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -34,30 +32,28 @@ protected:
         };
     }
 
-    FakePasteboard pasteboard;
-    FakeWorkspace workspace;
     std::vector<std::pair<std::string, Bytes>> extractions;
-    ClipboardMonitor monitor{pasteboard, workspace, [this](std::string_view type, const Bytes& data) -> std::optional<std::string> {
-                                 extractions.emplace_back(std::string(type), data);
-                                 return "extracted from " + std::string(type);
-                             }};
+    FakePasteboard pasteboard{[this](std::string_view type, const Bytes& data) -> std::optional<std::string> {
+        extractions.emplace_back(std::string(type), data);
+        return "extracted from " + std::string(type);
+    }};
+    FakeWorkspace workspace;
+    ClipboardMonitor monitor{pasteboard, workspace};
     std::vector<Captured> captured;
 };
 
 TEST_F(ClipboardMonitorTest, ContentPresentAtStartIsNeverCaptured) {
     pasteboard.copy({{rep(PT::plainText, "before launch")}});
     monitor.start();
-    monitor.poll();
     EXPECT_TRUE(captured.empty());
+    EXPECT_TRUE(pasteboard.captureRequests().empty());
     EXPECT_TRUE(pasteboard.reads().empty());
 
     pasteboard.copy({{rep(PT::plainText, "after launch")}});
-    monitor.poll();
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured[0].snapshot, (ClipSnapshot{{{rep(PT::plainText, "after launch")}}}));
     EXPECT_EQ(captured[0].source, (SourceApp{"org.example.Editor", "Editor"}));
-    monitor.poll();
-    EXPECT_EQ(captured.size(), 1u) << "one change is captured once";
+    EXPECT_EQ(pasteboard.captureRequests().size(), 1u) << "one change is read once";
 }
 
 TEST_F(ClipboardMonitorTest, ChangeWhilePausedIsDroppedForGood) {
@@ -69,29 +65,26 @@ TEST_F(ClipboardMonitorTest, ChangeWhilePausedIsDroppedForGood) {
     };
     monitor.start();
     pasteboard.copy({{rep(PT::plainText, "secret while paused")}});
-    monitor.poll();
     paused = false;
-    monitor.poll();
     EXPECT_TRUE(captured.empty()) << "resuming does not bring the paused copy back";
-    EXPECT_EQ(pauseAsked, 1) << "asked on each change, not on each tick";
+    EXPECT_TRUE(pasteboard.captureRequests().empty()) << "a change seen while paused is not even read";
+    EXPECT_EQ(pauseAsked, 1) << "asked on each change";
     EXPECT_EQ(workspace.asked, 0);
 
     pasteboard.copy({{rep(PT::plainText, "after resuming")}});
-    monitor.poll();
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured[0].snapshot.first(PT::plainText), toBytes("after resuming"));
 }
 
-TEST_F(ClipboardMonitorTest, SkipCurrentChangeAfterOwnWrite) {
+TEST_F(ClipboardMonitorTest, ANewerCopyReplacesOneStillBeingRead) {
     monitor.start();
-    pasteboard.clearAndWrite({{rep(PT::plainText, "written back"), rep(PT::ostrelRestored, "1")}});
-    monitor.skipCurrentChange();
-    monitor.poll();
-    EXPECT_TRUE(captured.empty());
-
-    pasteboard.copy({{rep(PT::plainText, "next copy")}});
-    monitor.poll();
-    EXPECT_EQ(captured.size(), 1u);
+    pasteboard.holdCaptures(true);
+    pasteboard.copy({{rep(PT::plainText, "replaced while read")}});
+    pasteboard.copy({{rep(PT::plainText, "newest")}});
+    pasteboard.holdCaptures(false);
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured[0].snapshot.first(PT::plainText), toBytes("newest"));
+    EXPECT_EQ(pasteboard.captureRequests().size(), 2u) << "each change was asked for with its own rules";
 }
 
 TEST_F(ClipboardMonitorTest, ReadsOnlyKeptTypesInKeptOrder) {
@@ -99,21 +92,18 @@ TEST_F(ClipboardMonitorTest, ReadsOnlyKeptTypesInKeptOrder) {
     pasteboard.copy({{rep("application/x-private", "large private data"), rep(PT::html, "<b>x</b>"),
                       rep(PT::plainText, "x")},
                      {rep("application/x-private", "only private")}});
-    monitor.poll();
     EXPECT_EQ(pasteboard.reads(), (std::vector<std::pair<std::size_t, std::string>>{{0, std::string(PT::plainText)}, {0, std::string(PT::html)}}));
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured[0].snapshot, (ClipSnapshot{{{rep(PT::plainText, "x"), rep(PT::html, "<b>x</b>")}}}))
         << "the item without kept types is dropped";
 
     pasteboard.copy({{rep("application/x-private", "only private")}});
-    monitor.poll();
     EXPECT_EQ(captured.size(), 1u) << "nothing kept, nothing captured";
 }
 
 TEST_F(ClipboardMonitorTest, RichTextOnlyGetsPlainTextAppended) {
     monitor.start();
     pasteboard.copy({{rep(PT::html, "<p>hello</p>")}, {rep(PT::plainText, "has its own"), rep(PT::rtf, "{\\rtf1 x}")}});
-    monitor.poll();
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured[0].snapshot,
               (ClipSnapshot{{{rep(PT::html, "<p>hello</p>"), rep(PT::plainText, "extracted from public.html")},
@@ -129,12 +119,9 @@ TEST_F(ClipboardMonitorTest, SensitiveTypesAndIgnoredApplicationsAreNotRecorded)
     };
     monitor.start();
     pasteboard.copy({{rep(PT::plainText, "ordinary")}, {rep("org.nspasteboard.ConcealedType", "")}});
-    monitor.poll();
     pasteboard.copy({{rep(PT::plainText, "restored"), rep(PT::ostrelRestored, "1")}});
-    monitor.poll();
     workspace.front = AppIdentity{"org.example.Ignored", "Ignored", std::nullopt};
     pasteboard.copy({{rep(PT::plainText, "from an ignored app")}});
-    monitor.poll();
     EXPECT_TRUE(captured.empty());
     EXPECT_TRUE(pasteboard.reads().empty()) << "an ignored copy is never read";
     EXPECT_EQ(rulesAsked, 3) << "fresh rules for every capture";
@@ -144,32 +131,24 @@ TEST_F(ClipboardMonitorTest, SourceAndLimitsOfOneCapture) {
     monitor.rules = [] { return CaptureRules(4, {}); };
     monitor.start();
     workspace.front.reset();
-    pasteboard.copy({{rep(PT::plainText, "12345"), rep(PT::html, "1234"), rep(PT::png, "")}});
     pasteboard.failReads(std::string(PT::html));
-    monitor.poll();
+    pasteboard.copy({{rep(PT::plainText, "12345"), rep(PT::html, "1234"), rep(PT::png, "")}});
     EXPECT_TRUE(captured.empty()) << "too large, unreadable and empty representations leave nothing";
 
     pasteboard.copy({{rep(PT::plainText, "1234")}});
-    monitor.poll();
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_EQ(captured[0].source, SourceApp{}) << "no front application: a source with both fields absent";
     pasteboard.copy({});
-    monitor.poll();
     EXPECT_EQ(captured.size(), 1u) << "an empty pasteboard gives nothing";
 }
 
-TEST_F(ClipboardMonitorTest, StartsOneTimerThatPolls) {
+TEST_F(ClipboardMonitorTest, StartsWatchingOnceWithoutATimer) {
+    EXPECT_FALSE(pasteboard.isWatched());
     monitor.start();
     monitor.start();
-    EXPECT_EQ(monitor.findChildren<QTimer*>().size(), 1);
-    EXPECT_EQ(monitor.findChild<QTimer*>()->interval(), 500);
-
-    pasteboard.copy({{rep(PT::plainText, "seen by the timer")}});
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (captured.empty() && elapsed.elapsed() < 10'000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
+    EXPECT_TRUE(pasteboard.isWatched());
+    EXPECT_TRUE(monitor.findChildren<QTimer*>().empty()) << "nothing wakes the program while nothing is copied";
+    pasteboard.copy({{rep(PT::plainText, "reported, not polled")}});
     EXPECT_EQ(captured.size(), 1u);
 }
 

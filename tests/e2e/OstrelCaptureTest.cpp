@@ -3,9 +3,11 @@
 
 #include "EnsureQtApplication.h"
 #include "OstrelSession.h"
-#include "TestImages.h"
+#include "PictureSpec.h"
+#include "SelectionOwnerLog.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,15 +20,26 @@ class OstrelCaptureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_x11_tests"); }
 
-    // Copies, waits until ostrel has looked at the copy, and tells whether it read any of its text.
+    // Copies, then copies again and waits until ostrel has recorded the second copy: it has finished
+    // with the first one by then. Tells whether it read any of the first copy's text.
     bool copyAndSeeIfTextWasRead(const QStringList& arguments) {
-        ClipboardOwnerProcess& owner = session.copy(arguments);
-        EXPECT_TRUE(owner.wasAskedFor("TARGETS", 10'000)) << "ostrel never looked at the copy";
-        spin(200);
-        return owner.printed("request UTF8_STRING");
+        ClipboardOwnerProcess first(arguments);
+        EXPECT_TRUE(first.ready());
+        EXPECT_TRUE(first.wasAskedFor("TARGETS", 10'000)) << "ostrel never looked at the copy";
+        const std::string marker = "marker " + std::to_string(++markers_);
+        session.copy({"--target", QString::fromStdString("UTF8_STRING=" + marker)});
+        EXPECT_TRUE(session.waitForRow(marker)) << session.errors();
+        return first.finish().contains("request UTF8_STRING");
+    }
+
+    // Writes bytes to a file in the session's folder, for an owner's --target-file.
+    QString file(const std::string& name, const std::string& bytes) {
+        std::ofstream(session.path(name).toStdString(), std::ios::binary) << bytes;
+        return session.path(name);
     }
 
     OstrelSession session;
+    int markers_ = 0;
 };
 
 TEST_F(OstrelCaptureTest, TextHtmlImageAndFilesLandAsEntries) {
@@ -49,10 +62,7 @@ TEST_F(OstrelCaptureTest, TextHtmlImageAndFilesLandAsEntries) {
     EXPECT_EQ(html->types, (Types{"public.html", "public.utf8-plain-text"}));
 
     const Bytes png = makePNG(40, 30);
-    const QString pngFile = session.path("copied.png");
-    std::ofstream(pngFile.toStdString(), std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                                 static_cast<std::streamsize>(png.size()));
-    session.copy({"--target-file", "image/png=" + pngFile});
+    session.copy({"--target-file", "image/png=" + file("copied.png", toString(png))});
     ASSERT_TRUE(eventually([&] { return session.rows().back().kind == "image"; })) << session.errors();
     const HistoryRow image = session.rows().back();
     EXPECT_EQ(image.imageWidth, 40);
@@ -111,15 +121,114 @@ TEST_F(OstrelCaptureTest, CopyingTheSameTextTwiceBumpsOneEntry) {
     EXPECT_EQ(entries, 1);
 }
 
+TEST_F(OstrelCaptureTest, TextThatIsNotUTF8IsRecordedAsItCame) {
+    session.startCapturing();
+    const std::string latin1 = "caf\xe9 cr\xe8me";
+    session.copy({"--target-file", "UTF8_STRING=" + file("latin1.txt", latin1)});
+    const auto row = session.waitForRow("caf\uFFFD cr\uFFFDme");
+    ASSERT_TRUE(row) << session.errors();
+    EXPECT_EQ(row->kind, "text");
+    EXPECT_EQ(row->data, std::vector<std::string>{latin1}) << "the bytes are kept as they came";
+}
+
 TEST_F(OstrelCaptureTest, NothingIsRecordedWhilePaused) {
+    // The program says in its debug log what it did with each change.
+    session.environment().insert("QT_LOGGING_RULES", "ostrel.capture.debug=true");
     session.start({"-isPaused", "true"});
-    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(session.historyFile()); }));
+    ASSERT_TRUE(eventually([&] { return session.errors().find("following the clipboard") != std::string::npos; }))
+        << session.errors();
     ClipboardOwnerProcess& owner = session.copy({"--target", "UTF8_STRING=while paused"});
-    // Four polls go by.
-    spin(2000);
+    ASSERT_TRUE(eventually([&] { return session.errors().find("not read, the history is paused") != std::string::npos; }))
+        << session.errors();
     EXPECT_TRUE(session.rows().empty());
-    EXPECT_FALSE(owner.printed("request TARGETS")) << "a change seen while paused is not even read";
+    EXPECT_FALSE(owner.finish().contains("request TARGETS")) << "a change seen while paused is not even read";
     EXPECT_EQ(session.process().state(), QProcess::Running) << session.errors();
+}
+
+TEST_F(OstrelCaptureTest, ACopyStaysPasteableAfterItsOwnerQuitsButASecretDoesNot) {
+    session.startCapturing();
+    SelectionOwnerLog log;
+    ClipboardOwnerProcess secret({"--target", "UTF8_STRING=hunter2", "--target", "x-kde-passwordManagerHint=secret"});
+    ASSERT_TRUE(secret.ready());
+    ASSERT_TRUE(secret.wasAskedFor("TARGETS", 10'000));
+    secret.finish();
+    ASSERT_TRUE(eventually([&] { return !log.entries().empty() && log.entries().back().kind != SelectionOwnerLog::Entry::Kind::owner; }));
+    const std::size_t secretGone = log.entries().size();
+
+    ClipboardOwnerProcess& owner = session.copy({"--target", "UTF8_STRING=still pasteable", "--target",
+                                                 "text/html=<b>still</b> pasteable"});
+    ASSERT_TRUE(session.waitForRow("still pasteable")) << session.errors();
+    owner.finish();
+    const auto read = [](const QString& target) {
+        QProcess xclip;
+        xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", target});
+        eventually([&] { return xclip.state() == QProcess::NotRunning; });
+        return xclip.readAllStandardOutput().toStdString();
+    };
+    ASSERT_TRUE(eventually([&] { return read("UTF8_STRING") == "still pasteable"; })) << session.errors();
+    EXPECT_EQ(read("text/html"), "<b>still</b> pasteable");
+
+    // After the secret's owner went, the clipboard stayed empty until the next copy: its owner, its
+    // departure, and ostrel serving it.
+    const auto& entries = log.entries();
+    ASSERT_EQ(entries.size(), secretGone + 3);
+    EXPECT_EQ(entries[secretGone].kind, SelectionOwnerLog::Entry::Kind::owner);
+    EXPECT_NE(entries[secretGone + 1].kind, SelectionOwnerLog::Entry::Kind::owner);
+    EXPECT_EQ(entries[secretGone + 2].kind, SelectionOwnerLog::Entry::Kind::owner);
+    EXPECT_EQ(session.rows().size(), 2u) << "the probe and the copy; serving it recorded nothing";
+}
+
+TEST_F(OstrelCaptureTest, AnOwnerChangingItsContentMidReadNeverYieldsAMixedEntry) {
+    session.startCapturing();
+    // After each answer the owner takes the clipboard again with the next generation, five times.
+    session.copy({"--generations", "5", "--target", "UTF8_STRING=text gen%g", "--target", "text/rtf={\\rtf1 rtf gen%g}",
+                  "--target", "text/html=<p>html gen%g</p>", "--target", "image/png=png gen%g"});
+    ASSERT_TRUE(session.waitForRow("text gen5")) << session.errors();
+    int checked = 0;
+    for (const auto& row : session.rows()) {
+        if (!row.title.starts_with("text gen")) continue;
+        const std::string g = row.title.substr(8);
+        EXPECT_EQ(row.data, (std::vector<std::string>{"text gen" + g, "{\\rtf1 rtf gen" + g + "}",
+                                                      "<p>html gen" + g + "</p>", "png gen" + g}))
+            << "entry " << row.title << " mixes what the owner served";
+        ++checked;
+    }
+    EXPECT_GE(checked, 1);
+}
+
+TEST_F(OstrelCaptureTest, NothingWakesTheProgramWhileNothingIsCopied) {
+    session.startCapturing();
+    // The probe copy has been recorded; let what its recording set going come to rest, then count.
+    const auto asleep = [&] {
+        const auto before = session.threadSwitches();
+        eventually([] { return false; }, 1000);
+        return before;
+    };
+    const auto before = asleep();
+    QDeadlineTimer tenSeconds(10'000);
+    eventually([&] { return tenSeconds.hasExpired(); }, 11'000);
+    const auto after = session.threadSwitches();
+
+    int captureThreads = 0;
+    std::string woken;
+    for (const auto& [tid, thread] : after) {
+        const auto was = before.find(tid);
+        if (was == before.end()) continue;
+        const std::int64_t wakeUps = thread.voluntary - was->second.voluntary;
+        if (thread.name == "ostrel-capture") ++captureThreads;
+        if (wakeUps > 0) woken += thread.name + " woke " + std::to_string(wakeUps) + " times; ";
+    }
+    EXPECT_EQ(captureThreads, 1);
+    EXPECT_EQ(woken, "") << "no thread of the program wakes while nothing is copied";
+
+    // The counting sees wake-ups: a copy wakes the capture thread.
+    session.copy({"--target", "UTF8_STRING=wakes it"});
+    ASSERT_TRUE(session.waitForRow("wakes it"));
+    std::int64_t captureWakeUps = 0;
+    for (const auto& [tid, thread] : session.threadSwitches()) {
+        if (thread.name == "ostrel-capture" && after.contains(tid)) captureWakeUps = thread.voluntary - after.at(tid).voluntary;
+    }
+    EXPECT_GT(captureWakeUps, 0);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "EnsureQtApplication.h"
 #include "FakeInput.h"
 #include "OstrelSession.h"
-#include "TestImages.h"
+#include "PictureSpec.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -66,6 +66,8 @@ public:
         output_ += QString::fromUtf8(process_.readAllStandardOutput());
         return output_;
     }
+    // How many times its window has become the active one again since it was ready.
+    int activations() { return static_cast<int>(output().count(QStringLiteral("\nactive\n"))); }
     // The text field's content as it last reported it.
     QString text() {
         const auto lines = output().split('\n');
@@ -86,7 +88,9 @@ class OstrelPanelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_panel_tests"); }
 
-    // Ctrl pressed alone three times, as quickly as a person does.
+    // Ctrl pressed alone three times, as quickly as a person does, after a pause that keeps the keys
+    // before it out of the gesture. These pauses, and those between typed letters, pace the input as a
+    // person would; nothing waits on them for the program to catch up.
     void tripleControl() {
         spin(300);
         for (int i = 0; i < 3; ++i) {
@@ -136,7 +140,6 @@ protected:
     void screenshot(const QString& name) {
         const auto window = panelWindow();
         ASSERT_TRUE(window) << "no panel to photograph for " << name.toStdString();
-        spin(400); // lets previews and thumbnails arrive
         const QString folder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = folder + "/panel-" + name + ".png";
@@ -175,8 +178,10 @@ TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDe
     EXPECT_LT(frame->y + frame->height / 2, 540) << "somewhat above the middle";
 
     // Typing filters: the entry found is not the newest, so pasting it shows the search worked.
+    const int onlyOneListed = session.traced("listed 1 entries");
     type("banana");
-    spin(300);
+    ASSERT_TRUE(eventually([&] { return session.traced("listed 1 entries") > onlyOneListed; }, 5'000))
+        << "the search lists the one entry " << session.errors();
     input.tap(XK_Return);
     ASSERT_TRUE(panelShown(false)) << "choosing closes the panel";
     ASSERT_TRUE(eventually([&] { return target.text() == "banana bread"; }, 5'000))
@@ -184,25 +189,31 @@ TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDe
     ASSERT_TRUE(eventually([&] { return session.row("banana bread")->copyCount == 2; }))
         << "the entry is marked used";
 
-    // The pasted content is not captured as a copy of its own.
-    spin(1500);
-    EXPECT_EQ(session.rows().size(), rowsBefore);
+    // The pasted content is not captured as a copy of its own: a copy made after it is recorded, and
+    // by then nothing else was.
+    session.copy({"--target", "UTF8_STRING=date dessert"});
+    ASSERT_TRUE(session.waitForRow("date dessert")) << session.errors();
+    EXPECT_EQ(session.rows().size(), rowsBefore + 1);
     EXPECT_EQ(session.row("banana bread")->copyCount, 2);
 
-    // The most recently used entry is focused when the panel opens again: Ctrl+Backspace sends it to
-    // the trash, Ctrl+Z brings it back, Escape closes.
+    // The newest entry is focused when the panel opens again: Ctrl+Backspace sends it to the trash,
+    // Ctrl+Z brings it back, Escape closes.
+    const int listed = session.traced("listed");
     tripleControl();
     ASSERT_TRUE(panelShown(true));
-    spin(300);
+    ASSERT_TRUE(eventually([&] { return session.traced("listed") > listed; }, 5'000)) << session.errors();
+    const int undoOffered = session.traced("undo offered");
     chord(XK_Control_L, XK_BackSpace);
-    ASSERT_TRUE(eventually([&] { return trashBatch("banana bread").has_value(); }, 5'000)) << "deleted";
-    spin(300); // the store's answer reaches the panel, which then offers Undo
+    ASSERT_TRUE(eventually([&] { return trashBatch("date dessert").has_value(); }, 5'000)) << "deleted";
+    ASSERT_TRUE(eventually([&] { return session.traced("undo offered") > undoOffered; }, 5'000)) << session.errors();
     chord(XK_Control_L, XK_z);
-    ASSERT_TRUE(eventually([&] { return !trashBatch("banana bread").has_value(); }, 5'000)) << "brought back";
-    EXPECT_TRUE(session.row("banana bread"));
+    ASSERT_TRUE(eventually([&] { return !trashBatch("date dessert").has_value(); }, 5'000)) << "brought back";
+    EXPECT_TRUE(session.row("date dessert"));
+    const int activations = target.activations();
     input.tap(XK_Escape);
     EXPECT_TRUE(panelShown(false)) << "Escape closes";
-    spin(300);
+    ASSERT_TRUE(eventually([&] { return target.activations() > activations; }, 5'000))
+        << "the window that was in front is active again: " << target.output().toStdString();
     input.tap(XK_x);
     EXPECT_TRUE(eventually([&] { return target.text() == "banana breadx"; }, 3'000))
         << "typing goes on in the window that was in front: " << target.output().toStdString();
@@ -214,10 +225,10 @@ TEST_F(OstrelPanelTest, PicturesOfThePanelInLightAndDark) {
         SCOPED_TRACE(appearance.toStdString());
         OstrelSession look;
         look.start({"-OstrelAppearance", appearance});
-        ASSERT_TRUE(eventually([&] { return std::filesystem::exists(look.historyFile()); })) << look.errors();
-        spin(1000);
+        ASSERT_TRUE(eventually([&] { return look.traced("open triggers ready") > 0; })) << look.errors();
         tripleControl();
         ASSERT_TRUE(panelShown(true)) << look.errors();
+        ASSERT_TRUE(eventually([&] { return look.traced("listed 0 entries") > 0; })) << look.errors();
         screenshot(appearance + "-empty");
         input.tap(XK_Escape);
         ASSERT_TRUE(panelShown(false));
@@ -239,22 +250,33 @@ TEST_F(OstrelPanelTest, PicturesOfThePanelInLightAndDark) {
             ++count;
             ASSERT_TRUE(eventually([&] { return look.rows().size() == count; })) << kind << look.errors();
         }
-        // The newest entry is focused first; Down moves to the older ones.
+        // The newest entry is focused first; Down moves to the older ones. Each picture waits for its
+        // entry's preview (and a file's thumbnail).
+        int previews = look.traced("preview shown");
+        int thumbnails = look.traced("thumbnail shown");
         tripleControl();
         ASSERT_TRUE(panelShown(true));
-        for (const char* kind : {"text", "colour", "image", "file"}) {
-            screenshot(appearance + "-" + kind);
+        for (const std::string kind : {"text", "colour", "image", "file"}) {
+            ASSERT_TRUE(eventually([&] { return look.traced("preview shown") > previews; }, 5'000)) << kind << look.errors();
+            if (kind == "file") {
+                ASSERT_TRUE(eventually([&] { return look.traced("thumbnail shown") > thumbnails; }, 5'000)) << look.errors();
+            }
+            screenshot(appearance + "-" + QString::fromStdString(kind));
+            previews = look.traced("preview shown");
+            thumbnails = look.traced("thumbnail shown");
             input.tap(XK_Down);
         }
+        const int asked = look.traced("clearing all asked");
         input.press(XK_Control_L);
         input.press(XK_Shift_L);
         input.tap(XK_BackSpace);
         input.release(XK_Shift_L);
         input.release(XK_Control_L);
-        spin(300);
+        ASSERT_TRUE(eventually([&] { return look.traced("clearing all asked") > asked; }, 5'000)) << look.errors();
         screenshot(appearance + "-clear-all");
+        const int ended = look.traced("clearing all no longer asked");
         input.tap(XK_Escape); // ends the confirmation
-        spin(200);
+        ASSERT_TRUE(eventually([&] { return look.traced("clearing all no longer asked") > ended; }, 5'000));
         input.tap(XK_Escape); // closes
         EXPECT_TRUE(panelShown(false));
         EXPECT_EQ(look.rows().size(), count) << "the confirmation was cancelled";

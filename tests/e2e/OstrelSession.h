@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ struct HistoryRow {
     std::optional<std::int64_t> imageWidth;
     std::optional<std::int64_t> imageHeight;
     std::vector<std::string> types; // of every representation, in item and position order
+    std::vector<std::string> data;  // their bytes as stored in the database (empty for blob files)
 };
 
 class OstrelSession {
@@ -44,11 +46,16 @@ public:
             std::filesystem::create_directories(home_ / folder);
         }
         std::filesystem::permissions(home_ / "run", std::filesystem::perms::owner_all);
+        // The desktop's file types, as in any session; its applications stay out.
+        std::error_code noMimeDatabase;
+        std::filesystem::create_directory_symlink("/usr/share/mime", home_ / "share/mime", noMimeDatabase);
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert("XDG_DATA_HOME", path("data"));
         environment_.insert("XDG_CONFIG_HOME", path("config"));
         environment_.insert("XDG_RUNTIME_DIR", path("run"));
         environment_.insert("XDG_DATA_DIRS", path("share"));
+        // The panel says on standard error when it has caught up (HistoryTrace).
+        environment_.insert("QT_LOGGING_RULES", "ostrel.panel.debug=true");
     }
 
     ~OstrelSession() {
@@ -97,6 +104,40 @@ public:
 
     std::string errors() { return (stderr_ += ostrel_.readAllStandardError()).toStdString(); }
 
+    // The program's threads: name, and how often each has gone to sleep waiting for something (which
+    // it does once after every wake-up) and been put off the processor.
+    struct ThreadSwitches {
+        std::string name;
+        std::int64_t voluntary = 0;
+        std::int64_t involuntary = 0;
+    };
+    std::map<int, ThreadSwitches> threadSwitches() const {
+        std::map<int, ThreadSwitches> result;
+        const std::filesystem::path tasks = "/proc/" + std::to_string(ostrel_.processId()) + "/task";
+        std::error_code ignored;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+            ThreadSwitches entry;
+            std::ifstream(task.path() / "comm") >> entry.name;
+            std::ifstream status(task.path() / "status");
+            std::string line;
+            while (std::getline(status, line)) {
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0) entry.voluntary = std::stoll(line.substr(24));
+                if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) entry.involuntary = std::stoll(line.substr(27));
+            }
+            result[std::stoi(task.path().filename().string())] = entry;
+        }
+        return result;
+    }
+
+    // How many lines of the panel's trace so far begin with `event` ("listed", "undo offered", …).
+    int traced(const std::string& event) {
+        const std::string all = errors();
+        const std::string needle = "ostrel.panel: " + event;
+        int count = 0;
+        for (std::size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) ++count;
+        return count;
+    }
+
     // Another application copies: an owner of the clipboard with these options (see ClipboardOwner.cpp).
     // It stays the owner until the next copy.
     ClipboardOwnerProcess& copy(const QStringList& arguments) {
@@ -136,10 +177,14 @@ public:
         sqlite3_finalize(items);
         for (auto& row : result) {
             sqlite3_stmt* reps = nullptr;
-            sqlite3_prepare_v2(db, "SELECT type FROM reps WHERE item_id = ? ORDER BY item_index, position", -1, &reps,
-                               nullptr);
+            sqlite3_prepare_v2(db, "SELECT type, data FROM reps WHERE item_id = ? ORDER BY item_index, position", -1,
+                               &reps, nullptr);
             sqlite3_bind_int64(reps, 1, row.id);
-            while (reps != nullptr && sqlite3_step(reps) == SQLITE_ROW) row.types.push_back(text(reps, 0).value_or(""));
+            while (reps != nullptr && sqlite3_step(reps) == SQLITE_ROW) {
+                row.types.push_back(text(reps, 0).value_or(""));
+                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(reps, 1));
+                row.data.emplace_back(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(reps, 1)));
+            }
             sqlite3_finalize(reps);
         }
         sqlite3_close(db);

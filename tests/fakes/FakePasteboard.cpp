@@ -1,5 +1,7 @@
 #include "FakePasteboard.h"
 
+#include "clipboard/SnapshotReading.h"
+
 #include <algorithm>
 
 namespace ostrel {
@@ -35,20 +37,46 @@ private:
 
 void FakePasteboard::copy(std::vector<ClipPasteboardItem> items) {
     content_ = std::move(items);
-    ++changeCount_;
+    ++change_;
+    if (watched_ && watcher_.changed) watcher_.changed(change_);
 }
 
-std::vector<std::unique_ptr<PasteboardItem>> FakePasteboard::items() {
-    std::vector<std::unique_ptr<PasteboardItem>> result;
-    for (std::size_t i = 0; i < content_.size(); ++i) {
-        result.push_back(std::make_unique<FakeItem>(i, content_[i], failing_, reads_));
+void FakePasteboard::holdCaptures(bool held) {
+    held_ = held;
+    if (held_) return;
+    auto requests = std::move(heldRequests_);
+    heldRequests_.clear();
+    for (const auto& request : requests) answer(request);
+}
+
+void FakePasteboard::watch(Watcher watcher) {
+    watcher_ = std::move(watcher);
+    watched_ = true;
+}
+
+void FakePasteboard::capture(ClipboardChange change, CaptureRules rules, std::optional<SourceApp> source) {
+    requests_.push_back(change);
+    Request request{change, std::move(rules), std::move(source)};
+    if (held_) {
+        heldRequests_.push_back(std::move(request));
+        return;
     }
-    return result;
+    answer(request);
+}
+
+void FakePasteboard::answer(const Request& request) {
+    if (request.change != change_) return;
+    std::vector<std::unique_ptr<PasteboardItem>> items;
+    for (std::size_t i = 0; i < content_.size(); ++i) {
+        items.push_back(std::make_unique<FakeItem>(i, content_[i], failing_, reads_));
+    }
+    ClipSnapshot snapshot = readSnapshot(items, request.rules, request.source, extract_);
+    if (watcher_.captured) watcher_.captured(request.change, std::move(snapshot), request.source);
 }
 
 void FakePasteboard::clearAndWrite(const std::vector<ClipPasteboardItem>& items) {
     content_ = items;
-    ++changeCount_;
+    ++change_;
     ++writes_;
 }
 

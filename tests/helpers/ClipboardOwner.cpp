@@ -1,13 +1,18 @@
-// A stand-in for a user's application in X11 tests: it owns the CLIPBOARD (or PRIMARY) selection with
-// chosen targets, optionally shows a window with a chosen WM_CLASS and application ids and makes it
-// the active one, and can refuse to answer. It prints "ready" once set up, "request <target>" for every
-// request it gets, and "done <target>" when an incremental transfer has ended. It exits when it loses
-// the selection or on SIGTERM.
+// A stand-in for a user's application in X11 tests: it owns the CLIPBOARD (or PRIMARY, or any named)
+// selection with chosen targets, optionally shows a window with a chosen WM_CLASS and application ids
+// and makes it the active one, and can misbehave: refuse to answer (--hang, --hang-target), answer
+// each request late (--delay MS), or change its content in the middle of a reader's work
+// (--generations N: every "%g" in the targets' data stands for the generation, 1 at first; after each
+// answer for a content target the owner takes the selection again with the next generation, until
+// the N-th; with --every MS it changes every MS milliseconds instead, as a user copying in quick
+// succession would). It prints "ready" once set up, "request <target>" for every request it gets, "done
+// <target>" when an incremental transfer has ended and "generation <n>" when it changed its content.
+// It exits when it loses the selection or on SIGTERM.
 //
 //   ostrel_clipboard_owner [--target NAME=TEXT] [--target-size NAME=BYTES] [--target-file NAME=PATH]
 //                          [--class INSTANCE,CLASS] [--gtk-id ID] [--kde-desktop-file ID] [--show]
-//                          [--no-own] [--primary] [--hang] [--hang-target NAME] [--chunk BYTES]
-//                          [--wm-pid PID]
+//                          [--no-own] [--primary] [--selection NAME] [--hang] [--hang-target NAME]
+//                          [--chunk BYTES] [--delay MS] [--generations N] [--every MS] [--wm-pid PID]
 //
 // --wm-pid sets the window's _NET_WM_PID to another value than the helper's own process id.
 
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -60,7 +66,11 @@ struct Options {
     bool show = false;
     bool own = true;
     bool primary = false;
+    std::optional<std::string> selection;
     bool hang = false;
+    int delayMs = 0;
+    int generations = 1;
+    int everyMs = 0;
     std::optional<std::string> hangTarget;
     std::size_t chunk = 64 * 1024;
     std::optional<std::uint32_t> wmPid;
@@ -110,6 +120,14 @@ Options parse(int argc, char** argv) {
             o.own = false;
         } else if (arg == "--primary") {
             o.primary = true;
+        } else if (arg == "--selection") {
+            o.selection = value();
+        } else if (arg == "--delay") {
+            o.delayMs = std::stoi(value());
+        } else if (arg == "--every") {
+            o.everyMs = std::stoi(value());
+        } else if (arg == "--generations") {
+            o.generations = std::stoi(value());
         } else if (arg == "--hang") {
             o.hang = true;
         } else if (arg == "--hang-target") {
@@ -132,7 +150,7 @@ public:
         if (xcb_connection_has_error(c_)) fail("cannot connect to the display");
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         for (auto& t : o_.targets) t.atom = atom(t.name);
-        selection_ = o_.primary ? xcb_atom_t{XCB_ATOM_PRIMARY} : atom("CLIPBOARD");
+        selection_ = o_.selection ? atom(*o_.selection) : o_.primary ? xcb_atom_t{XCB_ATOM_PRIMARY} : atom("CLIPBOARD");
         targets_ = atom("TARGETS");
         timestamp_ = atom("TIMESTAMP");
         incr_ = atom("INCR");
@@ -147,11 +165,33 @@ public:
         if (o_.own) takeSelection();
         std::printf("ready\n");
         std::fflush(stdout);
+        auto nextGeneration = std::chrono::steady_clock::now() + std::chrono::milliseconds(o_.everyMs);
         while (!stopRequested) {
             xcb_flush(c_);
+            int timeout = 100;
+            if (o_.everyMs > 0 && generation_ < o_.generations) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now >= nextGeneration) {
+                    nextGeneration += std::chrono::milliseconds(o_.everyMs);
+                    nextGenerationNow();
+                }
+                timeout = static_cast<int>(std::max<long long>(
+                    0, std::chrono::duration_cast<std::chrono::milliseconds>(nextGeneration - now).count()));
+            }
+            // Events read while waiting for something else, ours or xcb's, are handled without waiting.
+            if (xcb_generic_event_t* queued = xcb_poll_for_queued_event(c_)) pending_.push_back(queued);
+            if (!pending_.empty()) timeout = 0;
             pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
-            ::poll(&fd, 1, 100);
-            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            ::poll(&fd, 1, std::min(timeout, 100));
+            for (;;) {
+                xcb_generic_event_t* event = nullptr;
+                if (!pending_.empty()) {
+                    event = pending_.front();
+                    pending_.pop_front();
+                } else {
+                    event = xcb_poll_for_event(c_);
+                }
+                if (event == nullptr) break;
                 const bool keepGoing = handle(event);
                 std::free(event);
                 if (!keepGoing) return 0;
@@ -170,6 +210,11 @@ private:
     xcb_atom_t incr_ = XCB_ATOM_NONE, utf8_ = XCB_ATOM_NONE;
     xcb_timestamp_t ownedSince_ = XCB_CURRENT_TIME;
     std::vector<Transfer> transfers_;
+    int generation_ = 1;
+    // Events that came while waiting for something else, handled next.
+    std::deque<xcb_generic_event_t*> pending_;
+    // The targets' data of each generation, kept alive for transfers still under way.
+    std::vector<std::vector<Target>> served_;
 
     xcb_atom_t atom(const std::string& name) {
         auto reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
@@ -218,7 +263,7 @@ private:
                     return time;
                 }
             }
-            std::free(event);
+            pending_.push_back(event);
         }
     }
 
@@ -256,6 +301,7 @@ private:
     }
 
     void takeSelection() {
+        makeGeneration();
         ownedSince_ = serverTime();
         xcb_set_selection_owner(c_, window_, selection_, ownedSince_);
         auto reply = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection_), nullptr);
@@ -291,6 +337,7 @@ private:
         std::printf("request %s\n", name.c_str());
         std::fflush(stdout);
         if (o_.hang || (o_.hangTarget && *o_.hangTarget == name)) return;
+        if (o_.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o_.delayMs));
 
         const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
         bool served = true;
@@ -304,7 +351,7 @@ private:
                                 &ownedSince_);
         } else {
             const Target* target = nullptr;
-            for (const auto& t : o_.targets) {
+            for (const auto& t : served_.back()) {
                 if (t.atom == request.target) target = &t;
             }
             if (target == nullptr) {
@@ -329,6 +376,29 @@ private:
         notify.property = served ? property : xcb_atom_t{XCB_ATOM_NONE};
         xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
         xcb_flush(c_);
+        if (served && request.target != targets_ && request.target != timestamp_ && o_.everyMs == 0 &&
+            generation_ < o_.generations) {
+            nextGenerationNow();
+        }
+    }
+
+    void nextGenerationNow() {
+        ++generation_;
+        takeSelection();
+        std::printf("generation %d\n", generation_);
+        std::fflush(stdout);
+    }
+
+    // The targets with every "%g" in their data replaced by the current generation.
+    void makeGeneration() {
+        std::vector<Target> targets = o_.targets;
+        const std::string number = std::to_string(generation_);
+        for (auto& t : targets) {
+            for (auto at = t.data.find("%g"); at != std::string::npos; at = t.data.find("%g", at + number.size())) {
+                t.data.replace(at, 2, number);
+            }
+        }
+        served_.push_back(std::move(targets));
     }
 
     void continueTransfer(const xcb_property_notify_event_t& notify) {

@@ -73,6 +73,16 @@ public:
         return false;
     }
 
+    // Ends the helper (as SIGTERM ends an application) and returns everything it printed: a check that
+    // a request never came is sound only once the helper can print nothing more.
+    QString finish() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            waitForExit();
+        }
+        return output();
+    }
+
     bool waitForExit(int timeoutMs = 10'000) {
         QElapsedTimer timer;
         timer.start();

@@ -2,6 +2,8 @@
 
 // Small pieces for test helpers that call libvips directly.
 
+#include "base/Bytes.h"
+
 #include <vips/vips.h>
 
 #include <stdexcept>
@@ -27,6 +29,14 @@ inline void checkVips(int result, const char* what) {
         vips_error_clear();
         throw std::runtime_error(message);
     }
+}
+
+// The bytes of a buffer libvips wrote, which is given back.
+inline Bytes takeBuffer(void* buffer, std::size_t length) {
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    Bytes taken(bytes, bytes + length);
+    g_free(buffer);
+    return taken;
 }
 
 } // namespace ostrel::test

@@ -133,6 +133,33 @@ TEST_F(DesktopApplicationResolverTest, WindowOwnersAndTheirDescendants) {
     EXPECT_EQ(samples[3].app, bundle("code", "Visual Studio Code"));
 }
 
+// The applications with windows are the running ones, each with the processes that own its windows in
+// the order of their first window; windows without a sampled owner or without a desktop file add none.
+TEST_F(DesktopApplicationResolverTest, ApplicationsWithWindowsAreRunning) {
+    const WindowAppHints terminal{"org.gnome.Terminal", std::nullopt, "gnome-terminal-server", "Gnome-terminal"};
+    const WindowAppHints code{std::nullopt, std::nullopt, "code", "Code"};
+    windows->windows = {
+        {1, 200, terminal}, {2, 300, code},  {3, 200, terminal}, {4, 301, code},
+        {5, 999, code},     {6, 0, terminal}, {7, 400, {std::nullopt, std::nullopt, "xeyes", "XEyes"}},
+    };
+    const Date started = now() - Seconds(7200);
+    std::vector<ProcessSample> samples{sample(200, "/usr/libexec/gnome-terminal-server", 1, started),
+                                       sample(300, path("share/code/code"), 1, started + Seconds(1)),
+                                       sample(301, path("share/code/code"), 300, started + Seconds(2)),
+                                       sample(400, "/usr/bin/xeyes")};
+    for (const auto& s : samples) cgroup(s.pid, session);
+
+    const auto running = resolver.resolve(samples);
+    EXPECT_EQ(running, (std::vector<RunningApplication>{
+                           {bundle("org.gnome.Terminal", "Terminal"), {{200, started}}},
+                           {bundle("code", "Visual Studio Code"), {{300, started + Seconds(1)}, {301, started + Seconds(2)}}},
+                       }));
+    EXPECT_EQ(running[1].leader(), (ProcessID{300, started + Seconds(1)}));
+
+    windows->windows.clear();
+    EXPECT_TRUE(resolver.resolve(samples).empty());
+}
+
 TEST_F(DesktopApplicationResolverTest, NamesAgreeWithTheApplicationOfACopy) {
     const WindowAppHints keepass{std::nullopt, std::nullopt, "keepassxc", "KeePassXC"};
     const WindowAppHints declared{std::nullopt, "/usr/share/applications/org.gnome.gedit.desktop", "gedit", "Gedit"};

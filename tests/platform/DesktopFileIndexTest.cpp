@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 namespace ostrel {
 namespace {
@@ -88,9 +87,9 @@ TEST_F(DesktopFileIndexTest, StartupWMClassBeatsAMatchingFileName) {
 
 TEST_F(DesktopFileIndexTest, SeesApplicationsInstalledLater) {
     EXPECT_EQ(index.byID("org.example.Late"), std::nullopt);
-    // File systems with coarse times need the folder's time to move on.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     write(user / "org.example.Late.desktop", app("Late"));
+    // A file system with coarse times may not move the folder's time on for a quick change: it is
+    // moved on by hand, as any later change would.
     fs::last_write_time(user, fs::file_time_type::clock::now() + std::chrono::seconds(1));
     EXPECT_EQ(index.byID("org.example.Late")->name, "Late");
 

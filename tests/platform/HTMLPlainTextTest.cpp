@@ -38,6 +38,23 @@ TEST(HTMLPlainTextTest, ReadsTheShownText) {
     EXPECT_EQ(plainTextFromHTML(Bytes(begin, begin + utf16.size() * 2)), "\u00e9t\u00e9");
 }
 
+TEST(HTMLPlainTextTest, DeepOrLargeDocumentsAreReadByTheLinearScan) {
+    const auto repeated = [](std::string_view piece, std::size_t count) {
+        std::string result;
+        for (std::size_t i = 0; i < count; ++i) result += piece;
+        return result;
+    };
+    // Qt's reader would take minutes over this one.
+    const std::string deep = repeated("<div>", 100'000) + "deep words" + repeated("</div>", 100'000);
+    EXPECT_EQ(plainTextFromHTML(toBytes(deep)), "deep words");
+
+    const std::string large = "<meta charset=\"iso-8859-1\"><p>caf\xe9 " + repeated("word ", htmlReaderMaxBytes / 5) +
+                              "</p><p>end &amp; done</p>";
+    const std::string text = plainTextFromHTML(toBytes(large));
+    EXPECT_TRUE(text.starts_with("caf\u00e9 word word")) << text.substr(0, 40);
+    EXPECT_TRUE(text.ends_with("word\nend & done")) << text.substr(text.size() - 40);
+}
+
 TEST(HTMLPlainTextTest, NeverLoadsWhatTheHTMLNames) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,6 +1,13 @@
 #include "process/SystemdScope.h"
 
+#include "TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace ostrel {
 namespace {
@@ -33,6 +40,60 @@ TEST(SystemdScopeTest, ApplicationUnits) {
         {"", IDs{}},
     };
     for (const auto& [cgroup, ids] : cases) EXPECT_EQ(systemdScopeAppIDs(cgroup), ids) << cgroup;
+}
+
+// The scope an application is started in names it as the desktops' own scopes do, so that the memory
+// check counts the new instance's processes as the application's.
+TEST(SystemdScopeTest, AScopeOfOursNamesItsApplication) {
+    const std::string slice = "0::/user.slice/user-1000.slice/user@1000.service/app.slice/";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"org.gnome.Terminal", "app-ostrel-org.gnome.Terminal-42.scope"},
+        {"firefox-esr", "app-ostrel-firefox\\x2desr-42.scope"},
+        {"my_app:2", "app-ostrel-my_app:2-42.scope"},
+        {".hidden", "app-ostrel-\\x2ehidden-42.scope"},
+        {"caf\xc3\xa9 app", "app-ostrel-caf\\xc3\\xa9\\x20app-42.scope"},
+        {"a/b", "app-ostrel-a\\x2fb-42.scope"},
+    };
+    for (const auto& [id, name] : cases) {
+        EXPECT_EQ(systemdAppScopeName(id, 42), name);
+        const auto ids = systemdScopeAppIDs(slice + systemdAppScopeName(id, 3'000'000'000u) + "\n");
+        ASSERT_FALSE(ids.empty()) << id;
+        EXPECT_EQ(ids.front(), id);
+    }
+}
+
+// systemd-run is used only where the user manager listens and the program is installed.
+TEST(SystemdScopeTest, SystemdRunWhereTheUserManagerListens) {
+    namespace fs = std::filesystem;
+    test::TemporaryDirectory folder;
+    const fs::path runtime = folder / "runtime";
+    const fs::path bin = folder / "bin";
+    fs::create_directories(runtime / "systemd");
+    fs::create_directories(bin);
+    const std::string search = "relative/bin:" + (folder / "empty").string() + ":" + bin.string();
+    EXPECT_EQ(systemdRunForUserScopes(search, runtime.string()), std::nullopt) << "no manager, no program";
+
+    std::ofstream(bin / "systemd-run") << "#!/bin/sh\n";
+    fs::permissions(bin / "systemd-run", fs::perms::owner_read | fs::perms::owner_write);
+    std::ofstream(runtime / "systemd/private") << "not a socket";
+    EXPECT_EQ(systemdRunForUserScopes(search, runtime.string()), std::nullopt) << "a plain file is no manager";
+
+    fs::remove(runtime / "systemd/private");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (runtime / "systemd/private").string();
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(systemdRunForUserScopes(search, runtime.string()), std::nullopt) << "the program can't be run";
+
+    fs::permissions(bin / "systemd-run", fs::perms::owner_all);
+    EXPECT_EQ(systemdRunForUserScopes(search, runtime.string()), (bin / "systemd-run").string());
+    EXPECT_EQ(systemdRunForUserScopes(search, ""), std::nullopt) << "no runtime folder";
+    EXPECT_EQ(systemdRunForUserScopes("relative/bin", runtime.string()), std::nullopt);
+    ::close(listener);
 }
 
 } // namespace

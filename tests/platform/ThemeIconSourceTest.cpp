@@ -1,6 +1,8 @@
 #include "xdg/DesktopFileIndex.h"
 #include "xdg/ImageFileThumbnailer.h"
 #include "TemporaryDirectory.h"
+#include "PictureSpec.h"
+#include "SpecialPictures.h"
 #include "xdg/ThemeIconSource.h"
 
 #include <QImage>
@@ -75,6 +77,15 @@ TEST(ImageFileThumbnailerTest, ImagesGetAThumbnailOtherFilesNone) {
     }
     EXPECT_FALSE(thumbnailer.thumbnail(QString::fromStdString(root.path().string()), 440).has_value()) << "a folder";
     EXPECT_FALSE(ImageFileThumbnailer(1000).thumbnail(photo, 440).has_value()) << "larger than the limit";
+
+    // Files that claim more pixels than a thumbnail may decode: their headers are read, nothing more.
+    const auto writeBytes = [&](const char* name, const Bytes& bytes) {
+        std::ofstream(root.path() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return QString::fromStdString((root.path() / name).string());
+    };
+    EXPECT_FALSE(thumbnailer.thumbnail(writeBytes("bomb.gif", test::gifDeclaring(65535, 65535)), 440));
+    EXPECT_FALSE(thumbnailer.thumbnail(writeBytes("bomb.png", test::claimingSize(test::makePNG(64, 64), 60000, 60000)), 440));
 }
 
 } // namespace

@@ -18,14 +18,15 @@
 namespace ostrel {
 namespace {
 
+using test::ClipboardOwnerProcess;
 using test::eventually;
 using test::spin;
 
 // The helper window the user pastes into, in a process of its own.
 class PasteTarget {
 public:
-    PasteTarget() {
-        process_.start(QStringLiteral(OSTREL_PASTE_TARGET), {});
+    explicit PasteTarget(const QStringList& arguments = {}) {
+        process_.start(QStringLiteral(OSTREL_PASTE_TARGET), arguments);
         ready_ = waitFor("ready ");
     }
     ~PasteTarget() {
@@ -77,8 +78,8 @@ protected:
         return ClipSnapshot{{{{std::string(PasteboardType::plainText), toBytes(text)}}}};
     }
 
-    X11Pasteboard pasteboard{QGuiApplication::clipboard()};
-    X11PasteKeystroke keystroke;
+    X11Pasteboard pasteboard{QGuiApplication::clipboard(), {}};
+    X11PasteKeystroke keystroke{QGuiApplication::clipboard()};
     X11Permissions permissions;
     Paster paster{pasteboard, keystroke, permissions, [](const QUrl&) {}};
     test::FakeInput input;
@@ -112,6 +113,37 @@ TEST_F(X11PasteKeystrokeTest, PastesPlainTextIntoTheActiveWindowWithoutARemember
     input.release(XK_Super_L);
     input.release(XK_Shift_L);
     EXPECT_FALSE(keystroke.frontWindow());
+}
+
+TEST_F(X11PasteKeystrokeTest, TerminalsGetTheirOwnPasteKeys) {
+    struct Case {
+        const char* windowClass;
+        const char* keys;
+        bool primary;
+    };
+    const Case cases[] = {
+        {"gnome-terminal-server,Gnome-terminal", "key Ctrl+Shift+V", false},
+        {"kitty,kitty", "key Ctrl+Shift+V", false},
+        {"xterm,XTerm", "key Shift+Ins", true},
+        {"urxvt,URxvt", "key Shift+Ins", true},
+    };
+    for (const auto& c : cases) {
+        // What PRIMARY held before is another application's.
+        ClipboardOwnerProcess before({"--primary", "--target", "UTF8_STRING=selected earlier"});
+        ASSERT_TRUE(before.ready());
+        PasteTarget terminal({"--class", c.windowClass});
+        ASSERT_TRUE(terminal.ready()) << c.windowClass;
+        const std::string entry = std::string("pasted into ") + c.windowClass;
+        paster.write(textSnapshot(entry), false, true);
+        paster.sendPasteKeystroke();
+        EXPECT_TRUE(terminal.waitFor(QString::fromLatin1(c.keys))) << c.windowClass;
+
+        QProcess xclip;
+        xclip.start("xclip", {"-o", "-selection", "primary"});
+        ASSERT_TRUE(eventually([&] { return xclip.state() == QProcess::NotRunning; }));
+        const std::string primary = xclip.readAllStandardOutput().toStdString();
+        EXPECT_EQ(primary, c.primary ? entry : "selected earlier") << c.windowClass;
+    }
 }
 
 } // namespace

@@ -2,142 +2,206 @@
 
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"
+#include "SelectionOwnerLog.h"
 #include "clip/PasteboardType.h"
+#include "text/RichTextExtraction.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace ostrel {
 namespace {
 
+namespace PT = PasteboardType;
 using test::ClipboardOwnerProcess;
 using test::eventually;
-using Types = std::vector<std::string>;
 
-constexpr std::int64_t limit = 52'428'800;
+ClipRepresentation rep(std::string_view type, std::string_view data) { return {std::string(type), toBytes(data)}; }
 
 class X11PasteboardTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
-    X11Pasteboard pasteboard{QGuiApplication::clipboard()};
+    void SetUp() override {
+        pasteboard.watch(Pasteboard::Watcher{
+            .changed =
+                [this](ClipboardChange change) {
+                    ++changes;
+                    pasteboard.capture(change, rules, SourceApp{});
+                },
+            .captured = [this](ClipboardChange, ClipSnapshot snapshot,
+                               std::optional<SourceApp>) { captures.push_back(std::move(snapshot)); },
+        });
+        ASSERT_TRUE(pasteboard.isWatching());
+    }
 
-    // Starts an owner and waits until the pasteboard has seen it take the clipboard.
+    // Another application copies; waits until the copy has been read (or given up).
     std::unique_ptr<ClipboardOwnerProcess> copy(const QStringList& arguments) {
-        const auto before = pasteboard.changeCount();
+        const auto before = captures.size();
         auto owner = std::make_unique<ClipboardOwnerProcess>(arguments);
         EXPECT_TRUE(owner->ready());
-        EXPECT_TRUE(eventually([&] { return pasteboard.changeCount() > before; })) << "no change seen";
+        EXPECT_TRUE(eventually([&] { return captures.size() > before; })) << "the copy was never read";
         return owner;
     }
 
-    // Reads a target of our own clipboard as another application would.
-    static QByteArray readAsOtherClient(const QString& target) {
+    // Reads the clipboard as another application would; empty when nobody owns it.
+    static QByteArray readAsOtherClient(const QString& target, const char* selection = "clipboard") {
         QProcess xclip;
-        xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", target});
+        xclip.start("xclip", {"-o", "-selection", selection, "-t", target});
         EXPECT_TRUE(eventually([&] { return xclip.state() == QProcess::NotRunning; }));
         return xclip.readAllStandardOutput();
     }
+
+    CaptureRules rules{defaultMaxRepresentationBytes, {}};
+    X11Pasteboard pasteboard{QGuiApplication::clipboard(), extractPlainText};
+    int changes = 0;
+    std::vector<ClipSnapshot> captures;
 };
 
-TEST_F(X11PasteboardTest, ReadsAnotherApplicationsCopyAsItems) {
+TEST_F(X11PasteboardTest, ReadsOnlyTheKeptTypesOfAnotherApplicationsCopy) {
     auto owner = copy({"--target", "text/html=<b>h\xC3\xA9llo</b>", "--target", "UTF8_STRING=h\xC3\xA9llo",
-                       "--target", "STRING=hello", "--target", "application/x-private=private",
-                       "--target", "x-kde-passwordManagerHint=secret"});
-    auto items = pasteboard.items();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0]->types(), (Types{"public.html", "public.utf8-plain-text", "application/x-private",
-                                       "org.nspasteboard.ConcealedType"}));
-    EXPECT_EQ(items[0]->data(PasteboardType::plainText, limit), toBytes("h\xC3\xA9llo"));
-    EXPECT_EQ(items[0]->data(PasteboardType::html, limit), toBytes("<b>h\xC3\xA9llo</b>"));
-    EXPECT_TRUE(owner->wasAskedFor("text/html"));
-    EXPECT_TRUE(owner->printed("request UTF8_STRING"));
-    EXPECT_FALSE(owner->printed("request STRING")) << "the first offered plain-text target wins";
-    EXPECT_FALSE(owner->printed("request application/x-private")) << "listing types reads no data";
+                       "--target", "STRING=hello", "--target", "application/x-private=private"});
+    ASSERT_EQ(captures.size(), 1u);
+    EXPECT_EQ(captures[0], (ClipSnapshot{{{rep(PT::plainText, "h\xC3\xA9llo"), rep(PT::html, "<b>h\xC3\xA9llo</b>")}}}));
+    const QString requests = owner->finish();
+    EXPECT_FALSE(requests.contains("request STRING\n")) << "the first offered plain-text target wins";
+    EXPECT_FALSE(requests.contains("request application/x-private")) << "other types are never read";
+
+    auto secret = copy({"--target", "UTF8_STRING=hunter2", "--target", "x-kde-passwordManagerHint=secret"});
+    ASSERT_EQ(captures.size(), 2u);
+    EXPECT_TRUE(captures[1].items.empty());
+    EXPECT_FALSE(secret->finish().contains("request UTF8_STRING")) << "a secret is never read";
 }
 
-TEST_F(X11PasteboardTest, EachCopiedFileIsAnItem) {
-    auto owner = copy({"--target", "text/uri-list=file:///tmp/a.txt\r\nfile:///tmp/b%20c.png\r\nfile:///tmp/d\r\n",
+TEST_F(X11PasteboardTest, EachCopiedFileIsAnItemAndRichTextGetsPlainText) {
+    auto files = copy({"--target", "text/uri-list=file:///tmp/a.txt\r\nfile:///tmp/b%20c.png\r\n",
                        "--target", "x-special/gnome-copied-files=copy\nfile:///tmp/a.txt"});
-    auto items = pasteboard.items();
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0]->types(), (Types{"public.file-url", "x-special/gnome-copied-files"}));
-    EXPECT_EQ(items[1]->data(PasteboardType::fileURL, limit), toBytes("file:///tmp/b%20c.png"));
-    EXPECT_EQ(items[2]->data(PasteboardType::fileURL, limit), toBytes("file:///tmp/d"));
+    EXPECT_EQ(captures.back(), (ClipSnapshot{{{rep(PT::fileURL, "file:///tmp/a.txt")},
+                                              {rep(PT::fileURL, "file:///tmp/b%20c.png")}}}));
+    auto html = copy({"--target", "text/html=<p>Rich <b>words</b></p>"});
+    EXPECT_EQ(captures.back(),
+              (ClipSnapshot{{{rep(PT::html, "<p>Rich <b>words</b></p>"), rep(PT::plainText, "Rich words")}}}))
+        << "extracted on the worker";
 }
 
 TEST_F(X11PasteboardTest, NeverReadsThePrimarySelection) {
-    auto clipboard = copy({"--target", "UTF8_STRING=from the clipboard"});
-    const auto count = pasteboard.changeCount();
     ClipboardOwnerProcess primary({"--primary", "--target", "UTF8_STRING=from primary"});
     ASSERT_TRUE(primary.ready());
     auto later = copy({"--target", "UTF8_STRING=later"});
-    EXPECT_EQ(pasteboard.changeCount(), count + 1) << "taking PRIMARY is no clipboard change";
-    auto items = pasteboard.items();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0]->data(PasteboardType::plainText, limit), toBytes("later"));
-    EXPECT_TRUE(later->wasAskedFor("UTF8_STRING"));
-    EXPECT_FALSE(primary.printed("request UTF8_STRING"));
-    EXPECT_FALSE(primary.printed("request TARGETS"));
+    EXPECT_EQ(changes, 1) << "taking PRIMARY is no clipboard change";
+    EXPECT_EQ(captures.back().first(PT::plainText), toBytes("later"));
+    const QString requests = primary.finish();
+    EXPECT_FALSE(requests.contains("request")) << requests.toStdString();
 }
 
 TEST_F(X11PasteboardTest, SizeLimitKeepsExactlyTheLimit) {
+    rules.maxRepresentationBytes = 1000;
+    auto fits = copy({"--target-size", "text/html=1000", "--target-size", "UTF8_STRING=1001"});
+    EXPECT_EQ(captures.back().first(PT::html)->size(), 1000u);
+    EXPECT_EQ(captures.back().first(PT::plainText)->size(), 1000u)
+        << "the text of 1001 bytes is over the limit; the plain text comes from the HTML";
+
+    rules.maxRepresentationBytes = defaultMaxRepresentationBytes;
     constexpr std::int64_t big = 60 * 1024 * 1024; // sent in increments
-    auto owner = copy({"--target-size", QString("image/png=%1").arg(big), "--target-size", "text/html=1000",
-                       "--chunk", "1048576"});
-    auto items = pasteboard.items();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0]->data(PasteboardType::html, 1000)->size(), 1000u);
-    EXPECT_EQ(items[0]->data(PasteboardType::html, 999), std::nullopt);
-
-    EXPECT_EQ(items[0]->data(PasteboardType::png, limit), std::nullopt);
-    EXPECT_TRUE(owner->waitForLine("done image/png")) << "an oversized transfer is drained to its end";
-    EXPECT_EQ(items[0]->data(PasteboardType::png, big - 1), std::nullopt);
-    const auto whole = items[0]->data(PasteboardType::png, big);
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(static_cast<std::int64_t>(whole->size()), big);
-    EXPECT_EQ(items[0]->data(PasteboardType::html, 1000)->size(), 1000u) << "the owner still answers";
+    auto oversized = copy({"--target", "UTF8_STRING=beside a huge picture", "--target-size",
+                           QString("image/png=%1").arg(big), "--chunk", "1048576"});
+    EXPECT_EQ(captures.back(), (ClipSnapshot{{{rep(PT::plainText, "beside a huge picture")}}}));
+    EXPECT_TRUE(oversized->waitForLine("done image/png")) << "an oversized transfer is drained to its end";
 }
 
-TEST_F(X11PasteboardTest, HungOwnerCostsAboutASecondAndLosesNoLaterCopy) {
-    {
-        auto hung = copy({"--hang", "--target", "UTF8_STRING=never sent"});
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_TRUE(pasteboard.items().empty());
-        EXPECT_LT(timer.elapsed(), 3000);
-        EXPECT_TRUE(hung->wasAskedFor("TARGETS"));
-    }
-    {
-        auto half = copy({"--hang-target", "text/html", "--target", "text/html=<p>x</p>", "--target", "UTF8_STRING=x"});
-        auto items = pasteboard.items();
-        ASSERT_EQ(items.size(), 1u);
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_EQ(items[0]->data(PasteboardType::html, limit), std::nullopt);
-        EXPECT_EQ(items[0]->data(PasteboardType::plainText, limit), std::nullopt)
-            << "an owner that missed an answer is not asked again for this content";
-        EXPECT_LT(timer.elapsed(), 3000);
-        EXPECT_TRUE(half->wasAskedFor("text/html"));
-        EXPECT_FALSE(half->printed("request UTF8_STRING"));
-    }
+TEST_F(X11PasteboardTest, SlowAndHungOwnersCostAtMostTheContentBudget) {
+    auto hung = copy({"--hang", "--target", "UTF8_STRING=never sent"});
+    EXPECT_TRUE(captures.back().items.empty());
+
+    auto half = copy({"--hang-target", "text/html", "--target", "text/html=<p>x</p>", "--target", "UTF8_STRING=x"});
+    EXPECT_EQ(captures.back(), (ClipSnapshot{{{rep(PT::plainText, "x")}}})) << "what was answered whole is kept";
+
+    // 700 ms for each answer: TARGETS, the text and the HTML would take 2.1 s, over the 2 s budget.
+    auto slow = copy({"--delay", "700", "--target", "UTF8_STRING=slow words", "--target", "text/html=<p>slow</p>",
+                      "--target", "image/png=not read"});
+    EXPECT_EQ(captures.back(), (ClipSnapshot{{{rep(PT::plainText, "slow words")}}}));
+    EXPECT_FALSE(slow->finish().contains("request image/png")) << "the rest is given up once the budget is spent";
+
     auto next = copy({"--target", "UTF8_STRING=next"});
-    auto items = pasteboard.items();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0]->data(PasteboardType::plainText, limit), toBytes("next"));
+    EXPECT_EQ(captures.back().first(PT::plainText), toBytes("next"));
 }
 
-TEST_F(X11PasteboardTest, WritesItemsThatOtherApplicationsRead) {
-    const auto before = pasteboard.changeCount();
-    pasteboard.clearAndWrite({{ClipRepresentation{"public.utf8-plain-text", toBytes("written")},
-                               ClipRepresentation{"public.html", toBytes("<i>written</i>")},
-                               ClipRepresentation{"org.ostrel.Ostrel.restored", toBytes("1")}}});
-    EXPECT_GT(pasteboard.changeCount(), before) << "the count has grown when the write returns";
+TEST_F(X11PasteboardTest, ContentChangedDuringAReadIsNeverMixed) {
+    // After each answer the owner takes the clipboard again with the next generation of its content,
+    // four times; the history must see only whole generations.
+    auto owner = std::make_unique<ClipboardOwnerProcess>(QStringList{
+        "--generations", "4", "--target", "UTF8_STRING=text gen%g", "--target", "text/rtf={\\rtf1 rtf gen%g}",
+        "--target", "text/html=<p>html gen%g</p>", "--target", "image/png=png gen%g"});
+    ASSERT_TRUE(owner->ready());
+    ASSERT_TRUE(eventually([&] { return !captures.empty() && captures.back().first(PT::plainText) == toBytes("text gen4"); }))
+        << owner->output().toStdString();
+    EXPECT_GE(changes, 4);
+    // Every snapshot is exactly what the owner served as one generation.
+    const auto generation = [](const std::string& g) {
+        return ClipSnapshot{{{rep(PT::plainText, "text gen" + g), rep(PT::rtf, "{\\rtf1 rtf gen" + g + "}"),
+                              rep(PT::html, "<p>html gen" + g + "</p>"), rep(PT::png, "png gen" + g)}}};
+    };
+    const std::regex number("gen([0-9]+)");
+    for (const auto& snapshot : captures) {
+        const std::string text = toString(snapshot.first(PT::plainText).value_or(Bytes{}));
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, number)) << text;
+        EXPECT_EQ(snapshot, generation(found[1].str())) << "a snapshot mixes generations";
+    }
+    EXPECT_EQ(captures.back(), generation("4"));
+}
 
+TEST_F(X11PasteboardTest, ServesTheLastCopyWhenItsOwnerQuits) {
+    // The picture is larger than one request: it is served in increments.
+    auto owner = copy({"--target", "UTF8_STRING=kept after its owner quits", "--target", "text/html=<i>kept</i>",
+                       "--target-size", "image/png=3000000"});
+    owner->finish();
+    ASSERT_TRUE(eventually([&] { return readAsOtherClient("UTF8_STRING") == "kept after its owner quits"; }));
+    EXPECT_EQ(readAsOtherClient("text/html"), "<i>kept</i>");
+    EXPECT_EQ(readAsOtherClient("image/png").toStdString(), std::string(3'000'000, 'A'));
+    const QString targets = QString::fromUtf8(readAsOtherClient("TARGETS"));
+    EXPECT_TRUE(targets.contains("org.ostrel.Ostrel.restored")) << targets.toStdString();
+    EXPECT_EQ(changes, 1) << "serving is not a change of another application";
+}
+
+TEST_F(X11PasteboardTest, SecretsAndCopiesKeptByAClipboardManagerAreNotServed) {
+    test::SelectionOwnerLog log;
+    auto secret = copy({"--target", "UTF8_STRING=hunter2", "--target", "x-kde-passwordManagerHint=secret"});
+    secret->finish();
+    const int afterSecret = static_cast<int>(log.entries().size());
+
+    auto manager = std::make_unique<ClipboardOwnerProcess>(QStringList{"--selection", "CLIPBOARD_MANAGER"});
+    ASSERT_TRUE(manager->ready());
+    auto managed = copy({"--target", "UTF8_STRING=the manager keeps this"});
+    managed->finish();
+    const int afterManaged = static_cast<int>(log.entries().size());
+    manager->finish();
+
+    // Both owners' departures were handled before this copy's, which is served.
+    auto last = copy({"--target", "UTF8_STRING=served"});
+    last->finish();
+    ASSERT_TRUE(eventually([&] { return readAsOtherClient("UTF8_STRING") == "served"; }));
+
+    const auto& entries = log.entries();
+    using Kind = test::SelectionOwnerLog::Entry::Kind;
+    // Owner, departure, owner, departure, owner, departure, served: nothing took the clipboard after
+    // the secret's or the managed copy's owner went.
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_NE(entries[afterSecret - 1].kind, Kind::owner);
+    EXPECT_EQ(entries[afterSecret].kind, Kind::owner);
+    EXPECT_NE(entries[afterManaged - 1].kind, Kind::owner);
+    EXPECT_EQ(entries[afterManaged].kind, Kind::owner);
+    EXPECT_EQ(entries[6].kind, Kind::owner);
+}
+
+TEST_F(X11PasteboardTest, WritesItemsThatOtherApplicationsReadAndNeverReportsThem) {
+    pasteboard.clearAndWrite({{rep(PT::plainText, "written"), rep(PT::html, "<i>written</i>"),
+                               rep(PT::ostrelRestored, "1")}});
     const QString targets = QString::fromUtf8(readAsOtherClient("TARGETS"));
     for (const char* target : {"UTF8_STRING", "text/html", "org.ostrel.Ostrel.restored"}) {
         EXPECT_TRUE(targets.contains(target)) << target << " in " << targets.toStdString();
@@ -145,26 +209,20 @@ TEST_F(X11PasteboardTest, WritesItemsThatOtherApplicationsRead) {
     EXPECT_EQ(readAsOtherClient("UTF8_STRING"), "written");
     EXPECT_EQ(readAsOtherClient("org.ostrel.Ostrel.restored"), "1");
 
-    auto items = pasteboard.items();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0]->types(), (Types{"public.utf8-plain-text", "public.html", "org.ostrel.Ostrel.restored"}));
-    EXPECT_EQ(items[0]->data(PasteboardType::html, limit), toBytes("<i>written</i>"));
+    // The next report is another application's copy: the write before it was never reported.
+    auto other = copy({"--target", "UTF8_STRING=from another application"});
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(captures.size(), 1u);
+    EXPECT_EQ(captures[0].first(PT::plainText), toBytes("from another application"));
 }
 
 TEST_F(X11PasteboardTest, WritesFilesAsOneListAndClears) {
-    pasteboard.clearAndWrite({{ClipRepresentation{"public.file-url", toBytes("file:///tmp/a")}},
-                              {ClipRepresentation{"public.file-url", toBytes("file:///tmp/b")}}});
+    pasteboard.clearAndWrite({{rep(PT::fileURL, "file:///tmp/a")}, {rep(PT::fileURL, "file:///tmp/b")}});
     EXPECT_EQ(readAsOtherClient("text/uri-list"), "file:///tmp/a\r\nfile:///tmp/b\r\n");
     EXPECT_EQ(readAsOtherClient("x-special/gnome-copied-files"), "copy\nfile:///tmp/a\nfile:///tmp/b");
-    EXPECT_EQ(pasteboard.items().size(), 2u);
-
-    const auto before = pasteboard.changeCount();
     pasteboard.clearAndWrite({});
-    EXPECT_GT(pasteboard.changeCount(), before);
-    EXPECT_TRUE(pasteboard.items().empty());
-    const auto cleared = pasteboard.changeCount();
-    pasteboard.clearAndWrite({});
-    EXPECT_GT(pasteboard.changeCount(), cleared) << "even clearing an empty clipboard counts as a change";
+    test::SelectionOwnerLog log;
+    EXPECT_EQ(log.owner(), XCB_WINDOW_NONE);
 }
 
 } // namespace

@@ -74,12 +74,12 @@ MediaSource::~MediaSource() {
 
 double MediaSource::duration() const {
     if (context_->duration == AV_NOPTS_VALUE || context_->duration <= 0) return 0;
-    return ffmpeg::seconds(context_->duration, AV_TIME_BASE_Q);
+    return ffmpeg::seconds(context_->duration, AVRational{1, AV_TIME_BASE});
 }
 
 double MediaSource::startTime() const {
     if (context_->start_time == AV_NOPTS_VALUE) return 0;
-    return ffmpeg::seconds(context_->start_time, AV_TIME_BASE_Q);
+    return ffmpeg::seconds(context_->start_time, AVRational{1, AV_TIME_BASE});
 }
 
 void MediaSource::keepOnly(const std::vector<int>& wanted) {

@@ -25,13 +25,14 @@ std::string limitedTitle(std::string title) {
     return title;
 }
 
-// The first plain text of the snapshot, trimmed; empty when there is none or it is not UTF-8.
+// The first plain text of the snapshot, trimmed; empty when there is none. Bytes that are not
+// well-formed UTF-8 are read with U+FFFD in place of each ill-formed sequence, so such a copy is
+// still recorded (its bytes are stored as they came).
 std::string plainText(const ClipSnapshot& snapshot) {
     const auto bytes = snapshot.first(PasteboardType::plainText);
     if (!bytes) return {};
-    const auto text = decodeUTF8(*bytes);
-    if (!text) return {};
-    return std::string(trimmingWhiteSpace(*text));
+    const std::string text = toValidUTF8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return std::string(trimmingWhiteSpace(text));
 }
 
 std::vector<URL> fileURLs(const ClipSnapshot& snapshot) {

@@ -1,19 +1,12 @@
 #include "image/RGBAThumbnail.h"
 
-#include "image/VipsRuntime.h"
-
-#include <vips/vips.h>
-
-#include <memory>
+#include "image/VipsThumbnail.h"
 
 namespace ostrel {
 
 namespace {
 
-struct ImageUnref {
-    void operator()(VipsImage* image) const { g_object_unref(image); }
-};
-using ImageRef = std::unique_ptr<VipsImage, ImageUnref>;
+using ImageRef = VipsImageRef;
 
 // Runs a vips operation that makes one image from `in`; absent on failure.
 template <typename Operation>
@@ -29,16 +22,9 @@ ImageRef derive(const ImageRef& in, Operation operation) {
 } // namespace
 
 std::optional<RGBAImage> makeRGBAThumbnail(const Bytes& image, int maxPixels) {
-    if (image.empty() || maxPixels <= 0 || !startVips()) return std::nullopt;
-    VipsImage* loaded = nullptr;
-    // A damaged file fails here rather than showing a half-grey picture.
-    if (vips_thumbnail_buffer(const_cast<std::uint8_t*>(image.data()), image.size(), &loaded, maxPixels,
-                              "height", maxPixels, "size", VIPS_SIZE_DOWN, "option_string", "fail_on=truncated",
-                              nullptr) != 0) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    ImageRef thumbnail(loaded);
+    // A damaged file fails rather than showing a half-grey picture.
+    const ImageRef thumbnail = loadThumbnail(image, maxPixels, "fail_on=truncated");
+    if (!thumbnail) return std::nullopt;
 
     ImageRef srgb = derive(thumbnail, [](VipsImage* in, VipsImage** out) {
         return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
@@ -55,6 +41,7 @@ std::optional<RGBAImage> makeRGBAThumbnail(const Bytes& image, int maxPixels) {
     }
     if (!rgba) return std::nullopt;
 
+    stopAfterThumbnailTimeLimit(rgba.get());
     std::size_t size = 0;
     void* memory = vips_image_write_to_memory(rgba.get(), &size);
     if (!memory) {

@@ -16,7 +16,8 @@ struct RGBAImage {
 
 // The first image in encoded image bytes, decoded from the full image, turned upright by its
 // orientation tag and scaled down to at most `maxPixels` on its longer side (smaller images keep
-// their size). Absent when the bytes cannot be read, are damaged, or do not decode to colour pixels.
+// their size). Absent when the bytes cannot be read, are damaged, do not decode to colour pixels, or
+// hold a picture over the limits of ThumbnailLimits.h (its header is read first).
 std::optional<RGBAImage> makeRGBAThumbnail(const Bytes& image, int maxPixels);
 
 } // namespace ostrel

@@ -91,6 +91,8 @@ std::optional<Stat> parseStat(std::string_view text) {
     // After the name: " state ppid pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt utime
     // stime cutime cstime priority nice num_threads itrealvalue starttime ..."
     Stat stat;
+    if (text.size() < 2 || text[0] != ' ') return std::nullopt;
+    stat.state = text[1];
     if (!skipFields(text, 2)) return std::nullopt; // the blank after ")", and the state
     const auto parent = takeNumber(text);
     if (!parent || !skipFields(text, 5)) return std::nullopt; // ppid's blank, pgrp, session, tty_nr, tpgid

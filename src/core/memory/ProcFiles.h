@@ -55,6 +55,7 @@ std::optional<std::string_view> readLink(int at, const char* name, std::span<cha
 // The numbers of /proc/PID/stat this program uses.
 struct Stat {
     std::string_view name; // the command name, within the text that was parsed
+    char state = '?';      // R, S, D, Z (ended, not yet waited for), X (dead), ...
     std::int32_t parent = 0;
     std::uint64_t flags = 0;
     std::uint64_t userTicks = 0;
@@ -62,6 +63,7 @@ struct Stat {
     std::uint64_t startTicks = 0; // since boot
 
     bool isKernelThread() const { return (flags & 0x00200000u) != 0; } // PF_KTHREAD
+    bool hasEnded() const { return state == 'Z' || state == 'X' || state == 'x'; }
 };
 
 // Parses /proc/PID/stat. The command name in parentheses may hold anything, spaces and ")" too, so the

@@ -87,6 +87,14 @@ std::optional<std::string> executablePath(int folder, const char* name, std::spa
     return toValidUTF8(*link);
 }
 
+// The stat of one process of the tree, read into the buffer.
+std::optional<proc::Stat> statOf(const std::filesystem::path& root, std::int32_t pid, std::span<char> buffer) {
+    const FileDescriptor folder = proc::openFolder(root.c_str());
+    if (!folder) return std::nullopt;
+    const auto contents = proc::readFile(folder.get(), PidName(pid, "stat").text, buffer);
+    return contents ? proc::parseStat(contents->text) : std::nullopt;
+}
+
 std::vector<std::string> readArguments(int folder, const char* name, std::span<char> buffer) {
     const auto contents = proc::readFile(folder, name, buffer);
     if (!contents) return {};
@@ -244,6 +252,13 @@ std::vector<std::string> SystemMemory::arguments(std::int32_t pid) const {
     return readArguments(folder.get(), "cmdline", buffers.file);
 }
 
+bool SystemMemory::isRunning(const ProcessID& process) const {
+    if (process.pid <= 0) return false;
+    Buffers buffers;
+    const auto stat = statOf(root_, process.pid, buffers.file);
+    return stat && !stat->hasEnded() && startDate(stat->startTicks) == process.startedAt;
+}
+
 bool SystemMemory::terminate(const ProcessID& process) const {
     if (process.pid <= 0 || !process.startedAt) return false;
     // The pidfd holds on to the process that has the id now. If that is still the process asked for,
@@ -251,12 +266,8 @@ bool SystemMemory::terminate(const ProcessID& process) const {
     // opened, the start differs or the signal finds the pidfd's process gone.
     const FileDescriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0)));
     if (!pidfd) return false;
-    const FileDescriptor root = proc::openFolder(root_.c_str());
-    const FileDescriptor folder = root ? proc::openFolder(PidName(process.pid).text, root.get()) : FileDescriptor();
-    if (!folder) return false;
     Buffers buffers;
-    const auto contents = proc::readFile(folder.get(), "stat", buffers.file);
-    const auto stat = contents ? proc::parseStat(contents->text) : std::nullopt;
+    const auto stat = statOf(root_, process.pid, buffers.file);
     if (!stat || startDate(stat->startTicks) != process.startedAt) return false;
     return ::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGTERM, nullptr, 0) == 0;
 }

@@ -53,6 +53,10 @@ public:
     // The arguments of one process without the program name; empty when they can't be read.
     std::vector<std::string> arguments(std::int32_t pid) const;
 
+    // Whether the process still runs: a process with its id exists, has not ended (a process that ended
+    // but was not yet waited for counts as ended) and started when it says.
+    bool isRunning(const ProcessID& process) const;
+
     // Sends SIGTERM to the process only when a process with its id still runs and started when it
     // says: a process id that was reused by a later process is left alone. True when the signal was
     // sent. The check and the signal go through a pidfd, so the process can't change in between.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "base/Bytes.h"
+#include "clip/CaptureRules.h"
 #include "clip/ClipSnapshot.h"
+#include "clip/SourceApp.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +15,10 @@
 
 namespace ostrel {
 
-// One item of the content now on the pasteboard. Types are the portable identifiers
+// One content seen on the clipboard; later contents have larger numbers.
+using ClipboardChange = std::uint64_t;
+
+// One item of a content on the clipboard. Types are the portable identifiers
 // ("public.utf8-plain-text", "public.png", …) or, for anything without one, the platform's own name.
 class PasteboardItem {
 public:
@@ -26,21 +32,34 @@ public:
     virtual std::optional<Bytes> data(std::string_view type, std::int64_t maxBytes) = 0;
 };
 
-// The system clipboard as the history sees it: a change count, the items now on it, and writing.
-// Every call runs on the thread that owns the object (the main thread); reads from another
-// application are bounded in time, so a hung owner delays a call but never blocks it for long.
+// The system clipboard as the history sees it. Reading another application's content can take long
+// (its owner answers when it likes), so it happens away from the thread that owns this object (the
+// main thread): the pasteboard tells its watcher on that thread when new content appeared, reads it
+// when asked with the rules and source the watcher gives, and hands back the snapshot.
 class Pasteboard {
 public:
+    struct Watcher {
+        // Another application put new content on the clipboard. Content this process wrote is never
+        // reported. A change reported while an earlier one is still being read replaces it.
+        std::function<void(ClipboardChange)> changed;
+        // The capture that `capture` asked for: the snapshot after the rules (no items when nothing
+        // was kept or the copy was ignored) and the source it was asked with. Not called for a change
+        // that newer content replaced before its read was done.
+        std::function<void(ClipboardChange, ClipSnapshot, std::optional<SourceApp>)> captured;
+    };
+
     virtual ~Pasteboard() = default;
 
-    // Grows whenever the content changes, including through clearAndWrite.
-    virtual std::int64_t changeCount() const = 0;
+    // Starts reporting changes to the watcher; what is on the clipboard now counts as seen. Called
+    // once.
+    virtual void watch(Watcher watcher) = 0;
 
-    // The items now on the pasteboard, in order; empty when it is empty or its owner did not answer.
-    virtual std::vector<std::unique_ptr<PasteboardItem>> items() = 0;
+    // Reads the content of `change` if it is still on the clipboard (see readSnapshot for how the
+    // rules apply) and reports it through the watcher's `captured`. The copy read last, when it kept
+    // anything, is served by this program if its owner quits, as the clipboard would keep it.
+    virtual void capture(ClipboardChange change, CaptureRules rules, std::optional<SourceApp> source) = 0;
 
-    // Replaces the content with these items. The change count has grown when this returns.
-    // No items clears the pasteboard.
+    // Replaces the content with these items; no items clears the clipboard.
     virtual void clearAndWrite(const std::vector<ClipPasteboardItem>& items) = 0;
 };
 

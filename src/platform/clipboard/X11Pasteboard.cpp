@@ -1,50 +1,67 @@
 #include "clipboard/X11Pasteboard.h"
 
-#include "clipboard/MimeDataSource.h"
-#include "clipboard/SelectionItems.h"
 #include "clipboard/X11TypeTable.h"
-#include "clip/CaptureRules.h"
 
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 
 namespace ostrel {
 
-X11Pasteboard::X11Pasteboard(QClipboard* clipboard, X11SelectionReader::Limits limits, QObject* parent)
-    : QObject(parent), clipboard_(clipboard), reader_(limits) {
-    connect(clipboard_, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard) ++changeCount_;
-    });
+X11Pasteboard::X11Pasteboard(QClipboard* clipboard, PlainTextExtractor extract, X11ClipboardWorker::Limits limits,
+                             QObject* parent)
+    : QObject(parent), clipboard_(clipboard), extract_(std::move(extract)), limits_(limits) {}
+
+// The worker goes first: it may be posting to this object.
+X11Pasteboard::~X11Pasteboard() { worker_.reset(); }
+
+void X11Pasteboard::watch(Watcher watcher) {
+    if (worker_) return;
+    watcher_ = std::move(watcher);
+    XcbClientIds own;
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        own = XcbClientIds::of(x11->connection());
+    }
+    // The worker's reports cross to this object's thread. The worker stops before this object goes, and
+    // reports still queued then are dropped with it.
+    X11ClipboardWorker::Callbacks callbacks{
+        .changed =
+            [this](ClipboardChange change) {
+                QMetaObject::invokeMethod(
+                    this, [this, change] { if (watcher_.changed) watcher_.changed(change); }, Qt::QueuedConnection);
+            },
+        .captured =
+            [this](ClipboardChange change, ClipSnapshot snapshot, std::optional<SourceApp> source) {
+                auto result = std::make_shared<std::pair<ClipSnapshot, std::optional<SourceApp>>>(std::move(snapshot),
+                                                                                                   std::move(source));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, change, result] {
+                        if (watcher_.captured) watcher_.captured(change, std::move(result->first), std::move(result->second));
+                    },
+                    Qt::QueuedConnection);
+            },
+    };
+    worker_ = std::make_unique<X11ClipboardWorker>(own, extract_, limits_, std::move(callbacks));
 }
 
-std::vector<std::unique_ptr<PasteboardItem>> X11Pasteboard::items() {
-    std::shared_ptr<SelectionSource> source;
-    if (clipboard_->ownsClipboard()) {
-        source = std::make_shared<MimeDataSource>(clipboard_->mimeData(QClipboard::Clipboard));
-    } else {
-        source = reader_.current();
-    }
-    // The list of files is read whole to split it into items; it is held to the limit of one
-    // representation like everything else.
-    return selectionItems(std::move(source), defaultMaxRepresentationBytes);
+void X11Pasteboard::capture(ClipboardChange change, CaptureRules rules, std::optional<SourceApp> source) {
+    if (worker_) worker_->capture(change, std::move(rules), std::move(source));
 }
 
 void X11Pasteboard::clearAndWrite(const std::vector<ClipPasteboardItem>& items) {
-    const std::int64_t before = changeCount_;
     const auto formats = X11TypeTable::formatsForWriting(items);
     if (formats.empty()) {
         clipboard_->clear(QClipboard::Clipboard);
-    } else {
-        auto* mime = new QMimeData;
-        for (const auto& format : formats) {
-            mime->setData(QString::fromStdString(format.name),
-                          QByteArray(reinterpret_cast<const char*>(format.data.data()),
-                                     static_cast<qsizetype>(format.data.size())));
-        }
-        clipboard_->setMimeData(mime, QClipboard::Clipboard);
+        return;
     }
-    // Qt reports its own writes at once; clearing an already empty clipboard reports nothing.
-    if (changeCount_ == before) ++changeCount_;
+    auto* mime = new QMimeData;
+    for (const auto& format : formats) {
+        mime->setData(QString::fromStdString(format.name),
+                      QByteArray(reinterpret_cast<const char*>(format.data.data()),
+                                 static_cast<qsizetype>(format.data.size())));
+    }
+    clipboard_->setMimeData(mime, QClipboard::Clipboard);
 }
 
 } // namespace ostrel

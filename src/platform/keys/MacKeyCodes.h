@@ -12,6 +12,8 @@ namespace ostrel::MacKeyCodes {
 inline constexpr std::uint32_t v = 9;
 inline constexpr std::uint32_t command = 55;
 inline constexpr std::uint32_t rightCommand = 54;
+inline constexpr std::uint32_t shift = 56;
+inline constexpr std::uint32_t help = 114; // Insert on a PC keyboard
 
 // The X11 keycode of a virtual key code; absent for codes this keyboard has no key for.
 std::optional<std::uint8_t> x11Keycode(std::uint32_t macKeyCode);

@@ -4,8 +4,16 @@
 #include "keys/EventFlags.h"
 #include "keys/MacKeyCodes.h"
 
+#include "LogCategories.h"
+#include "x11/X11WindowHints.h"
+
+#include <QClipboard>
+#include <QMimeData>
+
 #include <X11/keysym.h>
 #include <xcb/xtest.h>
+
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -14,13 +22,13 @@ constexpr int pollIntervalMs = 10;
 
 } // namespace
 
-X11PasteKeystroke::X11PasteKeystroke() {
+X11PasteKeystroke::X11PasteKeystroke(QClipboard* clipboard) : clipboard_(clipboard) {
     if (connection_.isUsable()) keyboard_.emplace(connection_.get());
     activationPoll_.setInterval(pollIntervalMs);
     connect(&activationPoll_, &QTimer::timeout, this, [this] {
         if (--pollsLeft_ <= 0 || activeWindow() == frontWindow_) {
             activationPoll_.stop();
-            typeCtrlV();
+            typeChord();
         }
     });
 }
@@ -40,7 +48,7 @@ void X11PasteKeystroke::send() {
     if (!connection_.isUsable() || !keyboard_) return;
     activationPoll_.stop();
     if (!frontWindow_ || activeWindow() == frontWindow_) {
-        typeCtrlV();
+        typeChord();
         return;
     }
     // Ask the window manager to activate it, as a pager would (source indication 2).
@@ -59,8 +67,19 @@ void X11PasteKeystroke::send() {
     activationPoll_.start();
 }
 
-void X11PasteKeystroke::typeCtrlV() {
+void X11PasteKeystroke::copyClipboardToPrimary() {
+    const QMimeData* content = clipboard_->mimeData(QClipboard::Clipboard);
+    if (!content || !clipboard_->ownsClipboard()) return;
+    auto* copy = new QMimeData;
+    for (const QString& format : content->formats()) copy->setData(format, content->data(format));
+    clipboard_->setMimeData(copy, QClipboard::Selection);
+}
+
+void X11PasteKeystroke::typeChord() {
     xcb_connection_t* c = connection_.get();
+    const std::optional<xcb_window_t> target = frontWindow_ ? frontWindow_ : activeWindow();
+    const PasteChord chord = target ? pasteChordFor(readWindowAppHints(connection_, *target)) : PasteChord::ctrlV;
+    if (chord == PasteChord::shiftInsertFromPrimary) copyClipboardToPrimary();
     const auto fake = [&](std::uint8_t type, xcb_keycode_t keycode) {
         xcb_test_fake_input(c, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     };
@@ -75,15 +94,25 @@ void X11PasteKeystroke::typeCtrlV() {
         }
     }
 
-    // V by its symbol, so that the application sees Ctrl+V whatever the layout; Ctrl likewise.
-    const auto control = keyboard_->keycode(XK_Control_L);
-    const auto v = keyboard_->keycode(XK_v);
-    const xcb_keycode_t controlCode = control.value_or(*MacKeyCodes::x11Keycode(MacKeyCodes::command));
-    const xcb_keycode_t vCode = v.value_or(*MacKeyCodes::x11Keycode(MacKeyCodes::v));
-    fake(XCB_KEY_PRESS, controlCode);
-    fake(XCB_KEY_PRESS, vCode);
-    fake(XCB_KEY_RELEASE, vCode);
-    fake(XCB_KEY_RELEASE, controlCode);
+    // Keys by their symbols, so that the application sees the chord whatever the layout.
+    const auto key = [&](std::uint32_t keysym, std::uint32_t macKey) {
+        return keyboard_->keycode(keysym).value_or(*MacKeyCodes::x11Keycode(macKey));
+    };
+    std::vector<xcb_keycode_t> keys;
+    switch (chord) {
+    case PasteChord::ctrlV:
+        keys = {key(XK_Control_L, MacKeyCodes::command), key(XK_v, MacKeyCodes::v)};
+        break;
+    case PasteChord::ctrlShiftV:
+        keys = {key(XK_Control_L, MacKeyCodes::command), key(XK_Shift_L, MacKeyCodes::shift), key(XK_v, MacKeyCodes::v)};
+        break;
+    case PasteChord::shiftInsertFromPrimary:
+        keys = {key(XK_Shift_L, MacKeyCodes::shift), key(XK_Insert, MacKeyCodes::help)};
+        break;
+    }
+    qCDebug(logPaste) << "paste chord" << static_cast<int>(chord) << "into window" << target.value_or(0);
+    for (const xcb_keycode_t code : keys) fake(XCB_KEY_PRESS, code);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) fake(XCB_KEY_RELEASE, *it);
     XcbPointer<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 

@@ -2,6 +2,7 @@
 
 #include "x11/X11Keyboard.h"
 #include "x11/XcbConnection.h"
+#include "paste/PasteChord.h"
 #include "paste/PasteKeystroke.h"
 
 #include <QObject>
@@ -9,31 +10,41 @@
 
 #include <optional>
 
+class QClipboard;
+
 namespace ostrel {
 
-// Ctrl+V through XTEST into the window that was in front when the history panel opened. X11 has no
-// panel that takes keys without becoming the active window, so that window is remembered when the
-// panel opens and made active again before the keystroke. Modifier keys the user still holds (Alt
-// from Alt+Return, say) are released first, so that the application sees exactly Ctrl+V.
+// The paste keystroke through XTEST into the window that was in front when the history panel opened:
+// the chord its application pastes with (PasteChord: Ctrl+V, Ctrl+Shift+V in terminal emulators,
+// Shift+Insert in xterm and urxvt, which paste PRIMARY, so the clipboard's content is put there
+// first). X11 has no panel that takes keys without becoming the active window, so that window is
+// remembered when the panel opens and made active again before the keystroke. Modifier keys the
+// user still holds (Alt from Alt+Return, say) are released first, so that the application sees
+// exactly the chord.
 class X11PasteKeystroke : public QObject, public PasteKeystroke {
 public:
     // How long to wait for the window manager to activate the remembered window.
     static constexpr int activationTimeoutMs = 500;
 
-    X11PasteKeystroke();
+    // The clipboard must be the application's (QGuiApplication::clipboard()).
+    explicit X11PasteKeystroke(QClipboard* clipboard);
 
     // Remembers the active window (_NET_ACTIVE_WINDOW) as the one to paste into.
     void rememberFrontWindow();
     std::optional<xcb_window_t> frontWindow() const { return frontWindow_; }
 
     // Activates the remembered window, waits until it is active (or the time runs out), then releases
-    // held modifiers and types Ctrl+V. Returns at once; the keystroke follows on the main thread.
+    // held modifiers and types its paste chord. Returns at once; the keystroke follows on the main
+    // thread.
     void send() override;
 
 private:
     std::optional<xcb_window_t> activeWindow();
-    void typeCtrlV();
+    void typeChord();
+    // Puts what this program has on the CLIPBOARD on PRIMARY as well.
+    void copyClipboardToPrimary();
 
+    QClipboard* clipboard_;
     XcbConnection connection_;
     std::optional<X11Keyboard> keyboard_;
     std::optional<xcb_window_t> frontWindow_;

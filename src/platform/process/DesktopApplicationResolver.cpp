@@ -106,14 +106,16 @@ std::vector<std::string> DesktopApplicationResolver::scopeIDs(const ProcessSampl
     return ids;
 }
 
-void DesktopApplicationResolver::resolve(std::vector<ProcessSample>& samples) {
+std::vector<RunningApplication> DesktopApplicationResolver::resolve(std::vector<ProcessSample>& samples) {
     std::map<std::string, Application> applications;
     std::unordered_map<std::int32_t, std::size_t> byPid;
     byPid.reserve(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i) byPid.emplace(samples[i].pid, i);
 
-    // Window owners first: a window names its application outright.
+    // Window owners first: a window names its application outright, and makes it a running one.
     std::vector<Application*> owned(samples.size(), nullptr);
+    std::vector<RunningApplication> running;
+    std::map<std::string, std::size_t, std::less<>> runningIndex;
     const std::vector<AppWindow> windows = windows_ ? windows_->windows() : std::vector<AppWindow>{};
     for (const AppWindow& window : windows) {
         const auto sample = byPid.find(window.pid);
@@ -121,8 +123,12 @@ void DesktopApplicationResolver::resolve(std::vector<ProcessSample>& samples) {
         const auto identity = AppIdentity::ofWindow(window.hints, *index_);
         Application* app = identity ? application(*identity, applications) : nullptr;
         if (app == nullptr) continue;
+        const ProcessSample& owner = samples[sample->second];
         owned[sample->second] = app;
-        app->folders.add(samples[sample->second].path);
+        app->folders.add(owner.path);
+        auto [entry, added] = runningIndex.try_emplace(app->bundle.id, running.size());
+        if (added) running.push_back(RunningApplication{app->bundle, {}});
+        running[entry->second].owners.push_back(owner.cpu().id());
     }
 
     // Then the systemd units; each id is looked up once per pass.
@@ -162,6 +168,7 @@ void DesktopApplicationResolver::resolve(std::vector<ProcessSample>& samples) {
         Application* app = memberOf(memberOf, i);
         samples[i].app = app == nullptr ? std::nullopt : std::optional<AppBundle>(app->bundle);
     }
+    return running;
 }
 
 } // namespace ostrel

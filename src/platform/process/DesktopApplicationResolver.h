@@ -25,7 +25,8 @@ struct AppIdentity;
 // and, in those last two cases, only when its executable lies in the application's own install folder
 // (the folder of the program its desktop file starts, or of a window owner's executable), so that a
 // shell or a tool started from the application is not counted as the application. Only applications
-// with a desktop file are named: the desktop file plays the part of the bundle.
+// with a desktop file are named: the desktop file plays the part of the bundle. The applications whose
+// windows have owners among the samples are the running applications.
 //
 // A process's unit is read once, when it is first seen (and again while it is younger than
 // `settleSeconds`, as a launcher may move a new process into its unit just after it started). Used
@@ -40,7 +41,7 @@ public:
                                std::string home = environment("HOME"));
     ~DesktopApplicationResolver() override;
 
-    void resolve(std::vector<ProcessSample>& samples) override;
+    std::vector<RunningApplication> resolve(std::vector<ProcessSample>& samples) override;
 
 private:
     struct Application;

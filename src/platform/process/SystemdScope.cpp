@@ -1,6 +1,9 @@
 #include "process/SystemdScope.h"
 
+#include <filesystem>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ostrel {
 namespace {
@@ -46,7 +49,49 @@ std::optional<std::string_view> launcherAndID(std::string_view unit) {
     return unit;
 }
 
+bool isPlain(char c, bool first) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '_' ||
+           (c == '.' && !first);
+}
+
 } // namespace
+
+std::string systemdAppScopeName(std::string_view id, std::uint32_t random) {
+    constexpr char digits[] = "0123456789abcdef";
+    std::string name = "app-ostrel-";
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(id[i]);
+        if (isPlain(id[i], i == 0)) {
+            name.push_back(id[i]);
+        } else {
+            name += "\\x";
+            name.push_back(digits[byte >> 4]);
+            name.push_back(digits[byte & 0xF]);
+        }
+    }
+    name.push_back('-');
+    name += std::to_string(random);
+    name += ".scope";
+    return name;
+}
+
+std::optional<std::string> systemdRunForUserScopes(std::string_view searchPath, std::string_view runtimeDir) {
+    namespace fs = std::filesystem;
+    if (!runtimeDir.starts_with('/')) return std::nullopt;
+    struct stat socket {};
+    const std::string manager = (fs::path(runtimeDir) / "systemd" / "private").string();
+    if (::stat(manager.c_str(), &socket) != 0 || !S_ISSOCK(socket.st_mode)) return std::nullopt;
+    while (!searchPath.empty()) {
+        const auto colon = searchPath.find(':');
+        const auto folder = searchPath.substr(0, colon);
+        searchPath = colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
+        if (!folder.starts_with('/')) continue;
+        const std::string program = (fs::path(folder) / "systemd-run").string();
+        std::error_code error;
+        if (fs::is_regular_file(program, error) && ::access(program.c_str(), X_OK) == 0) return program;
+    }
+    return std::nullopt;
+}
 
 std::vector<std::string> systemdScopeAppIDs(std::string_view cgroup) {
     // Every line is "hierarchy:controllers:path"; the unified hierarchy ("0::") and systemd's own

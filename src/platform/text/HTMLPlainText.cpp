@@ -1,5 +1,6 @@
 #include "text/HTMLPlainText.h"
 
+#include "text/HTMLText.h"
 #include "text/OfflineTextDocument.h"
 
 #include <QByteArrayView>
@@ -12,6 +13,10 @@ std::string plainTextFromHTML(const Bytes& html) {
     QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
     if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Utf8);
     const QString source = decoder.decode(bytes);
+
+    if (html.size() > htmlReaderMaxBytes) return plainTextOfHTMLTags(source.toStdString());
+    const std::string utf8 = source.toStdString();
+    if (htmlNestingDepth(utf8, htmlReaderMaxDepth) > htmlReaderMaxDepth) return plainTextOfHTMLTags(utf8);
 
     OfflineTextDocument document;
     document.setHtml(source);

@@ -23,6 +23,10 @@ public:
 
     // Every window the window manager lists, in its order; empty without a desktop.
     virtual std::vector<AppWindow> windows() = 0;
+
+    // Asks the window manager to close the window as its close button would (the application may ask
+    // to save first, or refuse). False when the request could not be sent.
+    virtual bool close(std::uint32_t window) = 0;
 };
 
 } // namespace ostrel

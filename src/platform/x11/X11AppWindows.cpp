@@ -71,4 +71,24 @@ std::vector<AppWindow> X11AppWindows::windows() {
     return result;
 }
 
+bool X11AppWindows::close(std::uint32_t window) {
+    auto& c = *connection_;
+    if (!c.isUsable() || window == XCB_WINDOW_NONE) return false;
+    // data: the time of the request (none), and the source: 2, a direct action of the user (a pager).
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = c.atom("_NET_CLOSE_WINDOW");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2;
+    const auto cookie = xcb_send_event_checked(
+        c.get(), 0, c.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char*>(&message));
+    xcb_generic_error_t* error = xcb_request_check(c.get(), cookie);
+    const bool sent = error == nullptr;
+    std::free(error);
+    return sent && c.isUsable();
+}
+
 } // namespace ostrel

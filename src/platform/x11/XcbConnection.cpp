@@ -1,7 +1,5 @@
 #include "x11/XcbConnection.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -91,22 +89,6 @@ std::optional<std::uint32_t> XcbConnection::cardinalProperty(xcb_window_t window
     std::uint32_t result = 0;
     std::copy_n(value->value.begin(), 4, reinterpret_cast<std::uint8_t*>(&result));
     return result;
-}
-
-std::optional<XcbConnection::Event> XcbConnection::waitForEvent(
-    const std::function<bool(const xcb_generic_event_t&)>& wanted, std::chrono::steady_clock::time_point deadline) {
-    xcb_flush(connection_);
-    for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            Event owned(event, std::free);
-            if (wanted(*owned)) return owned;
-        }
-        if (xcb_connection_has_error(connection_) != 0) return std::nullopt;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
-        pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        ::poll(&fd, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000)) + 1);
-    }
 }
 
 } // namespace ostrel

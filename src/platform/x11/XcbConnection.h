@@ -4,9 +4,7 @@
 
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +15,7 @@
 namespace ostrel {
 
 // A private connection to the X server of $DISPLAY, with the few helpers the desktop services share:
-// cached atoms, property reads and waiting for an event with a deadline. Not thread-safe: one owner
-// uses it from one thread.
+// cached atoms and property reads. Not thread-safe: one owner uses it from one thread.
 class XcbConnection {
 public:
     XcbConnection();
@@ -55,12 +52,8 @@ public:
     // A property holding one 32-bit value (a window, a cardinal), or absent.
     std::optional<std::uint32_t> cardinalProperty(xcb_window_t window, xcb_atom_t name);
 
+    // An event as xcb hands it over, freed with it.
     using Event = std::unique_ptr<xcb_generic_event_t, void (*)(void*)>;
-
-    // Flushes, then waits until an event satisfies the test or the deadline passes. Events that fail the
-    // test are dropped. Absent when the deadline passed or the connection broke.
-    std::optional<Event> waitForEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted,
-                                      std::chrono::steady_clock::time_point deadline);
 
 private:
     xcb_connection_t* connection_ = nullptr;

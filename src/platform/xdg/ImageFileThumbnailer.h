@@ -7,7 +7,9 @@
 namespace ostrel {
 
 // Thumbnails of the image files libvips reads (its untrusted loaders blocked, as everywhere), turned
-// upright. Other files, and files larger than `maxFileBytes`, have none.
+// upright, within the limits every thumbnail keeps (image/ThumbnailLimits.h: the header is read
+// first, and a picture that would decode too many pixels has none). Other files, and files larger
+// than `maxFileBytes`, have none.
 class ImageFileThumbnailer final : public FileThumbnailer {
 public:
     static constexpr std::int64_t defaultMaxFileBytes = 64 * 1024 * 1024;

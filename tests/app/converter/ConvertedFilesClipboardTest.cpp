@@ -2,7 +2,7 @@
 
 #include "FakePasteboard.h"
 #include "TemporaryDirectory.h"
-#include "TestImages.h"
+#include "PictureSpec.h"
 #include "clip/PasteboardType.h"
 #include "output/FileURL.h"
 

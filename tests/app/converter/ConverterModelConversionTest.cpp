@@ -5,7 +5,8 @@
 #include "FakePasteboard.h"
 #include "QtScheduler.h"
 #include "TemporaryDirectory.h"
-#include "TestImages.h"
+#include "PictureFacts.h"
+#include "PictureSpec.h"
 #include "WaitUntil.h"
 #include "clip/PasteboardType.h"
 #include "converter/ConvertedFilesClipboard.h"
@@ -95,7 +96,7 @@ TEST_F(ConverterModelConversionTest, TwoJPEGFilesBecomePNGFilesBesideThemAndGoOn
     for (const auto& file : expected) {
         std::ifstream in(file, std::ios::binary);
         const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto decoded = decodeImage(bytes);
+        const auto decoded = readPicture(bytes);
         ASSERT_TRUE(decoded) << file;
         EXPECT_EQ(decoded->loader, "pngload_buffer");
         EXPECT_EQ(decoded->width, 64);

@@ -1,6 +1,6 @@
 #include "HistoryModelFixture.h"
 
-#include "TestImages.h"
+#include "PictureSpec.h"
 #include "clip/SQLiteDatabase.h"
 
 #include <filesystem>

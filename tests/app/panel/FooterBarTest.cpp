@@ -1,6 +1,6 @@
 #include "PanelWorld.h"
 
-#include "TestImages.h"
+#include "PictureSpec.h"
 #include "panel/FooterBar.h"
 #include "panel/HistoryView.h"
 

@@ -163,8 +163,7 @@ TEST_F(HistoryPanelControllerTest, AnotherWindowBecomingActiveClosesThePanel) {
     other.show();
     other.activateWindow();
     QApplication::setActiveWindow(&other);
-    QTest::qWait(20);
-    EXPECT_FALSE(controller.isOpen());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !controller.isOpen(); }));
     EXPECT_FALSE(controller.hasKeyMonitor());
     EXPECT_FALSE(model.hasLoaded()) << "the model heard panelDidClose";
 }

@@ -1,6 +1,6 @@
 #include "panel/KindBadge.h"
 
-#include "TestImages.h"
+#include "PictureSpec.h"
 
 #include <gtest/gtest.h>
 

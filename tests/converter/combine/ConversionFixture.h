@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PictureFiles.h"
+#include "PictureSpec.h"
+#include "SpecialPictures.h"
 #include "TempFolder.h"
 #include "registry/Progress.h"
 #include "vocabulary/ConversionOutcome.h"
@@ -51,10 +52,6 @@ protected:
         for (double d : done) result.emplace_back(d, total);
         return result;
     }
-
-    // The picture with its PNG header made to claim `width` × `height` pixels (the data stays as it
-    // was): a file that would need an unbounded bitmap.
-    static Bytes claimingSize(Bytes png, std::uint32_t width, std::uint32_t height);
 };
 
 } // namespace ostrel::test

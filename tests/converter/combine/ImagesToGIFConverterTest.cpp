@@ -17,6 +17,7 @@ namespace ostrel {
 namespace {
 
 using test::listFolder;
+using test::Noise;
 using test::readFile;
 using test::writeFile;
 using test::ReadGIF;
@@ -198,11 +199,12 @@ TEST_F(ImagesToGIFConverterTest, FramePlacesThePictureOnTheCanvas) {
 }
 
 TEST_F(ImagesToGIFConverterTest, UnreadableFilesAreLeftOut) {
-    const InputFile first = picture("first.png", {});
+    const InputFile first = picture("first.png", {.width = 40, .height = 30});
     const InputFile broken = input("broken.jpg", toBytes("not a picture"));
     // Claims 100000 × 100000 pixels: it fails on its own instead of taking the machine's memory.
-    const InputFile huge = input("huge.png", claimingSize(test::makePicture({.suffix = ".png"}), 100000, 100000));
-    const InputFile last = picture("last.jpg", {});
+    const InputFile huge =
+        input("huge.png", test::claimingSize(test::makePicture({.suffix = ".png", .width = 40, .height = 30}), 100000, 100000));
+    const InputFile last = picture("last.jpg", {.width = 40, .height = 30});
     const auto outcome = run({first, broken, huge, last});
     ASSERT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "first.gif"});
     EXPECT_EQ(outcome.failures,
@@ -212,7 +214,7 @@ TEST_F(ImagesToGIFConverterTest, UnreadableFilesAreLeftOut) {
 }
 
 TEST_F(ImagesToGIFConverterTest, APictureThatFailsToDecodeGivesUpTheGIF) {
-    const InputFile first = picture("first.png", {});
+    const InputFile first = picture("first.png", {.width = 40, .height = 30});
     const Bytes whole = test::makePicture({.width = 200, .height = 200});
     const InputFile cut = input("cut.jpg", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
     const auto before = listFolder(folder.path());
@@ -232,10 +234,10 @@ TEST_F(ImagesToGIFConverterTest, NothingReadableWritesNothing) {
 }
 
 TEST_F(ImagesToGIFConverterTest, CancellingWritesNothing) {
-    const InputFile a = picture("a.png", {});
+    const InputFile a = picture("a.png", {.width = 40, .height = 30});
     const InputFile broken = input("broken.png", toBytes("no"));
-    const InputFile b = picture("b.png", {});
-    const InputFile c = picture("c.png", {});
+    const InputFile b = picture("b.png", {.width = 40, .height = 30});
+    const InputFile c = picture("c.png", {.width = 40, .height = 30});
     std::stop_source stop;
     const auto before = listFolder(folder.path());
     const auto outcome = ImagesToGIFConverter().run(
@@ -253,8 +255,8 @@ TEST_F(ImagesToGIFConverterTest, CancellingWritesNothing) {
 }
 
 TEST_F(ImagesToGIFConverterTest, AStopDuringTheLastFrameStillCancels) {
-    const InputFile a = picture("a.png", {});
-    const InputFile b = picture("b.png", {});
+    const InputFile a = picture("a.png", {.width = 40, .height = 30});
+    const InputFile b = picture("b.png", {.width = 40, .height = 30});
     std::stop_source stop;
     const auto before = listFolder(folder.path());
     const auto outcome = ImagesToGIFConverter().run(
@@ -270,8 +272,8 @@ TEST_F(ImagesToGIFConverterTest, AStopDuringTheLastFrameStillCancels) {
 }
 
 TEST_F(ImagesToGIFConverterTest, AnExistingFileIsNeverReplaced) {
-    const InputFile shots = picture("shots.png", {});
-    const InputFile other = picture("other.png", {});
+    const InputFile shots = picture("shots.png", {.width = 40, .height = 30});
+    const InputFile other = picture("other.png", {.width = 40, .height = 30});
     writeFile(folder / "shots.gif", "mine");
     const auto outcome = run({shots, other});
     EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "shots (1).gif"});
@@ -279,8 +281,8 @@ TEST_F(ImagesToGIFConverterTest, AnExistingFileIsNeverReplaced) {
 }
 
 TEST_F(ImagesToGIFConverterTest, AMissingFolderFailsTheFirstFileAlone) {
-    const InputFile a = picture("a.png", {});
-    const InputFile b = picture("b.png", {});
+    const InputFile a = picture("a.png", {.width = 40, .height = 30});
+    const InputFile b = picture("b.png", {.width = 40, .height = 30});
     ConversionSettings settings;
     settings.destination = OutputDestination::folder(folder / "gone");
     const auto outcome = run({a, b}, settings);
@@ -291,8 +293,8 @@ TEST_F(ImagesToGIFConverterTest, AMissingFolderFailsTheFirstFileAlone) {
 }
 
 TEST_F(ImagesToGIFConverterTest, AFullDiskLeavesNoPartialFile) {
-    const InputFile a = picture("a.png", {.width = 300, .height = 300, .noise = true});
-    const InputFile b = picture("b.png", {.width = 300, .height = 300, .noise = true});
+    const InputFile a = picture("a.png", {.width = 300, .height = 300, .noise = Noise::grey});
+    const InputFile b = picture("b.png", {.width = 300, .height = 300, .noise = Noise::grey});
     test::FaultyCalls calls;
     calls.writeError = ENOSPC;
     calls.writeAllowance = 1000;

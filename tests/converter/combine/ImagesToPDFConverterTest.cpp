@@ -16,6 +16,7 @@ namespace {
 
 using test::greyAt;
 using test::listFolder;
+using test::Noise;
 using test::PictureSpec;
 using test::readFile;
 using test::writeFile;
@@ -66,8 +67,8 @@ TEST_F(ImagesToPDFConverterTest, AnEmptySelectionDoesNothing) {
 TEST_F(ImagesToPDFConverterTest, UprightJPEGsGoInByteForByteOnPagesOfTheirRecordedSize) {
     const InputFile plain = picture("photo.jpg", {.width = 300, .height = 200, .noResolution = true});
     const InputFile dense =
-        picture("dense.jpg", {.width = 300, .height = 200, .horizontalDPI = 300, .verticalDPI = 300});
-    const InputFile wide = picture("wide.jpg", {.width = 300, .height = 200, .horizontalDPI = 300, .verticalDPI = 150});
+        picture("dense.jpg", {.width = 300, .height = 200, .dpi = 300, .verticalDPI = 300});
+    const InputFile wide = picture("wide.jpg", {.width = 300, .height = 200, .dpi = 300, .verticalDPI = 150});
     const InputFile grey = picture("grey.jpg", {.width = 90, .height = 60, .grey = true, .noResolution = true});
     const InputFile progressive =
         picture("progressive.jpg", {.width = 90, .height = 60, .progressive = true, .noResolution = true});
@@ -96,7 +97,7 @@ TEST_F(ImagesToPDFConverterTest, UprightJPEGsGoInByteForByteOnPagesOfTheirRecord
 }
 
 TEST_F(ImagesToPDFConverterTest, PicturesWithoutAResolutionTheyMeanGetPagesOfTheirPixelSize) {
-    const Bytes tiff = test::makePicture({.suffix = ".tif", .width = 120, .height = 80, .horizontalDPI = 300});
+    const Bytes tiff = test::makePicture({.suffix = ".tif", .width = 120, .height = 80, .dpi = 300});
     const std::vector<InputFile> files{
         input("a.webp", test::withoutWebPMetadata(test::makePicture({.suffix = ".webp", .width = 120, .height = 80}))),
         picture("b.gif", {.width = 120, .height = 80}),
@@ -139,7 +140,7 @@ TEST_F(ImagesToPDFConverterTest, TurnedJPEGsAreDecodedUprightAndReencodedWithThe
     // 300 × 400 pixels, and its page 300 × 72 / 150 by 400 × 72 / 300 points.
     const InputFile turned =
         picture("turned.jpg",
-                {.width = 400, .height = 300, .orientation = 6, .horizontalDPI = 300, .verticalDPI = 150});
+                {.width = 400, .height = 300, .orientation = 6, .dpi = 300, .verticalDPI = 150});
     const auto outcome = run({turned});
     ASSERT_EQ(outcome.saved.size(), 1u);
     const ReadPDF pdf = written(outcome.saved[0]);
@@ -158,9 +159,9 @@ TEST_F(ImagesToPDFConverterTest, TurnedJPEGsAreDecodedUprightAndReencodedWithThe
 
 TEST_F(ImagesToPDFConverterTest, TransparentPicturesStayLosslessAndOpaqueOnesBecomeJPEG) {
     const InputFile clear = picture("clear.png", {.width = 80, .height = 60, .alpha = true, .noResolution = true});
-    const InputFile opaque = picture("opaque.png", {.width = 80, .height = 60, .horizontalDPI = 144});
+    const InputFile opaque = picture("opaque.png", {.width = 80, .height = 60, .dpi = 144});
     const InputFile bare = picture("bare.png", {.width = 80, .height = 60, .noResolution = true});
-    const InputFile tiff = picture("scan.tif", {.width = 80, .height = 60, .horizontalDPI = 300});
+    const InputFile tiff = picture("scan.tif", {.width = 80, .height = 60, .dpi = 300});
 
     const auto outcome = run({clear, opaque, bare, tiff});
     ASSERT_EQ(outcome.saved.size(), 1u) << (outcome.failures.empty() ? "" : outcome.failures[0].message);
@@ -189,10 +190,10 @@ TEST_F(ImagesToPDFConverterTest, TransparentPicturesStayLosslessAndOpaqueOnesBec
 }
 
 TEST_F(ImagesToPDFConverterTest, PagesKeepThePicturesColourProfile) {
-    const InputFile jpeg = picture("wide.jpg", {.profile = "p3"});
-    const InputFile turned = picture("turned.jpg", {.orientation = 8, .profile = "p3"});
-    const InputFile clear = picture("clear.png", {.alpha = true, .profile = "p3"});
-    const InputFile plain = picture("plain.png", {});
+    const InputFile jpeg = picture("wide.jpg", {.width = 40, .height = 30, .profile = "p3"});
+    const InputFile turned = picture("turned.jpg", {.width = 40, .height = 30, .orientation = 8, .profile = "p3"});
+    const InputFile clear = picture("clear.png", {.width = 40, .height = 30, .alpha = true, .profile = "p3"});
+    const InputFile plain = picture("plain.png", {.width = 40, .height = 30});
     const auto outcome = run({jpeg, turned, clear, plain});
     ASSERT_EQ(outcome.saved.size(), 1u);
     const ReadPDF pdf = written(outcome.saved[0]);
@@ -208,7 +209,7 @@ TEST_F(ImagesToPDFConverterTest, PagesKeepThePicturesColourProfile) {
 
 TEST_F(ImagesToPDFConverterTest, TheQualityChoiceDecidesTheSizeOfReencodedPages) {
     // Noise compresses badly, so the quality shows in the stream's size.
-    const InputFile noisy = picture("noisy.png", {.width = 200, .height = 200, .noise = true});
+    const InputFile noisy = picture("noisy.png", {.width = 200, .height = 200, .noise = Noise::grey});
     std::size_t previous = 0;
     for (JPEGQuality quality : {JPEGQuality::small, JPEGQuality::good, JPEGQuality::best}) {
         const auto page = ImagesToPDFConverter::pageImage(noisy, value(quality));
@@ -236,7 +237,8 @@ TEST_F(ImagesToPDFConverterTest, DamagedPicturesFailTheirFileAndNoPartialPageIsA
     const Bytes png = test::makePicture({.suffix = ".png", .width = 200, .height = 200});
     const InputFile cutPNG = input("cut.png", Bytes(png.begin(), png.begin() + static_cast<long>(png.size() / 2)));
     // Claims 100000 × 100000 pixels: 40 GB once decoded.
-    const InputFile huge = input("huge.png", claimingSize(test::makePicture({.suffix = ".png"}), 100000, 100000));
+    const InputFile huge =
+        input("huge.png", test::claimingSize(test::makePicture({.suffix = ".png", .width = 40, .height = 30}), 100000, 100000));
     const InputFile good = picture("good.png", {.width = 60, .height = 40});
 
     const auto outcome = run({cut, cutPNG, huge, good});
@@ -258,9 +260,9 @@ TEST_F(ImagesToPDFConverterTest, NothingReadableWritesNothing) {
 }
 
 TEST_F(ImagesToPDFConverterTest, CancellingWritesNothing) {
-    const InputFile a = picture("a.jpg", {});
+    const InputFile a = picture("a.jpg", {.width = 40, .height = 30});
     const InputFile b = input("b.jpg", toBytes("broken"));
-    const InputFile c = picture("c.jpg", {});
+    const InputFile c = picture("c.jpg", {.width = 40, .height = 30});
     std::stop_source stop;
     const auto before = listFolder(folder.path());
     const auto outcome = ImagesToPDFConverter().run(
@@ -278,7 +280,7 @@ TEST_F(ImagesToPDFConverterTest, CancellingWritesNothing) {
 }
 
 TEST_F(ImagesToPDFConverterTest, AnExistingFileIsNeverReplaced) {
-    const InputFile photo = picture("photo.jpg", {});
+    const InputFile photo = picture("photo.jpg", {.width = 40, .height = 30});
     writeFile(folder / "photo.pdf", "mine");
     const auto outcome = run({photo});
     EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "photo (1).pdf"});
@@ -288,7 +290,7 @@ TEST_F(ImagesToPDFConverterTest, AnExistingFileIsNeverReplaced) {
 TEST_F(ImagesToPDFConverterTest, TheFirstFileNamesThePDFAndChoosesItsFolderEvenWhenUnreadable) {
     test::TempFolder chosen;
     const InputFile broken = input("broken.jpg", toBytes("broken"));
-    const InputFile photo = picture("photo.jpg", {});
+    const InputFile photo = picture("photo.jpg", {.width = 40, .height = 30});
     ConversionSettings settings;
     settings.destination = OutputDestination::folder(chosen.path());
     const auto outcome = run({broken, photo}, settings);
@@ -297,8 +299,8 @@ TEST_F(ImagesToPDFConverterTest, TheFirstFileNamesThePDFAndChoosesItsFolderEvenW
 }
 
 TEST_F(ImagesToPDFConverterTest, AMissingFolderFailsTheFirstFileAlone) {
-    const InputFile a = picture("a.jpg", {});
-    const InputFile b = picture("b.jpg", {});
+    const InputFile a = picture("a.jpg", {.width = 40, .height = 30});
+    const InputFile b = picture("b.jpg", {.width = 40, .height = 30});
     ConversionSettings settings;
     settings.destination = OutputDestination::folder(folder / "gone");
     const auto outcome = run({a, b}, settings);

@@ -1,6 +1,6 @@
 #include "combine/JPEGStream.h"
 
-#include "PictureFiles.h"
+#include "PictureSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(JPEGStreamTest, DamagedOrUnusualJPEGsAreNotCarried) {
     Bytes noWidth = good;
     noWidth[frame + 7] = 0;
     noWidth[frame + 8] = 0;
-    Bytes notJPEG = makePicture({.suffix = ".png"});
+    Bytes notJPEG = makePicture({.suffix = ".png", .width = 40, .height = 30});
 
     const std::vector<std::pair<const char*, Bytes>> rows{
         {"cut short in the picture data", cutInData},
@@ -69,7 +69,7 @@ TEST(JPEGStreamTest, DamagedOrUnusualJPEGsAreNotCarried) {
         {"lossless", lossless},
         {"a segment longer than the file", badLength},
         {"no width", noWidth},
-        {"CMYK", makePicture({.cmyk = true})},
+        {"CMYK", makePicture({.width = 40, .height = 30, .cmyk = true})},
         {"a PNG", notJPEG},
         {"nothing", Bytes{}},
         {"only the start marker", Bytes{0xFF, 0xD8}},

@@ -1,8 +1,7 @@
 #include "combine/PDFDocumentWriter.h"
 
 #include "PDFReading.h"
-#include "PictureFiles.h"
-#include "TestImages.h"
+#include "PictureSpec.h"
 #include "vocabulary/ConversionError.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "combine/PictureHeader.h"
 
-#include "PictureFiles.h"
+#include "PictureSpec.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +20,13 @@ TEST(PictureHeaderTest, RecordedResolutionAndOrientation) {
         int orientation;
     };
     const std::vector<Row> rows{
-        {"a.jpg", {.horizontalDPI = 300, .verticalDPI = 150}, 300, 150, 1},
-        {"b.jpg", {.noResolution = true}, std::nullopt, std::nullopt, 1},
-        {"c.jpg", {.orientation = 6, .horizontalDPI = 96}, 96, 96, 6},
-        {"d.png", {.suffix = ".png", .horizontalDPI = 144}, 144, 144, 1},
-        {"e.png", {.suffix = ".png", .noResolution = true}, std::nullopt, std::nullopt, 1},
-        {"f.tif", {.suffix = ".tif", .horizontalDPI = 300, .verticalDPI = 600}, 300, 600, 1},
-        {"g.gif", {.suffix = ".gif"}, std::nullopt, std::nullopt, 1},
+        {"a.jpg", {.width = 40, .height = 30, .dpi = 300, .verticalDPI = 150}, 300, 150, 1},
+        {"b.jpg", {.width = 40, .height = 30, .noResolution = true}, std::nullopt, std::nullopt, 1},
+        {"c.jpg", {.width = 40, .height = 30, .orientation = 6, .dpi = 96}, 96, 96, 6},
+        {"d.png", {.suffix = ".png", .width = 40, .height = 30, .dpi = 144}, 144, 144, 1},
+        {"e.png", {.suffix = ".png", .width = 40, .height = 30, .noResolution = true}, std::nullopt, std::nullopt, 1},
+        {"f.tif", {.suffix = ".tif", .width = 40, .height = 30, .dpi = 300, .verticalDPI = 600}, 300, 600, 1},
+        {"g.gif", {.suffix = ".gif", .width = 40, .height = 30}, std::nullopt, std::nullopt, 1},
     };
     for (const Row& row : rows) {
         test::writeFile(folder / row.name, makePicture(row.spec));

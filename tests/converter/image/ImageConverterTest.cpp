@@ -1,7 +1,9 @@
 #include "image/ImageConverter.h"
 
 #include "PictureEdits.h"
-#include "SamplePictures.h"
+#include "PictureFacts.h"
+#include "PictureSpec.h"
+#include "SpecialPictures.h"
 #include "TempFolder.h"
 #include "image/ImagePipeline.h"
 #include "registry/ConverterRegistry.h"
@@ -13,6 +15,7 @@ namespace ostrel {
 namespace {
 
 using test::listFolder;
+using test::Noise;
 using test::PictureSpec;
 using test::readPicture;
 using test::TempFolder;
@@ -278,10 +281,10 @@ TEST_F(ImageConverterTest, DrawsSVGAtTheChosenScaleNextToAnImage) {
 }
 
 TEST_F(ImageConverterTest, FitsUnderTheLimitInTheFormatTheAlphaDecides) {
-    const auto noise = image("noise.jpg", {.suffix = ".jpg[Q=95]", .width = 1000, .height = 750, .noise = true}, "public.jpeg");
+    const auto noise = image("noise.jpg", {.suffix = ".jpg[Q=95]", .width = 1000, .height = 750, .noise = Noise::colour}, "public.jpeg");
     ASSERT_GT(noise.byteCount(), 500'000);
     const auto clearNoise =
-        image("clear.png", {.suffix = ".png", .width = 700, .height = 500, .alpha = true, .noise = true}, "public.png");
+        image("clear.png", {.suffix = ".png", .width = 700, .height = 500, .alpha = true, .noise = Noise::colour}, "public.png");
     ASSERT_GT(clearNoise.byteCount(), 500'000);
 
     const auto outcome = run(Conversion::fitUnder(SizeLimit{500'000}), {noise, clearNoise});
@@ -332,7 +335,7 @@ TEST_F(ImageConverterTest, FailuresStayWithTheirFileAndLeaveNothingBehind) {
     EXPECT_EQ(progress.back(), (std::pair<double, int>{5, 5}));
 
     // A picture that cannot get under the limit writes nothing.
-    const auto noise = image("noise.jpg", {.suffix = ".jpg", .width = 400, .height = 300, .noise = true}, "public.jpeg");
+    const auto noise = image("noise.jpg", {.suffix = ".jpg", .width = 400, .height = 300, .noise = Noise::colour}, "public.jpeg");
     const auto beforeFit = listFolder(folder.path());
     const auto tiny = run(Conversion::fitUnder(SizeLimit{1'000}), {noise});
     EXPECT_TRUE(tiny.saved.empty());

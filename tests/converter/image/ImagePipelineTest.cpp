@@ -1,7 +1,9 @@
 #include "image/ImagePipeline.h"
 
 #include "PictureEdits.h"
-#include "SamplePictures.h"
+#include "PictureFacts.h"
+#include "PictureSpec.h"
+#include "SpecialPictures.h"
 #include "TempFolder.h"
 #include "vocabulary/ConversionError.h"
 
@@ -14,6 +16,7 @@
 namespace ostrel {
 namespace {
 
+using test::Noise;
 using test::PictureSpec;
 using test::readPicture;
 using test::TempFolder;
@@ -394,7 +397,7 @@ TEST_F(ImagePipelineTest, EncodeWritesUprightPixelsWithTheKeptMetadata) {
 
 TEST_F(ImagePipelineTest, EncodeWritesJPEGWithOptimisedHuffmanTables) {
     const auto loaded =
-        ImagePipeline::load(writePicture(folder / "noise.png", {.suffix = ".png", .width = 300, .height = 200, .noise = true}));
+        ImagePipeline::load(writePicture(folder / "noise.png", {.suffix = ".png", .width = 300, .height = 200, .noise = Noise::colour}));
     const auto properties = ImagePipeline::outputProperties({}, 300, 200, ImageFormat::jpeg, 0.85);
     const Bytes ours = ImagePipeline::encode(loaded.image, properties, ImageFormat::jpeg);
     // The same pixels, metadata and quality with libjpeg's standard tables.

@@ -5,7 +5,7 @@
 #include "ProgressRecorder.h"
 #include "SamplePDFs.h"
 #include "TempFolder.h"
-#include "TestImages.h"
+#include "PictureFacts.h"
 #include "VipsRef.h"
 #include "registry/ConverterRegistry.h"
 #include "vocabulary/ConversionError.h"
@@ -17,7 +17,7 @@
 namespace ostrel {
 namespace {
 
-using test::decodeImage;
+using test::readPicture;
 using test::listFolder;
 using test::makePDF;
 using test::numberedPages;
@@ -48,7 +48,7 @@ protected:
 
     // The grey level at a fraction of the picture's width and height.
     static double greyAt(const std::filesystem::path& file, double fx, double fy) {
-        const auto image = decodeImage(readFile(file));
+        const auto image = readPicture(readFile(file));
         if (!image) return -1;
         return image->valueAt(static_cast<int>(fx * (image->width - 1)), static_cast<int>(fy * (image->height - 1)));
     }
@@ -62,7 +62,7 @@ protected:
     }
 
     static std::pair<int, int> sizeOf(const std::filesystem::path& file) {
-        const auto image = decodeImage(readFile(file));
+        const auto image = readPicture(readFile(file));
         return image ? std::pair{image->width, image->height} : std::pair{0, 0};
     }
 };
@@ -230,7 +230,7 @@ TEST_F(PDFPagesConverterTest, PagesDrawnOnSeveralThreadsAreTheSameAsOnOne) {
 TEST_F(PDFPagesConverterTest, JPGPagesAreOpaqueAndWhiteWhereThePageIsEmpty) {
     const auto outcome = run({pdf("scan.pdf", makePDF(numberedPages(1)))}, ImageFormat::jpeg);
     ASSERT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "scan.jpg"});
-    const auto image = decodeImage(readFile(outcome.saved[0]));
+    const auto image = readPicture(readFile(outcome.saved[0]));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->loader, "jpegload_buffer");
     EXPECT_GT(image->valueAt(600, 1400), 245);
@@ -240,7 +240,7 @@ TEST_F(PDFPagesConverterTest, JPGPagesAreOpaqueAndWhiteWhereThePageIsEmpty) {
 TEST_F(PDFPagesConverterTest, TIFFIsWrittenWhenAskedForThoughNotOffered) {
     const auto outcome = run({pdf("t.pdf", makePDF(numberedPages(1)))}, ImageFormat::tiff);
     ASSERT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "t.tiff"});
-    const auto image = decodeImage(readFile(outcome.saved[0]));
+    const auto image = readPicture(readFile(outcome.saved[0]));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->loader, "tiffload_buffer");
 }

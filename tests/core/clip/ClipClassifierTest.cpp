@@ -2,7 +2,9 @@
 #include "clip/PasteboardType.h"
 #include "text/Graphemes.h"
 
-#include "TestImages.h"
+#include "PictureFacts.h"
+#include "PictureSpec.h"
+#include "SpecialPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +54,8 @@ TEST(ClipClassifierTest, DecidesTheKindAndTitle) {
          ClipKind::image, "Image 40 \u00D7 30"},
         {"png with white-space text", snapshot({{text(" \n "), rep(PasteboardType::png, png)}}), ClipKind::image,
          "Image 40 \u00D7 30"},
-        {"png with undecodable text", snapshot({{text("caf\xe9"), rep(PasteboardType::png, png)}}), ClipKind::image,
-         "Image 40 \u00D7 30"},
+        {"png with text that is not UTF-8", snapshot({{text("caf\xe9"), rep(PasteboardType::png, png)}}),
+         ClipKind::text, "caf\uFFFD"},
         {"unreadable image bytes", snapshot({{rep(PasteboardType::jpeg, "not a picture at all")}}), ClipKind::image, "Image"},
         {"two files", snapshot({{rep(PasteboardType::fileURL, "file:///home/u/a.txt")},
                                 {rep(PasteboardType::fileURL, "file:///home/u/b%20c.pdf")}}),
@@ -68,7 +70,8 @@ TEST(ClipClassifierTest, DecidesTheKindAndTitle) {
         {"only a pdf", snapshot({{rep(PasteboardType::pdf, "%PDF-1.4 ...")}}), std::nullopt, ""},
         {"only a web url representation", snapshot({{rep(PasteboardType::url, "https://example.com")}}), std::nullopt, ""},
         {"only white space", snapshot({{text(" \t\n\u3000")}}), std::nullopt, ""},
-        {"undecodable text only", snapshot({{text("\xc3\x28")}}), std::nullopt, ""},
+        {"text that is not UTF-8 is kept", snapshot({{text("\xc3\x28 Gr\xfc\xdf" "e")}}), ClipKind::text,
+         "\uFFFD( Gr\uFFFD\uFFFDe"},
         {"no items", snapshot({}), std::nullopt, ""},
     };
     for (const auto& c : cases) {
@@ -103,7 +106,7 @@ TEST(ClipClassifierTest, ImageSummaries) {
     EXPECT_EQ(preferred->imageWidth, 300);
     EXPECT_EQ(preferred->imageHeight, 150);
     ASSERT_TRUE(preferred->thumbnail);
-    const auto thumb = test::decodeImage(*preferred->thumbnail);
+    const auto thumb = test::readPicture(*preferred->thumbnail);
     ASSERT_TRUE(thumb);
     EXPECT_EQ(thumb->loader, "pngload_buffer");
     EXPECT_EQ(thumb->width, 96);
@@ -113,6 +116,12 @@ TEST(ClipClassifierTest, ImageSummaries) {
     ASSERT_TRUE(withAddress);
     EXPECT_EQ(withAddress->kind, ClipKind::image);
     EXPECT_EQ(withAddress->searchText, "image 50 \u00D7 20\nhttps://example.com/uni");
+
+    // A picture that claims more pixels than a thumbnail may decode keeps its size in the title.
+    const auto bomb = summarize(snapshot({{rep(PasteboardType::png, test::gifDeclaring(65535, 65535))}}));
+    ASSERT_TRUE(bomb);
+    EXPECT_EQ(*bomb, (ClipSummary{ClipKind::image, "Image 65535 \u00D7 65535", "image 65535 \u00D7 65535", 65535, 65535,
+                                  0, std::nullopt}));
 
     const auto unreadable = summarize(snapshot({{rep(PasteboardType::png, "\x89PNG\r\n\x1a\n broken")}}));
     ASSERT_TRUE(unreadable);
@@ -234,7 +243,7 @@ TEST(ClipClassifierTest, ThumbnailsApplyOrientationAndNeverEnlarge) {
     EXPECT_EQ(pixelSize(rotated), (PixelSize{200, 100}));
     const auto thumb = thumbnail(rotated);
     ASSERT_TRUE(thumb);
-    const auto decoded = test::decodeImage(*thumb);
+    const auto decoded = test::readPicture(*thumb);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->loader, "pngload_buffer");
     EXPECT_EQ(decoded->width, 48);
@@ -242,7 +251,7 @@ TEST(ClipClassifierTest, ThumbnailsApplyOrientationAndNeverEnlarge) {
     EXPECT_GT(decoded->valueAt(24, 10), 200);
     EXPECT_LT(decoded->valueAt(24, 85), 50);
 
-    const auto small = test::decodeImage(*thumbnail(test::makePNG(10, 20)));
+    const auto small = test::readPicture(*thumbnail(test::makePNG(10, 20)));
     ASSERT_TRUE(small);
     EXPECT_EQ(small->width, 10);
     EXPECT_EQ(small->height, 20);

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <set>
 #include <thread>
@@ -150,10 +152,21 @@ Findings inspect(const std::filesystem::path& directory) {
     return found;
 }
 
+// The seed of a run: OSTREL_CRASH_SEED when it is set, so that a failing run can be repeated, else a
+// new one.
+unsigned crashSeed() {
+    if (const char* given = std::getenv("OSTREL_CRASH_SEED"); given != nullptr && *given != '\0') {
+        return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+    }
+    return std::random_device{}();
+}
+
 TEST(ClipStoreCrashTest, AStoreKilledWhileWritingReopensIntactTwentyTimesOver) {
     test::TemporaryDirectory dir;
     const auto folder = dir / "Ostrel";
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = crashSeed();
+    std::cout << "seed " << seed << " (OSTREL_CRASH_SEED=" << seed << " repeats this run)" << std::endl;
+    RecordProperty("seed", std::to_string(seed));
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::int64_t mostItems = 0;

@@ -1,6 +1,6 @@
 #include "image/PixelSize.h"
 
-#include "TestImages.h"
+#include "PictureSpec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "image/RGBAThumbnail.h"
 
-#include "TestImages.h"
+#include "PictureSpec.h"
 
 #include <gtest/gtest.h>
 

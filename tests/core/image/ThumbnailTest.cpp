@@ -1,6 +1,7 @@
 #include "image/Thumbnail.h"
 
-#include "TestImages.h"
+#include "PictureFacts.h"
+#include "PictureSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(ThumbnailTest, FitsTheLongerSideAndTurnsByOrientation) {
     for (const auto& c : cases) {
         const auto thumbnail = makeThumbnailPNG(c.image, c.maxPixels);
         ASSERT_TRUE(thumbnail) << c.name;
-        const auto decoded = test::decodeImage(*thumbnail);
+        const auto decoded = test::readPicture(*thumbnail);
         ASSERT_TRUE(decoded) << c.name;
         EXPECT_EQ(decoded->loader, "pngload_buffer") << c.name;
         EXPECT_EQ(decoded->width, c.width) << c.name;
@@ -34,7 +35,7 @@ TEST(ThumbnailTest, FitsTheLongerSideAndTurnsByOrientation) {
     }
 
     // Orientation 8 turns the picture a quarter anticlockwise: the white left half ends at the bottom.
-    const auto turned = test::decodeImage(*makeThumbnailPNG(test::makeJPEG(300, 120, 8), 96));
+    const auto turned = test::readPicture(*makeThumbnailPNG(test::makeJPEG(300, 120, 8), 96));
     ASSERT_TRUE(turned);
     EXPECT_LT(turned->valueAt(19, 5), 50);
     EXPECT_GT(turned->valueAt(19, 90), 200);

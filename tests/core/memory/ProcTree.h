@@ -16,6 +16,7 @@ namespace ostrel::test {
 struct FakeProcess {
     std::int32_t pid = 0;
     std::string comm = "tool";
+    char state = 'S';
     std::int32_t parent = 1;
     std::uint64_t flags = 0x00400100; // PF_FORKNOEXEC-like bits of an ordinary task
     std::uint64_t userTicks = 0;
@@ -52,7 +53,7 @@ public:
 
     void add(const FakeProcess& p) {
         const std::string dir = std::to_string(p.pid) + "/";
-        write(dir + "stat", std::to_string(p.pid) + " (" + p.comm + ") S " + std::to_string(p.parent) + " " +
+        write(dir + "stat", std::to_string(p.pid) + " (" + p.comm + ") " + p.state + " " + std::to_string(p.parent) + " " +
                                 std::to_string(p.pid) + " " + std::to_string(p.pid) + " 0 -1 " + std::to_string(p.flags) +
                                 " 2046 0 12 0 " + std::to_string(p.userTicks) + " " + std::to_string(p.systemTicks) +
                                 " 0 0 20 0 1 0 " + std::to_string(p.startTicks) +

@@ -1,6 +1,6 @@
 #include "memory/SystemMemory.h"
 
-#include "ChildProcess.h"
+#include "ForkedChild.h"
 #include "TemporaryDirectory.h"
 #include "TemporarySwap.h"
 
@@ -64,7 +64,7 @@ TEST(SystemMemorySwapTest, AProcessWithSwappedOutMemoryRanksFirst) {
     }
     if (!swap->active()) GTEST_SKIP() << "no temporary swap on this machine:" << refusals;
 
-    test::ChildProcess child(touchAndPageOut);
+    test::ForkedChild child(touchAndPageOut);
     ASSERT_TRUE(child.ready()) << "the child did not report";
     if (child.report() == 2) GTEST_SKIP() << "this kernel has no MADV_PAGEOUT";
     ASSERT_EQ(child.report(), 1) << "the child could not map its memory";

@@ -1,5 +1,6 @@
 #include "panel/preview/SingleFilePreview.h"
 
+#include "LogCategories.h"
 #include "xdg/DesktopServices.h"
 #include "xdg/FileThumbnailer.h"
 #include "Scheduler.h"
@@ -64,6 +65,7 @@ SingleFilePreview::SingleFilePreview(const URL& url, IconCache& icons, DesktopSe
             if (!thumbnail || thumbnail->isNull()) return;
             thumbnail_ = std::move(thumbnail);
             image_->setThumbnail(*thumbnail_);
+            qCDebug(logPanel, "thumbnail shown");
         });
 }
 

@@ -3,7 +3,7 @@
 #include "PreviewFixture.h"
 
 #include "Appearance.h"
-#include "TestImages.h"
+#include "PictureSpec.h"
 #include "xdg/ImageFileThumbnailer.h"
 #include "xdg/ThemeIconSource.h"
 

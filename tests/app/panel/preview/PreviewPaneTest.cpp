@@ -1,6 +1,6 @@
 #include "PreviewFixture.h"
 
-#include "TestImages.h"
+#include "PictureSpec.h"
 #include "panel/preview/ActionBar.h"
 #include "panel/preview/ColorPreview.h"
 #include "panel/preview/FilesPreview.h"

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -14,10 +17,10 @@
 
 namespace ostrel::test {
 
-class ChildProcess {
+class ForkedChild {
 public:
     // `setUp` runs in the child and answers the byte to report (for example 1 for success).
-    explicit ChildProcess(const std::function<char()>& setUp) {
+    explicit ForkedChild(const std::function<char()>& setUp) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return;
         const pid_t parent = ::getpid();
@@ -37,9 +40,9 @@ public:
         }
         ::close(fds[0]);
     }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    ~ChildProcess() { kill(); }
+    ForkedChild(const ForkedChild&) = delete;
+    ForkedChild& operator=(const ForkedChild&) = delete;
+    ~ForkedChild() { kill(); }
 
     pid_t pid() const { return pid_; }
     bool ready() const { return ready_; }
@@ -54,10 +57,31 @@ public:
         pid_ = -1;
     }
 
+    // A child that holds SIGTERM back, so that a signal sent to it stays visible as pending.
+    static ForkedChild blockingSigterm() {
+        return ForkedChild([] {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGTERM);
+            return static_cast<char>(::sigprocmask(SIG_BLOCK, &set, nullptr) == 0);
+        });
+    }
+
 private:
     pid_t pid_ = -1;
     bool ready_ = false;
     char report_ = 0;
 };
+
+// Whether SIGTERM waits to be delivered to the process (ShdPnd of its status). A status that can't be
+// read fails the test.
+inline bool sigtermPending(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("ShdPnd:")) return (std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
+    }
+    ADD_FAILURE() << "no ShdPnd for " << pid;
+    return false;
+}
 
 } // namespace ostrel::test

@@ -1,9 +1,4 @@
-#pragma once
-
-// Changes to encoded picture files that their encoders cannot make: the resolution taken out of a
-// PNG or a WebP, a TIFF's resolution made one no picture should state.
-
-#include "base/Bytes.h"
+#include "PictureEdits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,13 +8,35 @@
 
 namespace ostrel::test {
 
-inline std::uint32_t bigEndian32(const Bytes& b, std::size_t at) {
+namespace {
+
+int be16(const Bytes& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
+
+std::uint32_t bigEndian32(const Bytes& b, std::size_t at) {
     return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) |
            b[at + 3];
 }
 
-// The PNG without its pHYs chunk.
-inline Bytes withoutPNGResolution(const Bytes& png) {
+} // namespace
+
+Bytes withoutJPEGResolution(const Bytes& jpeg) {
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size()) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xDA) break;
+        const std::size_t length = static_cast<std::size_t>(be16(jpeg, at + 2));
+        if (marker != 0xE0 && marker != 0xE1) {
+            const auto from = jpeg.begin() + static_cast<long>(at);
+            out.insert(out.end(), from, from + static_cast<long>(2 + length));
+        }
+        at += 2 + length;
+    }
+    out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.end());
+    return out;
+}
+
+Bytes withoutPNGResolution(const Bytes& png) {
     Bytes out(png.begin(), png.begin() + 8);
     std::size_t at = 8;
     while (at + 12 <= png.size()) {
@@ -33,9 +50,7 @@ inline Bytes withoutPNGResolution(const Bytes& png) {
     return out;
 }
 
-// The WebP without its Exif and XMP chunks (libvips writes an Exif block, with a resolution, into
-// every WebP).
-inline Bytes withoutWebPMetadata(const Bytes& webp) {
+Bytes withoutWebPMetadata(const Bytes& webp) {
     auto u32 = [](const Bytes& b, std::size_t at) {
         return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
                (std::uint32_t{b[at + 3]} << 24);
@@ -59,16 +74,7 @@ inline Bytes withoutWebPMetadata(const Bytes& webp) {
     return out;
 }
 
-// How `withTIFFResolution` states the resolution.
-enum class TIFFResolution {
-    zeroDenominator,  // the fractions 72/0
-    noNumber,         // the fractions 0/0
-    infiniteFloat,    // floats of infinite value instead of fractions
-};
-
-// A little-endian TIFF (as libvips writes it) whose XResolution and YResolution entries state
-// `resolution`. Throws when the file has no such entries.
-inline Bytes withTIFFResolution(Bytes tiff, TIFFResolution resolution) {
+Bytes withTIFFResolution(Bytes tiff, TIFFResolution resolution) {
     auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(tiff[at] | (tiff[at + 1] << 8)); };
     auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
     auto put32 = [&](std::size_t at, std::uint32_t value) {

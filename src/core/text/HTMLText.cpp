@@ -1,0 +1,227 @@
+#include "text/HTMLText.h"
+
+#include "text/AsciiCase.h"
+#include "text/UTF8.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace ostrel {
+
+namespace {
+
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':';
+}
+
+template <std::size_t N>
+bool isOneOf(std::string_view name, const std::array<std::string_view, N>& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+constexpr std::array<std::string_view, 16> voidElements{"area", "base", "br",    "col",    "embed",  "hr",
+                                                        "img",  "input", "link", "meta",   "param",  "source",
+                                                        "track", "wbr",  "basefont", "frame"};
+// Elements whose content is not text to show (raw text: its end is searched for, not parsed).
+constexpr std::array<std::string_view, 4> hiddenElements{"script", "style", "title", "template"};
+constexpr std::array<std::string_view, 28> blockElements{
+    "address", "article", "aside", "blockquote", "body", "dd", "div",    "dl",      "dt",      "fieldset",
+    "figure",  "footer",  "form",  "h1",         "h2",   "h3", "h4",     "h5",      "h6",      "header",
+    "hr",      "li",      "main",  "nav",        "ol",   "p",  "section", "table"};
+constexpr std::array<std::string_view, 4> moreBlockElements{"tr", "ul", "pre", "br"};
+
+// One tag as the scanner saw it.
+struct Tag {
+    std::string name; // lower case; empty for comments, declarations and stray '<'
+    bool closing = false;
+    bool selfClosing = false;
+    std::size_t end = 0; // index just past the tag
+};
+
+// Reads the tag that starts at html[at] == '<'.
+Tag readTag(std::string_view html, std::size_t at) {
+    Tag tag;
+    if (html.substr(at, 4) == "<!--") {
+        const auto close = html.find("-->", at + 4);
+        tag.end = close == std::string_view::npos ? html.size() : close + 3;
+        return tag;
+    }
+    std::size_t i = at + 1;
+    if (i < html.size() && html[i] == '/') {
+        tag.closing = true;
+        ++i;
+    }
+    const std::size_t nameStart = i;
+    while (i < html.size() && isNameChar(html[i])) ++i;
+    tag.name = asciiLowercase(html.substr(nameStart, i - nameStart));
+    // Up to the '>' outside quoted attribute values.
+    char quote = 0;
+    for (; i < html.size(); ++i) {
+        const char c = html[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            tag.selfClosing = i > at + 1 && html[i - 1] == '/';
+            tag.end = i + 1;
+            return tag;
+        }
+    }
+    tag.end = html.size();
+    return tag;
+}
+
+// The index just past the end tag of a raw-text element whose content starts at `from`.
+std::size_t skipRawText(std::string_view html, std::size_t from, std::string_view name) {
+    for (std::size_t i = html.find("</", from); i != std::string_view::npos; i = html.find("</", i + 2)) {
+        if (asciiLowercase(html.substr(i + 2, name.size())) == name) {
+            const auto close = html.find('>', i);
+            return close == std::string_view::npos ? html.size() : close + 1;
+        }
+    }
+    return html.size();
+}
+
+// Decodes the character reference at html[at] == '&'; returns the index past it, or `at` when it is
+// not one that is decoded.
+std::size_t decodeReference(std::string_view html, std::size_t at, std::string& out) {
+    // References are short: looking no further keeps a text full of '&' linear.
+    const auto found = html.substr(at, 12).find(';');
+    if (found == std::string_view::npos) return at;
+    const std::size_t semicolon = at + found;
+    const std::string_view body = html.substr(at + 1, semicolon - at - 1);
+    if (body.size() >= 2 && body[0] == '#') {
+        const bool hex = body[1] == 'x' || body[1] == 'X';
+        const std::string_view digits = body.substr(hex ? 2 : 1);
+        if (digits.empty()) return at;
+        std::uint32_t value = 0;
+        for (const char c : digits) {
+            int digit = -1;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            if (digit < 0) return at;
+            value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+            if (value > 0x10FFFF) value = 0xFFFD;
+        }
+        appendUTF8(out, value == 0 ? char32_t{0xFFFD} : static_cast<char32_t>(value));
+        return semicolon + 1;
+    }
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> named{
+        {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}}};
+    for (const auto& [name, text] : named) {
+        if (body == name) {
+            out += text;
+            return semicolon + 1;
+        }
+    }
+    return at;
+}
+
+// Collects text with HTML's white-space rules and line breaks between blocks.
+class TextOut {
+public:
+    void character(char c, bool preformatted) {
+        if (!preformatted && isAsciiSpace(c)) {
+            pendingSpace_ = !text_.empty() && text_.back() != '\n' && text_.back() != '\t';
+            return;
+        }
+        flushSpace();
+        text_ += c;
+    }
+    void text(std::string_view piece) {
+        flushSpace();
+        text_ += piece;
+    }
+    void lineBreak(bool always) {
+        pendingSpace_ = false;
+        if (always || (!text_.empty() && text_.back() != '\n')) text_ += '\n';
+    }
+    void tab() {
+        pendingSpace_ = false;
+        if (!text_.empty() && text_.back() != '\n') text_ += '\t';
+    }
+    std::string finish() {
+        while (!text_.empty() && (text_.back() == '\n' || text_.back() == '\t')) text_.pop_back();
+        return toValidUTF8(text_);
+    }
+
+private:
+    void flushSpace() {
+        if (pendingSpace_) text_ += ' ';
+        pendingSpace_ = false;
+    }
+
+    std::string text_;
+    bool pendingSpace_ = false;
+};
+
+} // namespace
+
+std::size_t htmlNestingDepth(std::string_view html, std::size_t stopAbove) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    for (std::size_t i = html.find('<'); i != std::string_view::npos && i < html.size(); i = html.find('<', i)) {
+        const Tag tag = readTag(html, i);
+        i = tag.end;
+        if (tag.name.empty() || tag.selfClosing || isOneOf(tag.name, voidElements)) continue;
+        if (tag.closing) {
+            if (depth > 0) --depth;
+            continue;
+        }
+        if (isOneOf(tag.name, hiddenElements)) {
+            i = skipRawText(html, i, tag.name);
+            continue;
+        }
+        deepest = std::max(deepest, ++depth);
+        if (deepest > stopAbove) break;
+    }
+    return deepest;
+}
+
+std::string plainTextOfHTMLTags(std::string_view html) {
+    TextOut out;
+    std::size_t preformatted = 0;
+    for (std::size_t i = 0; i < html.size();) {
+        const char c = html[i];
+        if (c == '&') {
+            std::string decoded;
+            const std::size_t next = decodeReference(html, i, decoded);
+            if (next != i) {
+                out.text(decoded);
+                i = next;
+                continue;
+            }
+        }
+        if (c != '<' || i + 1 >= html.size() ||
+            !(isNameChar(html[i + 1]) || html[i + 1] == '/' || html[i + 1] == '!' || html[i + 1] == '?')) {
+            out.character(c, preformatted > 0);
+            ++i;
+            continue;
+        }
+        const Tag tag = readTag(html, i);
+        i = tag.end;
+        if (tag.name.empty()) continue;
+        if (!tag.closing && isOneOf(tag.name, hiddenElements) && !tag.selfClosing) {
+            i = skipRawText(html, i, tag.name);
+            continue;
+        }
+        if (tag.name == "pre") {
+            if (tag.closing && preformatted > 0) --preformatted;
+            if (!tag.closing && !tag.selfClosing) ++preformatted;
+        }
+        if (tag.name == "br") {
+            out.lineBreak(true);
+        } else if (tag.name == "td" || tag.name == "th") {
+            if (!tag.closing) out.tab();
+        } else if (isOneOf(tag.name, blockElements) || isOneOf(tag.name, moreBlockElements)) {
+            out.lineBreak(false);
+        }
+    }
+    return out.finish();
+}
+
+} // namespace ostrel

@@ -1,0 +1,61 @@
+#include "process/QtProcessLauncher.h"
+
+#include "TemporaryDirectory.h"
+#include "WaitUntil.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace ostrel {
+namespace {
+
+using test::waitUntil;
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(QtProcessLauncherTest, AChildIsReportedOnceItHasEnded) {
+    test::TemporaryDirectory folder;
+    const auto gate = folder / "gate";
+    QtProcessLauncher launcher;
+    int exits = 0;
+    // The child waits for the gate file, so that it is still running when start() returns.
+    const std::string script = "while [ ! -e \"$0\" ]; do sleep 0.01; done; exit 3";
+    ASSERT_TRUE(launcher.start({"/bin/sh", "-c", script, gate.string()}, [&] { ++exits; }));
+    EXPECT_EQ(exits, 0);
+    std::ofstream(gate) << "";
+    ASSERT_TRUE(waitUntil([&] { return exits > 0; }));
+
+    // A program that can't be started is known before start() returns, and never reported as ended.
+    // The child after it shows that the event loop ran past any report of the first.
+    EXPECT_FALSE(launcher.start({(folder / "missing").string()}, [&] { exits += 100; }));
+    EXPECT_FALSE(launcher.start({}, [&] { exits += 100; }));
+    ASSERT_TRUE(launcher.start({"/bin/true"}, [&] { ++exits; }));
+    ASSERT_TRUE(waitUntil([&] { return exits >= 2; }));
+    EXPECT_EQ(exits, 2);
+}
+
+TEST(QtProcessLauncherTest, ADetachedProgramRunsInTheHomeFolderWithItsArgumentsAsTheyAre) {
+    test::TemporaryDirectory folder;
+    const auto output = folder / "output";
+    QtProcessLauncher launcher;
+    // "$1" is written as it is: nothing in an argument is read by a shell.
+    ASSERT_TRUE(launcher.startDetached({"/bin/sh", "-c", "{ pwd; printf '%s' \"$1\"; } > \"$0.part\" && mv \"$0.part\" \"$0\"",
+                                        output.string(), "$HOME; `id` 'quoted'"}));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(output); }));
+    EXPECT_EQ(contents(output), QDir::homePath().toStdString() + "\n$HOME; `id` 'quoted'");
+
+    EXPECT_FALSE(launcher.startDetached({(folder / "missing").string()}));
+    EXPECT_FALSE(launcher.startDetached({}));
+}
+
+} // namespace
+} // namespace ostrel
