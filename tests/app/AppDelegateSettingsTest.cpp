@@ -60,7 +60,6 @@ TEST_F(AppDelegateTest, TheDesktopsShortcutsAreReservedInTheChecker) {
                               AppDelegate::Platform{
                                   .pasteboard = pasteboard,
                                   .workspace = workspace,
-                                  .plainText = nullptr,
                                   .scheduler = scheduler,
                                   .permissions = permissions,
                                   .keystroke = keystroke,

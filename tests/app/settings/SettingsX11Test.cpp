@@ -18,6 +18,7 @@
 #include "panel/HistoryPanelHandle.h"
 #include "panel/preview/IconCache.h"
 #include "paste/X11PasteKeystroke.h"
+#include "text/RichTextExtraction.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/IgnoredAppsList.h"
 #include "settings/MemorySettingsStore.h"
@@ -109,18 +110,17 @@ protected:
     Preferences preferences{settings, home.path()};
     std::shared_ptr<DesktopFileIndex> desktopFiles =
         std::make_shared<DesktopFileIndex>(std::vector<std::filesystem::path>{home.path() / "applications"});
-    X11Pasteboard pasteboard{QGuiApplication::clipboard()};
+    X11Pasteboard pasteboard{QGuiApplication::clipboard(), extractPlainText};
     X11Workspace workspace{desktopFiles};
     ManualScheduler scheduler;
     test::FakePermissions permissions;
-    X11PasteKeystroke keystroke;
+    X11PasteKeystroke keystroke{QGuiApplication::clipboard()};
     FakeNotifier notifier;
     AppDelegate delegate{
         preferences,
         AppDelegate::Platform{
             .pasteboard = pasteboard,
             .workspace = workspace,
-            .plainText = nullptr,
             .scheduler = scheduler,
             .permissions = permissions,
             .keystroke = keystroke,
