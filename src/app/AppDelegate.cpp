@@ -54,7 +54,7 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       permissions_(platform.permissions),
       paster_(platform.pasteboard, platform.keystroke, platform.permissions,
               [](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      status_(platform.permissions, ShortcutChecker()),
+      status_(platform.permissions, ShortcutChecker(platform.systemShortcuts)),
       makeHotKey_(std::move(platform.makeHotKey)),
       makeCommandTaps_(std::move(platform.makeCommandTaps)),
       makePanel_(std::move(platform.makePanel)),
@@ -115,7 +115,7 @@ void AppDelegate::togglePanel() {
 }
 
 void AppDelegate::applyOpenTriggers() {
-    if (const auto shortcut = preferences_.activeShortcut()) {
+    if (const auto shortcut = preferences_.activeShortcut(); shortcut && !hotKeyHeld_) {
         // Refused or not, the other trigger stays as the open method says.
         if (!hotKey_->registerShortcut(*shortcut)) {
             qCWarning(logPaste, "the shortcut that opens the history could not be registered");
@@ -133,6 +133,19 @@ void AppDelegate::applyOpenTriggers() {
         if (!permissions_.accessibilityTrusted()) commandTaps_->waitForTrust();
         break;
     }
+}
+
+void AppDelegate::holdHotKey(bool held) {
+    hotKeyHeld_ = held;
+    if (!hotKey_) return;
+    if (held) hotKey_->unregister();
+    else applyOpenTriggers();
+}
+
+void AppDelegate::clearHistory() {
+    if (!store_) return;
+    // Whether or not the entries could be deleted, the statistics show what the history holds.
+    store_->deleteAll(this, [this](StoreResult<void>) { refreshStats(); });
 }
 
 void AppDelegate::observePreferences() {

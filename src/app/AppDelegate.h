@@ -57,6 +57,8 @@ public:
         PanelFactory makePanel;
         // Tells the user of failures that would otherwise pass unseen.
         Notifier& notifier;
+        // The combinations the desktop's own shortcuts use, reserved in the shortcut checker.
+        ShortcutChecker::Reserved systemShortcuts{};
     };
 
     // Shows the launch's one alert (message and informative text) and returns once it is dismissed.
@@ -82,8 +84,17 @@ public:
     // Ends the program after a failed launch; by default leaves the event loop with status 1.
     std::function<void()> terminate;
 
+    // Deletes every entry that is not pinned, then refreshes the statistics; for the settings window.
+    // A failure changes nothing the user sees.
+    void clearHistory();
+
+    // While held, the hot key is released, so that its keys reach the shortcut recorder; letting go
+    // registers the open triggers again as the preferences say.
+    void holdHotKey(bool held);
+
     ClipboardMonitor& monitor() { return monitor_; }
     AppStatus& status() { return status_; }
+    Paster& paster() { return paster_; }
     // Absent until launching has begun.
     ClipStoreActor* store() { return store_.get(); }
     // Absent until the store has opened.
@@ -140,6 +151,7 @@ private:
     std::unique_ptr<HistoryPanelControl> panel_;
     std::unique_ptr<ShortcutTrigger> hotKey_;
     std::unique_ptr<GestureTrigger> commandTaps_;
+    bool hotKeyHeld_ = false;
 
     Subscription preferencesWatch_;
     ScheduledTask upkeepTask_;

@@ -14,6 +14,8 @@
 #include "settings/LaunchArgumentSettings.h"
 #include "settings/Preferences.h"
 #include "settings/QtSettingsStore.h"
+#include "shortcuts/DesktopShortcuts.h"
+#include "shortcuts/X11KeyPlaces.h"
 #include "text/RichTextExtraction.h"
 #include "x11/X11Permissions.h"
 #include "x11/X11Session.h"
@@ -89,6 +91,13 @@ int main(int argc, char* argv[]) {
         qCWarning(logStore, "%s could be read by other users; it is now private to you", history.c_str());
     }
 
+    // The desktop's own shortcuts, read once: the shortcut checker reserves their combinations.
+    ShortcutChecker::Reserved systemShortcuts = [] {
+        const X11KeyPlaces keyPlaces;
+        return DesktopShortcuts::userSystemShortcuts(
+            DesktopShortcuts::ofThisSession(), [&keyPlaces](std::uint32_t keysym) { return keyPlaces.virtualKeyCode(keysym); });
+    }();
+
     AppDelegate delegate(
         preferences,
         AppDelegate::Platform{
@@ -111,6 +120,7 @@ int main(int argc, char* argv[]) {
                                                                 [&keystroke] { keystroke.rememberFrontWindow(); });
                 },
             .notifier = notifier,
+            .systemShortcuts = std::move(systemShortcuts),
         },
         history);
     QObject::connect(&delegate, &AppDelegate::launched, [] { qCDebug(logPanel, "open triggers ready"); });

@@ -6,6 +6,7 @@
 
 #include "AppDelegate.h"
 #include "FakeNotifier.h"
+#include "FakePermissions.h"
 #include "FakePasteboard.h"
 #include "FakeWorkspace.h"
 #include "ManualScheduler.h"
@@ -25,18 +26,6 @@ namespace ostrel::test {
 struct FakeKeystroke final : PasteKeystroke {
     void send() override { ++sent; }
     int sent = 0;
-};
-
-struct FakePermissions final : PermissionProbe {
-    bool accessibilityTrusted() const override {
-        ++trustQuestions;
-        return trusted;
-    }
-    ClipboardAccess clipboardAccess() const override { return access; }
-
-    bool trusted = true;
-    ClipboardAccess access = ClipboardAccess::alwaysAllow;
-    mutable int trustQuestions = 0;
 };
 
 struct FakeHotKey final : ShortcutTrigger {

@@ -24,7 +24,7 @@ struct Symbol {
 
 // The nearest icon of the freedesktop naming scheme (or of the common themes where the scheme has
 // none) for each symbol.
-constexpr std::array<Symbol, 22> symbols{{
+constexpr std::array<Symbol, 27> symbols{{
     {"magnifyingglass", "edit-find"},
     {"square.stack", "view-grid"},
     {"text.alignleft", "format-justify-left"},
@@ -45,6 +45,11 @@ constexpr std::array<Symbol, 22> symbols{{
     {"arrow.down.document", "document-import"},
     {"checkmark.circle.fill", "emblem-ok-symbolic"},
     {"xmark", "window-close"},
+    {"clipboard", "edit-paste"},
+    {"memorychip", "media-flash"},
+    {"accessibility", "preferences-desktop-accessibility"},
+    {"plus", "list-add"},
+    {"minus", "list-remove"},
     {"arrow.clockwise", "view-refresh"},
     {"terminal", "utilities-terminal"},
 }};

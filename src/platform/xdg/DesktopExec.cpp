@@ -26,7 +26,7 @@ std::optional<std::vector<std::string>> desktopExecArguments(std::string_view ex
             } else if (quoted && c == '\\' && i + 1 < exec.size() &&
                        std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
                 argument.push_back(exec[++i]);
-            } else if (!quoted && c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
+            } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
                 argument.push_back('%');
                 literal = true;
                 ++i;
@@ -42,6 +42,39 @@ std::optional<std::vector<std::string>> desktopExecArguments(std::string_view ex
     }
     if (arguments.empty()) return std::nullopt;
     return arguments;
+}
+
+std::string desktopExecText(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) {
+        if (!text.empty()) text.push_back(' ');
+        text.push_back('"');
+        for (const char c : argument) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') text.push_back('\\');
+            if (c == '%') text.push_back('%');
+            text.push_back(c);
+        }
+        text.push_back('"');
+    }
+    return text;
+}
+
+std::string desktopStringValue(std::string_view value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        switch (const char c = value[i]) {
+        case '\\': text += "\\\\"; break;
+        case '\n': text += "\\n"; break;
+        case '\t': text += "\\t"; break;
+        case '\r': text += "\\r"; break;
+        case ' ':
+            // Blanks around a value are not part of it: those at its ends are written as \s.
+            text += i == 0 || i + 1 == value.size() ? "\\s" : " ";
+            break;
+        default: text.push_back(c);
+        }
+    }
+    return text;
 }
 
 } // namespace ostrel

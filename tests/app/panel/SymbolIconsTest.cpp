@@ -39,8 +39,9 @@ TEST(SymbolIconsTest, EverySymbolTheViewsNameHasAThemeNameAndADrawingOfOurOwn) {
                                      "photo", "doc", "doc.on.doc", "paintpalette", "trash",
                                      "list.clipboard", "pause.circle.fill", "exclamationmark.triangle.fill",
                                      "pin", "pin.slash", "pencil", "square.on.square", "arrow.up.right.square",
-                                     "arrow.down.document", "checkmark.circle.fill", "xmark", "arrow.clockwise",
-                                     "terminal"};
+                                     "arrow.down.document", "checkmark.circle.fill", "xmark",
+                                     "clipboard", "memorychip", "accessibility", "plus", "minus",
+                                     "arrow.clockwise", "terminal"};
     std::set<std::string> known;
     for (std::string_view name : SymbolIcons::names()) known.emplace(name);
     EXPECT_EQ(known, used);

@@ -1,0 +1,87 @@
+// Pictures of the settings window for people to look at, each section and the whole window, in the
+// light and the dark appearance, written to build/test-output (outside the repository).
+#include "SettingsWorld.h"
+
+#include "Appearance.h"
+#include "panel/PanelStyle.h"
+#include "settings/FormSection.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWindowController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+// Something was drawn: the picture is not one colour.
+int differingPixels(const QImage& picture) {
+    const QColor corner = picture.pixelColor(0, picture.height() / 2);
+    int differing = 0;
+    for (int y = 0; y < picture.height(); y += 3) {
+        for (int x = 0; x < picture.width(); x += 3) differing += picture.pixelColor(x, y) != corner;
+    }
+    return differing;
+}
+
+TEST(SettingsScreenshotTest, WritesEverySectionInLightAndDark) {
+    const QString outputFolder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(outputFolder));
+    const QPalette original = QApplication::palette();
+    const std::pair<const char*, QPalette> palettes[] = {{"light", Appearance::light()}, {"dark", Appearance::dark()}};
+    const char* sectionNames[] = {"general", "history", "converter", "privacy", "welcome"};
+
+    for (const auto& [paletteName, palette] : palettes) {
+        SCOPED_TRACE(paletteName);
+        QApplication::setPalette(palette);
+        test::SettingsWorld world;
+        // Every row that can show: a shortcut with its warning, input access missing, a folder,
+        // a clipboard the desktop asks about, statistics and two ignored applications.
+        world.preferences.setOpenMethod(OpenMethod::shortcut);
+        world.preferences.setShortcut(Shortcut{9, Shortcut::command | Shortcut::shift, "V"});
+        world.preferences.setConverterSaveLocation(ConverterSaveLocation::folder);
+        world.preferences.setIgnoredApps({{"org.keepassxc.KeePassXC", "KeePassXC"}, {"org.example.Bank", "My Bank"}});
+        world.iconSource.installed = {"org.keepassxc.KeePassXC"};
+        world.status.setAccessibilityGranted(false);
+        world.status.setClipboardAccess(ClipboardAccess::ask);
+        world.status.setStats({12'840, 73'400'000, 12});
+        SettingsView* view = nullptr;
+        SettingsWindowController controller([&]() -> std::unique_ptr<QWidget> {
+            auto made = std::make_unique<SettingsView>(world.services());
+            view = made.get();
+            return made;
+        });
+        controller.show();
+        ASSERT_NE(view, nullptr);
+        // Layouts settle in the event loop, as they do before anything is painted on screen.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->sections().size(), 5u);
+
+        const QImage whole = controller.window()->grab().toImage();
+        ASSERT_TRUE(whole.save(outputFolder + QStringLiteral("/settings-%1.png").arg(QLatin1String(paletteName))));
+        for (std::size_t i = 0; i < view->sections().size(); ++i) {
+            const QImage picture = view->sections()[i]->grab().toImage();
+            const QString file =
+                outputFolder + QStringLiteral("/settings-%1-%2.png").arg(QLatin1String(sectionNames[i]), QLatin1String(paletteName));
+            ASSERT_TRUE(picture.save(file)) << file.toStdString();
+            EXPECT_GT(differingPixels(picture), 100) << sectionNames[i];
+        }
+
+        // The texts that are not the primary colour keep their contrast on the rows.
+        const QPalette& colours = view->palette();
+        const QColor rows = FormSection::background(colours);
+        EXPECT_GE(PanelStyle::contrastRatio(FormSection::secondaryText(colours), rows), PanelStyle::textContrast);
+        EXPECT_GE(PanelStyle::contrastRatio(view->clearButton()->palette().color(QPalette::ButtonText),
+                                            colours.color(QPalette::Button)),
+                  PanelStyle::textContrast);
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace
+} // namespace ostrel

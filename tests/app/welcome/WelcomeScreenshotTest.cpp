@@ -1,0 +1,70 @@
+// Pictures of the welcome window in each step, in the light and the dark appearance, written to
+// build/test-output (outside the repository).
+#include "Appearance.h"
+#include "FakeIconSource.h"
+#include "ManualScheduler.h"
+#include "panel/PanelStyle.h"
+#include "panel/SymbolIcons.h"
+#include "welcome/WelcomeWindowController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDark) {
+    const QString outputFolder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(outputFolder));
+    const QPalette original = QApplication::palette();
+    const std::pair<const char*, QPalette> palettes[] = {{"light", Appearance::light()}, {"dark", Appearance::dark()}};
+    for (const auto& [paletteName, palette] : palettes) {
+        QApplication::setPalette(palette);
+        ManualScheduler scheduler;
+        bool granted = false;
+        WelcomeWindowController controller({
+            .icon = SymbolIcons::inked("list.clipboard", 56, PanelStyle::primary(palette)),
+            .trayIcon = SymbolIcons::inked("square.stack", 24, PanelStyle::primary(palette)),
+            .scheduler = scheduler,
+            .isGranted = [&] { return granted; },
+            .requestAccess = [] {},
+            .openSystemSettings = [] {},
+            .permissionChanged = [] {},
+        });
+        controller.show(false);
+        int previousHeight = 0;
+        for (const char* step : {"explaining", "waiting", "granted"}) {
+            SCOPED_TRACE(std::string(step) + " " + paletteName);
+            if (std::string(step) == "waiting") controller.view()->allowButton()->click();
+            if (std::string(step) == "granted") {
+                granted = true;
+                scheduler.advance(WelcomeWindowController::checkInterval);
+            }
+            // Layouts settle in the event loop, as they do before anything is painted on screen.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const QImage picture = controller.window()->grab().toImage();
+            ASSERT_TRUE(picture.save(outputFolder + QStringLiteral("/welcome-%1-%2.png").arg(QLatin1String(step), QLatin1String(paletteName))));
+            // The whole text shows: the window is as tall as its content asks.
+            EXPECT_GE(controller.window()->height(), controller.view()->heightForWidth(controller.view()->width()));
+            EXPECT_GT(picture.height(), 400);
+            if (previousHeight != 0) {
+                EXPECT_NEAR(picture.height(), previousHeight, 40);
+            }
+            previousHeight = picture.height();
+
+            // Secondary and state texts keep their contrast on the window.
+            const QColor background = palette.color(QPalette::Window);
+            const QColor state = controller.view()->stateText()->palette().color(QPalette::WindowText);
+            EXPECT_GE(PanelStyle::contrastRatio(state, background), PanelStyle::textContrast);
+        }
+    }
+    QApplication::setPalette(original);
+}
+
+} // namespace
+} // namespace ostrel

@@ -1,0 +1,169 @@
+#include "welcome/WelcomeWindowController.h"
+
+#include "FakeIconSource.h"
+#include "ManualScheduler.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+using Step = WelcomeFlow::Step;
+using namespace std::chrono_literals;
+
+class WelcomeWindowControllerTest : public ::testing::Test {
+protected:
+    WelcomeWindowController::Services services() {
+        return {
+            .icon = FakeIconSource::square(Qt::darkBlue),
+            .trayIcon = FakeIconSource::square(Qt::darkGray),
+            .scheduler = scheduler,
+            .isGranted = [this] { ++checks; return granted; },
+            .requestAccess = [this] { ++requests; },
+            .openSystemSettings = [this] { ++settingsOpened; },
+            .permissionChanged = [this] { ++changes; },
+        };
+    }
+
+    Step step() { return controller.model().flow().step(); }
+    WelcomeView& view() { return *controller.view(); }
+    // One tick of the permission check.
+    void tick() { scheduler.advance(WelcomeWindowController::checkInterval); }
+    std::vector<QString> shownButtons() {
+        std::vector<QString> titles;
+        for (QPushButton* button : {view().notNowButton(), view().allowButton(), view().openSettingsButton(), view().doneButton()}) {
+            if (button->isVisible()) titles.push_back(button->text());
+        }
+        return titles;
+    }
+
+    ManualScheduler scheduler;
+    bool granted = false;
+    int checks = 0, requests = 0, settingsOpened = 0, changes = 0;
+    WelcomeWindowController controller{services()};
+};
+
+TEST_F(WelcomeWindowControllerTest, AllowingWaitsAndAGrantShowsWithinASecond) {
+    controller.show(false);
+    ASSERT_NE(controller.window(), nullptr);
+    EXPECT_TRUE(controller.window()->isVisible());
+    EXPECT_EQ(controller.window()->windowTitle(), "Welcome to Ostrel");
+    EXPECT_EQ(step(), Step::explaining);
+    EXPECT_EQ(shownButtons(), (std::vector<QString>{"Not Now", "Allow Input Access\u2026"}));
+    EXPECT_EQ(view().stateText()->text(), "Not now is fine: Ostrel still works from its tray icon.");
+    EXPECT_TRUE(view().accessText()->text().endsWith("Your desktop will ask in its own, rather stern words."));
+
+    view().allowButton()->click();
+    EXPECT_EQ(step(), Step::waiting) << "at once, before any answer";
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(shownButtons(), (std::vector<QString>{"Not Now", "Open Settings"}));
+    EXPECT_TRUE(view().spinner()->isVisible());
+    EXPECT_EQ(view().stateText()->text(), "Waiting for you to switch Ostrel on in the desktop's settings\u2026");
+    view().openSettingsButton()->click();
+    EXPECT_EQ(settingsOpened, 1);
+
+    tick();
+    EXPECT_EQ(step(), Step::waiting);
+    EXPECT_EQ(changes, 0);
+    granted = true;
+    tick();
+    EXPECT_EQ(step(), Step::granted);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(shownButtons(), (std::vector<QString>{"Done"}));
+    EXPECT_EQ(view().stateText()->text(), "Input access is on. Press Ctrl three times to try it.");
+    EXPECT_TRUE(view().accessText()->text().startsWith("Pressing Ctrl three times and pasting for you both use it."));
+    tick();
+    EXPECT_EQ(changes, 1) << "told only when the step changes";
+
+    // Withdrawn after the user had asked in this opening: waiting again.
+    granted = false;
+    tick();
+    EXPECT_EQ(step(), Step::waiting);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(WelcomeWindowControllerTest, OpeningStartsANewFlowOnlyWhenTheWindowWasHidden) {
+    granted = true;
+    controller.show(false);
+    EXPECT_EQ(step(), Step::granted);
+    granted = false;
+    tick();
+    EXPECT_EQ(step(), Step::explaining) << "opened granted, then withdrawn: nobody asked";
+
+    view().allowButton()->click();
+    controller.show(false);
+    EXPECT_EQ(step(), Step::waiting) << "a visible window keeps its flow";
+
+    controller.window()->close();
+    controller.show(false);
+    EXPECT_EQ(step(), Step::explaining) << "after closing, a new flow";
+    controller.window()->close();
+    controller.show(true);
+    EXPECT_EQ(step(), Step::waiting);
+    controller.window()->close();
+    granted = true;
+    controller.show(true);
+    EXPECT_EQ(step(), Step::granted);
+}
+
+TEST_F(WelcomeWindowControllerTest, TheCheckRunsOnlyWhileTheWindowIsOpenAndNeverTwice) {
+    controller.show(false);
+    controller.show(false);
+    EXPECT_TRUE(controller.isChecking());
+    const int before = checks;
+    tick();
+    EXPECT_EQ(checks, before + 1) << "one check a second, not two";
+    tick();
+    EXPECT_EQ(checks, before + 2);
+
+    view().notNowButton()->click();
+    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_FALSE(controller.isChecking());
+    scheduler.advance(10s);
+    EXPECT_EQ(checks, before + 2);
+
+    controller.show(false);
+    const int reopened = checks;
+    scheduler.advance(3s);
+    EXPECT_EQ(checks, reopened + 3);
+}
+
+TEST_F(WelcomeWindowControllerTest, EscapeAndReturnFollowTheStep) {
+    controller.show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
+    QTest::keyClick(controller.window(), Qt::Key_Return);
+    EXPECT_EQ(step(), Step::waiting) << "Return allows";
+    EXPECT_EQ(requests, 1);
+    QTest::keyClick(controller.window(), Qt::Key_Return);
+    EXPECT_EQ(settingsOpened, 1) << "Return opens the settings while waiting";
+    QTest::keyClick(controller.window(), Qt::Key_Escape);
+    EXPECT_FALSE(controller.window()->isVisible());
+
+    granted = true;
+    controller.show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
+    QTest::keyClick(controller.window(), Qt::Key_Escape);
+    EXPECT_TRUE(controller.window()->isVisible()) << "no cancel once granted";
+    QTest::keyClick(controller.window(), Qt::Key_Enter);
+    EXPECT_FALSE(controller.window()->isVisible());
+}
+
+TEST_F(WelcomeWindowControllerTest, NothingRunsOnceTheControllerIsGone) {
+    auto owned = std::make_unique<WelcomeWindowController>(services());
+    owned->show(false);
+    QPointer<QWidget> window = owned->window();
+    const int before = checks;
+    owned.reset();
+    EXPECT_TRUE(window.isNull()) << "the window goes with its controller";
+    scheduler.advance(5s);
+    EXPECT_EQ(checks, before) << "no check after the controller is gone";
+}
+
+} // namespace
+} // namespace ostrel
