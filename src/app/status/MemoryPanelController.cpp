@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include <utility>
+
 namespace ostrel {
 
 // Sees the key presses of every window of the application while the panel is shown: Escape closes
@@ -33,7 +35,11 @@ MemoryPanelController::MemoryPanelController(QWidget* content, PanelDesktop& des
                                              Screens screens, QObject* parent)
     : QObject(parent), desktop_(desktop), scheduler_(scheduler), screens_(std::move(screens)),
       panel_(std::make_unique<StatusPanel>(content)) {
-    panel_->onResignKey = [this] { closeUnlessDragging(); };
+    panel_->onResignKey = [this] {
+        if (std::exchange(lateDeactivation_, false)) return;
+        closeUnlessDragging();
+    };
+    panel_->onActivate = [this] { lateDeactivation_ = false; };
     // Later, once the content's layout has settled.
     panel_->onSizeChange = [this] { fit_ = scheduler_.after(std::chrono::milliseconds(0), [this] { fitToContent(); }); };
 }
@@ -58,6 +64,7 @@ QSize MemoryPanelController::fittingSize() const {
 void MemoryPanelController::show(const std::optional<QRect>& anchor) {
     const auto frame = StatusPanelPlacement::frameFor(fittingSize(), anchor, desktop_.pointer(), screens_());
     if (!frame) return;
+    lateDeactivation_ = false;
     panel_->place(*frame);
     panel_->show();
     panel_->raise();
@@ -71,6 +78,7 @@ void MemoryPanelController::show(const std::optional<QRect>& anchor) {
 void MemoryPanelController::close() {
     pendingStep_.cancel();
     pendingClose_ = false;
+    lateDeactivation_ = false;
     if (!isShown() || closing_) return;
     // Hiding hands the activation on at once, which reports the panel's loss of it while it still
     // counts as shown: that is this close, not another.
@@ -86,6 +94,7 @@ void MemoryPanelController::close() {
 
 void MemoryPanelController::outsideClick(PanelDesktop::Button button) {
     if (panel_->geometry().contains(desktop_.pointer())) return;
+    lateDeactivation_ = false;
     if (button == PanelDesktop::Button::right) {
         close();
     } else {
@@ -125,7 +134,13 @@ void MemoryPanelController::lookAtButton(std::uint64_t dragsBefore, int reachedB
 
 void MemoryPanelController::endWait(int reachedBefore) {
     pendingClose_ = false;
-    if (dragsReached() == reachedBefore) close();
+    if (dragsReached() == reachedBefore) {
+        close();
+        return;
+    }
+    // The press that began the drag usually took the activation too, and Qt may tell of that only
+    // now (it waits a moment for the focus to come back): that loss was judged with the press.
+    lateDeactivation_ = panel_->isActiveWindow();
 }
 
 void MemoryPanelController::fitToContent() {

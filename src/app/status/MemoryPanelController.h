@@ -77,6 +77,9 @@ private:
     std::unique_ptr<StatusPanel> panel_;
     bool watching_ = false;
     bool closing_ = false;
+    // A drag that began with a press outside reached the panel while Qt still counted it active: the
+    // loss of activation that press caused may still be reported, and is not a reason to close.
+    bool lateDeactivation_ = false;
     std::unique_ptr<PanelDesktop::ClickWatch> clickWatch_;
     std::unique_ptr<EscapeMonitor> escapeMonitor_;
     bool pendingClose_ = false;

@@ -1,6 +1,7 @@
 #include "status/StatusPanel.h"
 
 #include "x11/X11Compositing.h"
+#include "x11/X11WindowState.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -29,6 +30,8 @@ void StatusPanel::place(const QRect& frame) {
 }
 
 bool StatusPanel::event(QEvent* event) {
+    // Sent before the window is mapped.
+    if (event->type() == QEvent::Show) keepOutOfTaskbar(winId());
     if (event->type() == QEvent::Show || (event->type() == QEvent::Resize && isVisible())) {
         // Without a compositor the corners outside the rounded background would show black: the
         // window is cut to its rounded shape instead.
@@ -52,6 +55,11 @@ bool StatusPanel::event(QEvent* event) {
     case QEvent::Hide: placement_.reset(); break;
     case QEvent::LayoutRequest: {
         const auto callback = onSizeChange;
+        callback();
+        break;
+    }
+    case QEvent::WindowActivate: {
+        const auto callback = onActivate;
         callback();
         break;
     }

@@ -7,8 +7,8 @@
 
 namespace ostrel {
 
-// The status panel's window: frameless, above other windows, out of the task bar and the window
-// cycle, with rounded corners, holding one content widget. It tells its owner when it stops being the
+// The status panel's window: frameless, above other windows, out of the task bar and the pager, with
+// rounded corners, holding one content widget. It tells its owner when it becomes and stops being the
 // active window and when its content asks for another size; its size and place are the owner's.
 class StatusPanel final : public QWidget {
     Q_OBJECT
@@ -19,6 +19,7 @@ public:
     explicit StatusPanel(QWidget* content);
 
     std::function<void()> onResignKey = [] {};
+    std::function<void()> onActivate = [] {};
     std::function<void()> onSizeChange = [] {};
 
     QWidget& content() const { return *content_; }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,37 @@ TEST_F(MemoryPanelControllerTest, ADragThatReachesThePanelKeepsItOpen) {
     EXPECT_EQ(closes, 0);
     // The next press outside closes as usual.
     desktop.press(Button::left);
+    EXPECT_FALSE(controller.isShown());
+}
+
+// Qt reports the loss of activation a moment after the press that caused it, when the focus has not
+// come back: that may be after the drag was dropped on the panel, and the panel stays all the same.
+TEST_F(MemoryPanelControllerTest, ALossOfActivationReportedAfterTheDragReachedThePanelKeepsItOpen) {
+    showPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&controller.panel()));
+    desktop.leftDown = true;
+    desktop.press(Button::left);
+    desktop.drags += 1;
+    reached += 1;
+    desktop.leftDown = false;
+    scheduler.advance(300ms);
+    ASSERT_TRUE(controller.isShown());
+    deactivate();
+    EXPECT_TRUE(controller.isShown()) << "the press that began the drag was judged already";
+    deactivate();
+    EXPECT_FALSE(controller.isShown()) << "only that one loss";
+
+    // Without a drag, or once the panel was active again, a loss of activation closes as ever.
+    showPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&controller.panel()));
+    desktop.leftDown = true;
+    desktop.press(Button::left);
+    reached += 1;
+    desktop.leftDown = false;
+    scheduler.advance(300ms);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&controller.panel(), &activate);
+    deactivate();
     EXPECT_FALSE(controller.isShown());
 }
 

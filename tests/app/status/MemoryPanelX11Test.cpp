@@ -11,6 +11,7 @@
 #include "status/StatusPanel.h"
 #include "x11/X11PanelDesktop.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -41,6 +42,16 @@ public:
     X11PanelDesktop desktop;
     int presses = 0;
 };
+
+// The atoms of a window's _NET_WM_STATE.
+std::vector<xcb_atom_t> windowStates(XcbConnection& connection, xcb_window_t window) {
+    std::vector<xcb_atom_t> atoms;
+    const auto state = connection.property(window, connection.atom("_NET_WM_STATE"));
+    if (!state || state->format != 32 || state->value.empty()) return atoms;
+    atoms.resize(state->value.size() / 4);
+    std::memcpy(atoms.data(), state->value.data(), atoms.size() * 4);
+    return atoms;
+}
 
 class MemoryPanelX11Test : public ::testing::Test {
 protected:
@@ -81,6 +92,14 @@ protected:
         return centre;
     }
 
+    // The window manager keeps the panel out of the task bar and above the other windows.
+    bool outOfTaskbarAndAbove() {
+        XcbConnection& connection = input.connection();
+        const auto states = windowStates(connection, static_cast<xcb_window_t>(controller.panel().winId()));
+        return std::count(states.begin(), states.end(), connection.atom("_NET_WM_STATE_SKIP_TASKBAR")) == 1 &&
+               std::count(states.begin(), states.end(), connection.atom("_NET_WM_STATE_ABOVE")) == 1;
+    }
+
     // A point of the panel's content on the screen.
     QPoint onPanel(const QWidget& widget) const { return widget.mapToGlobal(widget.rect().center()); }
 
@@ -94,27 +113,10 @@ protected:
     int closes = 0;
 };
 
-// The atoms of a window's _NET_WM_STATE.
-std::vector<xcb_atom_t> windowStates(XcbConnection& connection, xcb_window_t window) {
-    std::vector<xcb_atom_t> atoms;
-    const auto state = connection.property(window, connection.atom("_NET_WM_STATE"));
-    if (!state || state->format != 32) return atoms;
-    atoms.resize(state->value.size() / 4);
-    std::memcpy(atoms.data(), state->value.data(), atoms.size() * 4);
-    return atoms;
-}
-
 TEST_F(MemoryPanelX11Test, ALeftClickOnTheDesktopElsewhereClosesThePanel) {
     showPanel();
     EXPECT_TRUE(controller.isWatching());
-    // Out of the task bar and above the other windows.
-    XcbConnection& connection = input.connection();
-    const auto window = static_cast<xcb_window_t>(controller.panel().winId());
-    EXPECT_TRUE(waitUntil([&] {
-        const auto states = windowStates(connection, window);
-        return std::count(states.begin(), states.end(), connection.atom("_NET_WM_STATE_SKIP_TASKBAR")) == 1 &&
-               std::count(states.begin(), states.end(), connection.atom("_NET_WM_STATE_ABOVE")) == 1;
-    })) << "the panel's window state";
+    EXPECT_TRUE(waitUntil([this] { return outOfTaskbarAndAbove(); })) << "the panel's window state";
     moveTo(QPoint(1700, 900)); // the bare desktop: nothing takes the focus there
     input.click(1);
     EXPECT_TRUE(waitUntil([this] { return !controller.isShown(); }));
@@ -146,11 +148,19 @@ TEST_F(MemoryPanelX11Test, AClickInAnotherWindowClosesThePanelAndTheWheelDoesNot
     EXPECT_EQ(closes, 1);
 }
 
-TEST_F(MemoryPanelX11Test, EscapeClosesThePanel) {
+TEST_F(MemoryPanelX11Test, EscapeClosesThePanelAndItOpensAgainOutOfTheTaskbar) {
     showPanel();
     input.tap(XK_Escape);
     EXPECT_TRUE(waitUntil([this] { return !controller.isShown(); }));
     EXPECT_FALSE(controller.isWatching());
+    // Qt lets go of the hidden panel's focus a moment later; a panel shown again before that is
+    // active on the desktop but not to Qt.
+    ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() != controller.panel().windowHandle(); }));
+    showPanel();
+    EXPECT_TRUE(waitUntil([this] { return outOfTaskbarAndAbove(); })) << "the state was dropped as it hid";
+    input.tap(XK_Escape);
+    EXPECT_TRUE(waitUntil([this] { return !controller.isShown(); }));
+    EXPECT_EQ(closes, 2);
 }
 
 // A file dragged out of another program: the press there starts the wait, the drag takes the XDND
@@ -181,6 +191,9 @@ TEST_F(MemoryPanelX11Test, AFileDraggedFromAnotherProgramReachesTheConverterAndT
     EXPECT_EQ(world.converter.model.selection()->files[0].url, file);
     ASSERT_TRUE(waitUntil([this] { return !controller.isClosePending(); }));
     EXPECT_TRUE(controller.isShown()) << "the drag reached the panel: it stays";
+    // The press made the drag source the active window, which Qt tells a moment later.
+    ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() != &controller.panel(); }));
+    EXPECT_TRUE(controller.isShown()) << "and stays once the loss of activation is told";
     EXPECT_EQ(closes, 0);
     ASSERT_TRUE(waitUntil([this] { return helper.canReadLine(); }));
     EXPECT_EQ(QString::fromUtf8(helper.readLine()).trimmed(), "dropped");
