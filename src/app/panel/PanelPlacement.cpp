@@ -26,13 +26,17 @@ std::optional<QRect> frameFor(QPoint pointer, const std::vector<ScreenFrames>& s
     return std::nullopt;
 }
 
-std::optional<QRect> frameAtPointer() {
+ScreenLayout applicationScreens() {
     const auto framesOf = [](const QScreen& screen) { return ScreenFrames{screen.geometry(), screen.availableGeometry()}; };
-    std::vector<ScreenFrames> screens;
-    for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(framesOf(*screen));
-    std::optional<ScreenFrames> primary;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) primary = framesOf(*screen);
-    return frameFor(QCursor::pos(), screens, primary);
+    ScreenLayout layout;
+    for (const QScreen* screen : QGuiApplication::screens()) layout.screens.push_back(framesOf(*screen));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) layout.primary = framesOf(*screen);
+    return layout;
+}
+
+std::optional<QRect> frameAtPointer() {
+    const ScreenLayout layout = applicationScreens();
+    return frameFor(QCursor::pos(), layout.screens, layout.primary);
 }
 
 } // namespace ostrel::PanelPlacement

@@ -17,6 +17,13 @@ struct ScreenFrames {
     QRect visibleFrame;
 };
 
+// The application's screens, and the primary one when there is one.
+struct ScreenLayout {
+    std::vector<ScreenFrames> screens;
+    std::optional<ScreenFrames> primary;
+};
+ScreenLayout applicationScreens();
+
 // The panel's frame in a visible frame: centred horizontally, with 62 % of the height it leaves free
 // below it and 38 % above, each edge rounded to the nearest whole pixel, halves away from zero. A
 // visible frame lower than the panel gives a frame that reaches below it; the size never changes.

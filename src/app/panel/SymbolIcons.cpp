@@ -24,7 +24,7 @@ struct Symbol {
 
 // The nearest icon of the freedesktop naming scheme (or of the common themes where the scheme has
 // none) for each symbol.
-constexpr std::array<Symbol, 25> symbols{{
+constexpr std::array<Symbol, 27> symbols{{
     {"magnifyingglass", "edit-find"},
     {"square.stack", "view-grid"},
     {"text.alignleft", "format-justify-left"},
@@ -50,6 +50,8 @@ constexpr std::array<Symbol, 25> symbols{{
     {"accessibility", "preferences-desktop-accessibility"},
     {"plus", "list-add"},
     {"minus", "list-remove"},
+    {"arrow.clockwise", "view-refresh"},
+    {"terminal", "utilities-terminal"},
 }};
 
 constexpr std::array<std::string_view, symbols.size()> symbolNames = [] {

@@ -40,7 +40,8 @@ TEST(SymbolIconsTest, EverySymbolTheViewsNameHasAThemeNameAndADrawingOfOurOwn) {
                                      "list.clipboard", "pause.circle.fill", "exclamationmark.triangle.fill",
                                      "pin", "pin.slash", "pencil", "square.on.square", "arrow.up.right.square",
                                      "arrow.down.document", "checkmark.circle.fill", "xmark",
-                                     "clipboard", "memorychip", "accessibility", "plus", "minus"};
+                                     "clipboard", "memorychip", "accessibility", "plus", "minus",
+                                     "arrow.clockwise", "terminal"};
     std::set<std::string> known;
     for (std::string_view name : SymbolIcons::names()) known.emplace(name);
     EXPECT_EQ(known, used);

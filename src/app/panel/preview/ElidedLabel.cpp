@@ -4,12 +4,19 @@
 
 namespace ostrel::preview {
 
-ElidedLabel::ElidedLabel(QString text, Qt::Alignment alignment, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), alignment_(alignment) {
+ElidedLabel::ElidedLabel(QString text, Qt::Alignment alignment, QWidget* parent, Qt::TextElideMode elision)
+    : QWidget(parent), text_(std::move(text)), alignment_(alignment), elision_(elision) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
-QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, Qt::ElideMiddle, width()); }
+void ElidedLabel::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, elision_, width()); }
 
 QSize ElidedLabel::sizeHint() const {
     // A little room beyond the text's advance, which the eliding measures differently.

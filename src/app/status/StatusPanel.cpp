@@ -1,0 +1,88 @@
+#include "status/StatusPanel.h"
+
+#include "x11/X11Compositing.h"
+#include "x11/X11WindowState.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace ostrel {
+
+StatusPanel::StatusPanel(QWidget* content)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), content_(content) {
+    setObjectName(QStringLiteral("statusPanel"));
+    setWindowTitle(QStringLiteral("Ostrel"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The owner sizes the panel to its content; the layout only fills it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    content_->setParent(this);
+    layout->addWidget(content_);
+}
+
+void StatusPanel::place(const QRect& frame) {
+    placement_ = frame;
+    setGeometry(frame);
+}
+
+bool StatusPanel::event(QEvent* event) {
+    // Sent before the window is mapped.
+    if (event->type() == QEvent::Show) keepOutOfTaskbar(winId());
+    if (event->type() == QEvent::Show || (event->type() == QEvent::Resize && isVisible())) {
+        // Without a compositor the corners outside the rounded background would show black: the
+        // window is cut to its rounded shape instead.
+        if (screenIsComposited()) {
+            clearMask();
+        } else {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(0, 0, width(), height()), cornerRadius, cornerRadius);
+            setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        }
+    }
+    const bool result = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+        if (placement_ && isVisible() && pos() != placement_->topLeft()) {
+            const QPoint place = placement_->topLeft();
+            placement_.reset();
+            move(place);
+        }
+        break;
+    case QEvent::Hide: placement_.reset(); break;
+    case QEvent::LayoutRequest: {
+        const auto callback = onSizeChange;
+        callback();
+        break;
+    }
+    case QEvent::WindowActivate: {
+        const auto callback = onActivate;
+        callback();
+        break;
+    }
+    case QEvent::WindowDeactivate:
+        if (isVisible()) {
+            // The callback may hide the panel; run a copy.
+            const auto callback = onResignKey;
+            callback();
+        }
+        break;
+    default: break;
+    }
+    return result;
+}
+
+void StatusPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath background;
+    background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(background, palette().color(QPalette::Window));
+    painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
+    painter.drawPath(background);
+}
+
+} // namespace ostrel
