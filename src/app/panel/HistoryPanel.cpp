@@ -1,7 +1,8 @@
 #include "panel/HistoryPanel.h"
 
-#include "x11/X11Compositing.h"
 #include "panel/PanelPlacement.h"
+#include "x11/X11Compositing.h"
+#include "x11/X11WindowState.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -37,6 +38,8 @@ void HistoryPanel::place(const QRect& frame) {
 
 bool HistoryPanel::event(QEvent* event) {
     if (event->type() == QEvent::Show) {
+        // Sent before the window is mapped: a tool window alone still shows in some taskbars.
+        keepOutOfTaskbar(winId());
         // Without a compositor the corners outside the rounded background would show black: the
         // window is cut to its rounded shape instead.
         if (screenIsComposited()) {

@@ -1,6 +1,7 @@
 // The history panel on a real X server with a window manager: activation, keys typed through XTEST
 // with their X11 keycodes, and closing when another window becomes active.
 #include "FakeInput.h"
+#include "WindowStates.h"
 #include "PanelWorld.h"
 
 #include "panel/FilterMenu.h"
@@ -60,6 +61,9 @@ TEST_F(HistoryPanelX11Test, OpensActiveWhereThePointerIsAndTakesKeysByTheirPlace
         << "placed at " << controller.panel().geometry().x() << "," << controller.panel().geometry().y() << " really "
         << controller.panel().mapToGlobal(QPoint(0, 0)).x() << "," << controller.panel().mapToGlobal(QPoint(0, 0)).y();
     EXPECT_TRUE(controller.view().searchBar()->field()->hasFocus());
+    EXPECT_TRUE(hasWindowState(input.connection(), static_cast<xcb_window_t>(controller.panel().winId()),
+                               "_NET_WM_STATE_SKIP_TASKBAR"))
+        << "the panel would show in the taskbar";
     // The test server has no compositor: the panel is cut to its rounded shape.
     EXPECT_FALSE(controller.panel().mask().contains(QPoint(1, 1)));
     EXPECT_TRUE(controller.panel().mask().contains(QPoint(22, 1)));

@@ -5,6 +5,7 @@
 #include "QtScheduler.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
+#include "WindowStates.h"
 #include "converter/ConverterView.h"
 #include "converter/DropZone.h"
 #include "status/MemoryPanelController.h"
@@ -18,10 +19,6 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-
 
 namespace ostrel::test {
 namespace {
@@ -42,16 +39,6 @@ public:
     X11PanelDesktop desktop;
     int presses = 0;
 };
-
-// The atoms of a window's _NET_WM_STATE.
-std::vector<xcb_atom_t> windowStates(XcbConnection& connection, xcb_window_t window) {
-    std::vector<xcb_atom_t> atoms;
-    const auto state = connection.property(window, connection.atom("_NET_WM_STATE"));
-    if (!state || state->format != 32 || state->value.empty()) return atoms;
-    atoms.resize(state->value.size() / 4);
-    std::memcpy(atoms.data(), state->value.data(), atoms.size() * 4);
-    return atoms;
-}
 
 class MemoryPanelX11Test : public ::testing::Test {
 protected:
@@ -95,9 +82,9 @@ protected:
     // The window manager keeps the panel out of the task bar and above the other windows.
     bool outOfTaskbarAndAbove() {
         XcbConnection& connection = input.connection();
-        const auto states = windowStates(connection, static_cast<xcb_window_t>(controller.panel().winId()));
-        return std::count(states.begin(), states.end(), connection.atom("_NET_WM_STATE_SKIP_TASKBAR")) == 1 &&
-               std::count(states.begin(), states.end(), connection.atom("_NET_WM_STATE_ABOVE")) == 1;
+        const auto window = static_cast<xcb_window_t>(controller.panel().winId());
+        return hasWindowState(connection, window, "_NET_WM_STATE_SKIP_TASKBAR") &&
+               hasWindowState(connection, window, "_NET_WM_STATE_ABOVE");
     }
 
     // A point of the panel's content on the screen.
