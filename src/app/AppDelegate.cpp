@@ -2,7 +2,10 @@
 
 #include "HistoryCaptureRules.h"
 #include "LogCategories.h"
+#include "converter/ConverterModel.h"
 #include "settings/RetentionPeriod.h"
+#include "shell/ConverterPreview.h"
+#include "shell/WelcomePreview.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -58,13 +61,24 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeHotKey_(std::move(platform.makeHotKey)),
       makeCommandTaps_(std::move(platform.makeCommandTaps)),
       makePanel_(std::move(platform.makePanel)),
+      makeConverter_(std::move(platform.makeConverter)),
+      showConverter_(std::move(platform.showConverter)),
+      previews_(std::move(platform.previews)),
       notices_(platform.notifier, platform.scheduler, dataFolder_),
       monitor_(platform.pasteboard, platform.workspace, this) {}
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
-    if (store_) return;
+    if (store_ || welcome_ || converterPreview_) return;
+    if (previews_.options.welcome) {
+        welcome_ = startWelcomePreview(previews_, scheduler_);
+        return;
+    }
+    if (previews_.options.converter) {
+        startConverterPreview();
+        return;
+    }
     const std::filesystem::path folder = dataFolder_;
     store_ = std::make_unique<ClipStoreActor>([folder] { return std::make_unique<ClipStore>(folder); });
     store_->opened(this, [this](StoreResult<void> result) {
@@ -78,6 +92,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         showAlert(message, informative);
         terminate();
     });
+}
+
+void AppDelegate::startConverterPreview() {
+    ConverterModel& model = converter();
+    if (showConverter_) showConverter_(model);
+    converterPreview_ = std::make_unique<ConverterPreview>(model);
+    const PreviewOptions& options = previews_.options;
+    if (options.files) converterPreview_->start(options.fileURLs(previews_.currentFolder), options.choose, options.run);
 }
 
 void AppDelegate::didOpenStore() {
@@ -140,6 +162,17 @@ void AppDelegate::holdHotKey(bool held) {
     if (!hotKey_) return;
     if (held) hotKey_->unregister();
     else applyOpenTriggers();
+}
+
+ConverterModel& AppDelegate::converter() {
+    if (!converter_) converter_ = makeConverter_();
+    return *converter_;
+}
+
+void AppDelegate::convertFiles(const QList<QUrl>& urls) {
+    if (urls.isEmpty()) return;
+    converter().pick(urls);
+    if (showConverter_) showConverter_(converter());
 }
 
 void AppDelegate::clearHistory() {

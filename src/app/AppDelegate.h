@@ -13,9 +13,12 @@
 #include "settings/AppStatus.h"
 #include "settings/PermissionProbe.h"
 #include "settings/Preferences.h"
+#include "shell/DeveloperPreviews.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <cstdint>
@@ -26,6 +29,10 @@
 #include <vector>
 
 namespace ostrel {
+
+class ConverterModel;
+class ConverterPreview;
+class WelcomeWindowController;
 
 // The composition root: when launching has finished it opens the history, then builds and wires the
 // long-lived objects, and keeps them for the life of the process. Main thread only.
@@ -59,6 +66,11 @@ public:
         Notifier& notifier;
         // The combinations the desktop's own shortcuts use, reserved in the shortcut checker.
         ShortcutChecker::Reserved systemShortcuts{};
+        // Make the converter (once, when it is first needed) and show it with the files it was given.
+        std::function<std::unique_ptr<ConverterModel>()> makeConverter{};
+        std::function<void(ConverterModel&)> showConverter{};
+        // The developer preview keys, and where their lines go.
+        DeveloperPreviews previews{};
     };
 
     // Shows the launch's one alert (message and informative text) and returns once it is dismissed.
@@ -74,7 +86,8 @@ public:
                 QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Opens the store in the data folder; if that fails, shows "Ostrel could not open its history" with
+    // With a developer preview key for the welcome window or the converter, shows that alone and
+    // does nothing else. Otherwise opens the store in the data folder; if that fails, shows "Ostrel could not open its history" with
     // the error's text, the file and what the user can do, and quits. Otherwise the launch goes on
     // once the store has opened (didOpenStore).
     void applicationDidFinishLaunching();
@@ -92,6 +105,12 @@ public:
     // registers the open triggers again as the preferences say.
     void holdHotKey(bool held);
 
+    // The converter, made on first use.
+    ConverterModel& converter();
+    // Files sent to the program (Open With, a second launch, the session bus): the converter picks
+    // them and shows them. An empty list does nothing.
+    void convertFiles(const QList<QUrl>& urls);
+
     ClipboardMonitor& monitor() { return monitor_; }
     AppStatus& status() { return status_; }
     Paster& paster() { return paster_; }
@@ -100,6 +119,7 @@ public:
     // Absent until the store has opened.
     HistoryModel* model() { return model_.get(); }
     HistoryPanelControl* panel() { return panel_.get(); }
+    WelcomeWindowController* welcome() { return welcome_.get(); }
     ShortcutTrigger* hotKey() { return hotKey_.get(); }
     GestureTrigger* commandTaps() { return commandTaps_.get(); }
 
@@ -108,6 +128,9 @@ signals:
     void launched();
 
 private:
+    // The two previews that take the place of the launch.
+    void startConverterPreview();
+
     // The steps of the launch after the store has opened, in order.
     void didOpenStore();
     void startCapture();
@@ -142,15 +165,21 @@ private:
     std::function<std::unique_ptr<ShortcutTrigger>(TriggerAction)> makeHotKey_;
     std::function<std::unique_ptr<GestureTrigger>(TriggerAction)> makeCommandTaps_;
     PanelFactory makePanel_;
+    std::function<std::unique_ptr<ConverterModel>()> makeConverter_;
+    std::function<void(ConverterModel&)> showConverter_;
+    DeveloperPreviews previews_;
     FailureNotices notices_;
 
     // Declared in the order they depend on each other: each is destroyed before what it uses.
     std::unique_ptr<ClipStoreActor> store_;
+    std::unique_ptr<ConverterModel> converter_;
     ClipboardMonitor monitor_;
     std::unique_ptr<HistoryModel> model_;
     std::unique_ptr<HistoryPanelControl> panel_;
     std::unique_ptr<ShortcutTrigger> hotKey_;
     std::unique_ptr<GestureTrigger> commandTaps_;
+    std::unique_ptr<WelcomeWindowController> welcome_;
+    std::unique_ptr<ConverterPreview> converterPreview_;
     bool hotKeyHeld_ = false;
 
     Subscription preferencesWatch_;

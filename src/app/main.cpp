@@ -3,6 +3,8 @@
 #include "LogCategories.h"
 #include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
+#include "converter/ConverterModel.h"
+#include "converter/SVGThumbnailer.h"
 #include "history/HistoryTrace.h"
 #include "keys/CommandTapMonitor.h"
 #include "keys/HotKey.h"
@@ -14,6 +16,9 @@
 #include "settings/LaunchArgumentSettings.h"
 #include "settings/Preferences.h"
 #include "settings/QtSettingsStore.h"
+#include "shell/ConvertFilesService.h"
+#include "shell/ConverterWindow.h"
+#include "shell/LaunchFiles.h"
 #include "shortcuts/DesktopShortcuts.h"
 #include "shortcuts/X11KeyPlaces.h"
 #include "text/RichTextExtraction.h"
@@ -30,6 +35,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -48,13 +55,26 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Ostrel");
     QApplication::setDesktopFileName("org.ostrel.Ostrel");
     QApplication::setQuitOnLastWindowClosed(false);
+    const QIcon appIcon(QStringLiteral(":/ostrel/org.ostrel.Ostrel.svg"));
+    QApplication::setWindowIcon(appIcon);
 
+    // The files of Open With arrive on the bus, so the object is there before the name is.
+    const QStringList launchFiles = launchFileURIs(QApplication::arguments(), QDir::currentPath());
+    ConvertFilesService convertFilesService;
+    convertFilesService.registerOn(QDBusConnection::sessionBus());
     SingleInstance instance;
     switch (instance.claim()) {
     case SingleInstance::Claim::first:
         break;
     case SingleInstance::Claim::alreadyRunning:
-        std::fprintf(stderr, "ostrel: Ostrel is already running.\n");
+        if (launchFiles.isEmpty()) {
+            std::fprintf(stderr, "ostrel: Ostrel is already running.\n");
+            return 0;
+        }
+        if (const auto error = forwardFilesToRunningInstance(QDBusConnection::sessionBus(), launchFiles)) {
+            std::fprintf(stderr, "ostrel: the running Ostrel did not take the files: %s\n", qPrintable(*error));
+            return 1;
+        }
         return 0;
     case SingleInstance::Claim::unavailable:
         std::fprintf(stderr, "ostrel: cannot make sure that only one Ostrel runs (no session bus, no lock file); "
@@ -81,6 +101,7 @@ int main(int argc, char* argv[]) {
     IconCache icons(iconSource);
     XdgDesktopServices desktop;
     ImageFileThumbnailer thumbnailer;
+    SVGThumbnailer drawings;
     const auto makePreview = [&](HistoryModel& model, QWidget* parent) -> QWidget* {
         return new PreviewPane(model, PreviewServices{icons, desktop, thumbnailer, scheduler}, parent);
     };
@@ -97,6 +118,9 @@ int main(int argc, char* argv[]) {
         return DesktopShortcuts::userSystemShortcuts(
             DesktopShortcuts::ofThisSession(), [&keyPlaces](std::uint32_t keysym) { return keyPlaces.virtualKeyCode(keysym); });
     }();
+
+    // The converter shows in a window of its own until the tray's status panel holds it.
+    std::unique_ptr<ConverterWindow> converterWindow;
 
     AppDelegate delegate(
         preferences,
@@ -121,9 +145,30 @@ int main(int argc, char* argv[]) {
                 },
             .notifier = notifier,
             .systemShortcuts = std::move(systemShortcuts),
+            .makeConverter =
+                [&] {
+                    return std::make_unique<ConverterModel>(
+                        preferences, ConverterServices{ConverterRegistry::standard(), scheduler, iconSource,
+                                                       thumbnailer, drawings, desktop});
+                },
+            .showConverter =
+                [&](ConverterModel& converter) {
+                    if (!converterWindow) converterWindow = std::make_unique<ConverterWindow>(converter, preferences);
+                    converterWindow->show();
+                },
+            .previews = DeveloperPreviews{.options = PreviewOptions::read(settings),
+                                        .write = writePreviewLine,
+                                        .appIcon = appIcon,
+                                        .currentFolder = QDir::currentPath()},
         },
         history);
     QObject::connect(&delegate, &AppDelegate::launched, [] { qCDebug(logPanel, "open triggers ready"); });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return QApplication::exec();
+    convertFilesService.setHandler([&delegate](const QList<QUrl>& files) { delegate.convertFiles(files); });
+    if (const auto refused = convertFilesService.receive(launchFiles)) {
+        std::fprintf(stderr, "ostrel: %s\n", qPrintable(*refused));
+    }
+    const int status = QApplication::exec();
+    converterWindow.reset();
+    return status;
 }
