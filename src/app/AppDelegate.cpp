@@ -2,10 +2,13 @@
 
 #include "HistoryCaptureRules.h"
 #include "LogCategories.h"
+#include "converter/ConvertedFilesClipboard.h"
 #include "converter/ConverterModel.h"
 #include "settings/RetentionPeriod.h"
 #include "shell/ConverterPreview.h"
 #include "shell/WelcomePreview.h"
+#include "welcome/WelcomeGate.h"
+#include "xdg/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -52,6 +55,7 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       showAlert(messageBox),
       terminate([] { QCoreApplication::exit(1); }),
       preferences_(preferences),
+      pasteboard_(platform.pasteboard),
       dataFolder_(std::move(dataFolder)),
       scheduler_(platform.scheduler),
       permissions_(platform.permissions),
@@ -64,6 +68,8 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeConverter_(std::move(platform.makeConverter)),
       showConverter_(std::move(platform.showConverter)),
       previews_(std::move(platform.previews)),
+      makeSettings_(std::move(platform.makeSettings)),
+      makeWelcome_(std::move(platform.makeWelcome)),
       notices_(platform.notifier, platform.scheduler, dataFolder_),
       monitor_(platform.pasteboard, platform.workspace, this) {}
 
@@ -107,8 +113,10 @@ void AppDelegate::didOpenStore() {
     model_->setOnChoose([this](const ClipItem& item, PasteMode mode) { choose(item, mode); });
     panel_ = makePanel_(*model_, preferences_,
                         [this] { return status_.clipboardAccess() == ClipboardAccess::alwaysDeny; });
+    if (makeSettings_) settings_ = makeSettings_(*this);
+    if (makeWelcome_) welcome_ = makeWelcome_(*this);
+    panel_->setOpenSettings([this] { showSettings(); });
 
-    // The settings and welcome windows are built here, before the triggers.
     hotKey_ = makeHotKey_([this] { togglePanel(); });
     commandTaps_ = makeCommandTaps_([this] { togglePanel(); });
     applyOpenTriggers();
@@ -119,7 +127,40 @@ void AppDelegate::didOpenStore() {
     observePreferences();
     runMaintenance(true);
     scheduleHourlyMaintenance();
+    welcomeAtFirstLaunch();
     emit launched();
+}
+
+void AppDelegate::welcomeAtFirstLaunch() {
+    // The memory preview takes the welcome's place for this launch and leaves "welcomed" alone.
+    if (previews_.options.memory) return;
+    if (!WelcomeGate::shouldShow(preferences_.welcomed(), preferences_.askedAccessibility())) return;
+    // Noted first, so that quitting while the window is open does not bring it back.
+    preferences_.setWelcomed(true);
+    if (welcome_) welcome_->show(false);
+}
+
+void AppDelegate::showSettings() {
+    status_.refreshPermissions();
+    if (store_ && model_) refreshStats();
+    if (settings_) settings_->show();
+}
+
+void AppDelegate::showWelcome() {
+    if (welcome_) welcome_->show(false);
+}
+
+void AppDelegate::togglePause() { preferences_.setPaused(!preferences_.isPaused()); }
+
+void AppDelegate::applicationDidBecomeActive() { status_.refreshPermissions(); }
+
+void AppDelegate::copyConverted(const std::vector<std::filesystem::path>& files) {
+    const std::optional<ClipSnapshot> snapshot = copyConvertedFiles(pasteboard_, files);
+    if (!snapshot) return;
+    // In the same turn as the write, so that capture never takes it for a copy.
+    monitor_.skipCurrentChange();
+    if (preferences_.isPaused() || !model_) return;
+    save(*snapshot, SourceApp{std::string(SingleInstance::serviceName), std::string("Ostrel")});
 }
 
 void AppDelegate::startCapture() {
@@ -165,7 +206,12 @@ void AppDelegate::holdHotKey(bool held) {
 }
 
 ConverterModel& AppDelegate::converter() {
-    if (!converter_) converter_ = makeConverter_();
+    if (converter_) return *converter_;
+    converter_ = makeConverter_();
+    // The converter preview keeps its copy action doing nothing.
+    if (!previews_.options.converter) {
+        converter_->copyResults = [this](const std::vector<std::filesystem::path>& saved) { copyConverted(saved); };
+    }
     return *converter_;
 }
 

@@ -14,6 +14,7 @@
 #include "settings/PermissionProbe.h"
 #include "settings/Preferences.h"
 #include "shell/DeveloperPreviews.h"
+#include "shell/ShellWindows.h"
 
 #include <QList>
 #include <QObject>
@@ -32,7 +33,6 @@ namespace ostrel {
 
 class ConverterModel;
 class ConverterPreview;
-class WelcomeWindowController;
 
 // The composition root: when launching has finished it opens the history, then builds and wires the
 // long-lived objects, and keeps them for the life of the process. Main thread only.
@@ -71,6 +71,9 @@ public:
         std::function<void(ConverterModel&)> showConverter{};
         // The developer preview keys, and where their lines go.
         DeveloperPreviews previews{};
+        // Make the settings and the welcome window, over the delegate's actions, at launch.
+        std::function<std::unique_ptr<SettingsWindow>(AppDelegate&)> makeSettings{};
+        std::function<std::unique_ptr<WelcomeWindow>(AppDelegate&)> makeWelcome{};
     };
 
     // Shows the launch's one alert (message and informative text) and returns once it is dismissed.
@@ -97,6 +100,19 @@ public:
     // Ends the program after a failed launch; by default leaves the event loop with status 1.
     std::function<void()> terminate;
 
+    // Reads the permissions afresh, starts a statistics refresh and shows the settings window at once
+    // (the counts follow when they arrive). Nothing before the launch has built the window.
+    void showSettings();
+    // Opens the welcome window, not waiting for the permission.
+    void showWelcome();
+    // Pauses the history, or resumes it.
+    void togglePause();
+    // The program became the active one: the permissions may have changed meanwhile.
+    void applicationDidBecomeActive();
+    // Puts converted files on the clipboard; unless the history is paused they are also kept in it,
+    // once, as copied by Ostrel itself (the clipboard write is never captured as a copy of its own).
+    void copyConverted(const std::vector<std::filesystem::path>& files);
+
     // Deletes every entry that is not pinned, then refreshes the statistics; for the settings window.
     // A failure changes nothing the user sees.
     void clearHistory();
@@ -119,7 +135,8 @@ public:
     // Absent until the store has opened.
     HistoryModel* model() { return model_.get(); }
     HistoryPanelControl* panel() { return panel_.get(); }
-    WelcomeWindowController* welcome() { return welcome_.get(); }
+    SettingsWindow* settings() { return settings_.get(); }
+    WelcomeWindow* welcome() { return welcome_.get(); }
     ShortcutTrigger* hotKey() { return hotKey_.get(); }
     GestureTrigger* commandTaps() { return commandTaps_.get(); }
 
@@ -134,6 +151,8 @@ private:
     // The steps of the launch after the store has opened, in order.
     void didOpenStore();
     void startCapture();
+    // The launch's last step: the welcome window at the first launch, "welcomed" noted before it opens.
+    void welcomeAtFirstLaunch();
 
     // What the open triggers do: open the panel when it is closed, close it when it is open.
     void togglePanel();
@@ -157,6 +176,7 @@ private:
     void refreshStats();
 
     Preferences& preferences_;
+    Pasteboard& pasteboard_;
     std::filesystem::path dataFolder_;
     Scheduler& scheduler_;
     const PermissionProbe& permissions_;
@@ -168,6 +188,8 @@ private:
     std::function<std::unique_ptr<ConverterModel>()> makeConverter_;
     std::function<void(ConverterModel&)> showConverter_;
     DeveloperPreviews previews_;
+    std::function<std::unique_ptr<SettingsWindow>(AppDelegate&)> makeSettings_;
+    std::function<std::unique_ptr<WelcomeWindow>(AppDelegate&)> makeWelcome_;
     FailureNotices notices_;
 
     // Declared in the order they depend on each other: each is destroyed before what it uses.
@@ -178,7 +200,8 @@ private:
     std::unique_ptr<HistoryPanelControl> panel_;
     std::unique_ptr<ShortcutTrigger> hotKey_;
     std::unique_ptr<GestureTrigger> commandTaps_;
-    std::unique_ptr<WelcomeWindowController> welcome_;
+    std::unique_ptr<SettingsWindow> settings_;
+    std::unique_ptr<WelcomeWindow> welcome_;
     std::unique_ptr<ConverterPreview> converterPreview_;
     bool hotKeyHeld_ = false;
 

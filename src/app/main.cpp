@@ -12,7 +12,12 @@
 #include "panel/HistoryPanelHandle.h"
 #include "panel/preview/IconCache.h"
 #include "panel/preview/PreviewPane.h"
+#include "keys/X11ShortcutAvailability.h"
+#include "paste/SystemSettingsLink.h"
 #include "paste/X11PasteKeystroke.h"
+#include "settings/ApplicationChooser.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWindowController.h"
 #include "settings/LaunchArgumentSettings.h"
 #include "settings/Preferences.h"
 #include "settings/QtSettingsStore.h"
@@ -24,6 +29,7 @@
 #include "text/RichTextExtraction.h"
 #include "x11/X11Permissions.h"
 #include "x11/X11Session.h"
+#include "welcome/WelcomeWindowController.h"
 #include "x11/X11Workspace.h"
 #include "xdg/DataFolder.h"
 #include "xdg/DesktopFileIndex.h"
@@ -31,10 +37,12 @@
 #include "xdg/ImageFileThumbnailer.h"
 #include "xdg/SingleInstance.h"
 #include "xdg/ThemeIconSource.h"
+#include "xdg/XdgAutostart.h"
 #include "xdg/XdgDesktopServices.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QIcon>
 #include <QStandardPaths>
@@ -119,6 +127,10 @@ int main(int argc, char* argv[]) {
             DesktopShortcuts::ofThisSession(), [&keyPlaces](std::uint32_t keysym) { return keyPlaces.virtualKeyCode(keysym); });
     }();
 
+    // What the settings window edits besides the preferences.
+    XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath().toStdString());
+    X11ShortcutAvailability shortcutAvailability;
+
     // The converter shows in a window of its own until the tray's status panel holds it.
     std::unique_ptr<ConverterWindow> converterWindow;
 
@@ -157,12 +169,48 @@ int main(int argc, char* argv[]) {
                     converterWindow->show();
                 },
             .previews = DeveloperPreviews{.options = PreviewOptions::read(settings),
-                                        .write = writePreviewLine,
-                                        .appIcon = appIcon,
-                                        .currentFolder = QDir::currentPath()},
+                                          .write = writePreviewLine,
+                                          .appIcon = appIcon,
+                                          .currentFolder = QDir::currentPath()},
+            .makeSettings =
+                [&](AppDelegate& shell) -> std::unique_ptr<SettingsWindow> {
+                    return std::make_unique<SettingsWindowController>([&]() -> std::unique_ptr<QWidget> {
+                        return std::make_unique<SettingsView>(SettingsServices{
+                            .preferences = preferences,
+                            .status = shell.status(),
+                            .loginItem = loginItem,
+                            .shortcutAvailability = shortcutAvailability,
+                            .icons = icons,
+                            .clearHistory = [&shell] { shell.clearHistory(); },
+                            .showWelcome = [&shell] { shell.showWelcome(); },
+                            .askForAccess = [&] { shell.paster().askForAccessibility(preferences); },
+                            .openPrivacySettings = [] { QDesktopServices::openUrl(SystemSettingsLink::privacy()); },
+                            .holdHotKey = [&shell](bool held) { shell.holdHotKey(held); },
+                            .chooseApplications =
+                                [&](QWidget* parent) {
+                                    return ApplicationChooser::choose(*desktopFiles, icons, scheduler, parent);
+                                },
+                        });
+                    });
+                },
+            .makeWelcome =
+                [&](AppDelegate& shell) -> std::unique_ptr<WelcomeWindow> {
+                    return std::make_unique<WelcomeWindowController>(WelcomeWindowController::Services{
+                        .icon = appIcon,
+                        .trayIcon = appIcon,
+                        .scheduler = scheduler,
+                        .isGranted = [&permissions] { return permissions.accessibilityTrusted(); },
+                        .requestAccess = [&] { shell.paster().askForAccessibility(preferences); },
+                        .openSystemSettings = [] { QDesktopServices::openUrl(SystemSettingsLink::accessibility()); },
+                        .permissionChanged = [&shell] { shell.status().refreshPermissions(); },
+                    });
+                },
         },
         history);
     QObject::connect(&delegate, &AppDelegate::launched, [] { qCDebug(logPanel, "open triggers ready"); });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
+    });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     convertFilesService.setHandler([&delegate](const QList<QUrl>& files) { delegate.convertFiles(files); });
     if (const auto refused = convertFilesService.receive(launchFiles)) {

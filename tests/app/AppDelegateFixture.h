@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -79,18 +81,42 @@ struct FakePanel final : HistoryPanelControl {
         model.panelDidClose();
     }
     bool isOpen() const override { return shown; }
+    void setOpenSettings(std::function<void()> callback) override { openSettings = std::move(callback); }
 
     HistoryModel& model;
+    std::function<void()> openSettings;
     std::function<bool()> accessDenied;
     bool shown = false;
+};
+
+struct FakeSettingsWindow final : SettingsWindow {
+    explicit FakeSettingsWindow(std::vector<std::string>& log) : events(log) {}
+    void show() override { events.push_back("settings shown"); }
+    std::vector<std::string>& events;
+};
+
+// Notes whether "welcomed" was already set when it showed.
+struct FakeWelcomeWindow final : WelcomeWindow {
+    FakeWelcomeWindow(std::vector<std::string>& log, const Preferences& settings) : events(log), preferences(settings) {}
+    void show(bool waiting) override {
+        events.push_back(std::string(waiting ? "welcome shown waiting" : "welcome shown") +
+                         (preferences.welcomed() ? ", welcomed" : ""));
+    }
+    std::vector<std::string>& events;
+    const Preferences& preferences;
 };
 
 ClipPasteboardItem textItem(std::string_view plain);
 
 class AppDelegateTest : public ::testing::Test {
+public:
+    using Seed = std::map<std::string, SettingValue>;
+
 protected:
     static void SetUpTestSuite();
-    AppDelegateTest();
+    AppDelegateTest() : AppDelegateTest(Seed{}) {}
+    // With these settings stored before the preferences read them, and these preview keys.
+    explicit AppDelegateTest(Seed seed, PreviewOptions previews = {});
 
     // Launches and waits until the launch has run to its end.
     void launch();
@@ -109,6 +135,8 @@ protected:
     std::filesystem::path dataFolder() const { return home / "data/Ostrel"; }
 
     TemporaryDirectory home;
+    // What the launch made and showed, in order.
+    std::vector<std::string> events;
     MemorySettingsStore settings;
     Preferences preferences{settings, home / "Downloads"};
     FakePasteboard pasteboard;
