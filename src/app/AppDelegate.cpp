@@ -106,6 +106,11 @@ void AppDelegate::startConverterPreview() {
     converterPreview_ = std::make_unique<ConverterPreview>(model);
     const PreviewOptions& options = previews_.options;
     if (options.files) converterPreview_->start(options.fileURLs(previews_.currentFolder), options.choose, options.run);
+    // Without a history or a welcome window, its clear and welcome rows do nothing.
+    if (options.settings && makeSettings_) {
+        settings_ = makeSettings_(*this);
+        settings_->show();
+    }
 }
 
 void AppDelegate::didOpenStore() {

@@ -47,6 +47,13 @@ AppDelegateTest::AppDelegateTest(Seed seed, PreviewOptions previews)
                            return made;
                        },
                    .notifier = notifier,
+                   .makeConverter =
+                       [this] {
+                           events.push_back("converter");
+                           return std::make_unique<ConverterModel>(
+                               preferences, ConverterServices{converters, scheduler, icons, photos, photos, desktop});
+                       },
+                   .showConverter = [this](ConverterModel&) { events.push_back("converter shown"); },
                    .previews = DeveloperPreviews{.options = std::move(previews)},
                    .makeSettings =
                        [this](AppDelegate&) {

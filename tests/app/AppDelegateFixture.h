@@ -5,12 +5,17 @@
 // triggers and the history panel. Time moves only when a test moves it.
 
 #include "AppDelegate.h"
+#include "FakeDesktopServices.h"
+#include "FakeFileThumbnailer.h"
+#include "FakeIconSource.h"
 #include "FakeNotifier.h"
 #include "FakePermissions.h"
 #include "FakePasteboard.h"
 #include "FakeWorkspace.h"
 #include "ManualScheduler.h"
 #include "TemporaryDirectory.h"
+#include "converter/ConverterModel.h"
+#include "registry/ConverterRegistry.h"
 #include "settings/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +150,11 @@ protected:
     FakePermissions permissions;
     FakeKeystroke keystroke;
     FakeNotifier notifier;
+    // A converter without converters: files are picked, nothing is offered.
+    ConverterRegistry converters{ConverterRegistry::Table{}};
+    FakeIconSource icons;
+    FakeFileThumbnailer photos;
+    FakeDesktopServices desktop;
     FakeHotKey* hotKey = nullptr;
     FakeCommandTaps* commandTaps = nullptr;
     FakePanel* panel = nullptr;

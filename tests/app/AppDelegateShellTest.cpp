@@ -2,6 +2,7 @@
 // window, pausing, becoming active, and copying converted files.
 #include "AppDelegateFixture.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <algorithm>
@@ -126,6 +127,53 @@ TEST_F(AppDelegateTest, ConvertedFilesGoOnTheClipboardAndIntoTheHistoryOnceUnles
     EXPECT_EQ(converted.copyCount, 1);
     EXPECT_EQ(converted.fileCount, 2);
 }
+
+} // namespace
+} // namespace ostrel::test
+
+namespace ostrel::test {
+namespace {
+
+struct PreviewLaunchCase {
+    const char* what;
+    PreviewOptions options;
+    Events events;
+};
+
+void PrintTo(const PreviewLaunchCase& c, std::ostream* out) { *out << c.what; }
+
+class AppDelegatePreviewLaunchTest : public AppDelegateTest, public ::testing::WithParamInterface<PreviewLaunchCase> {
+protected:
+    AppDelegatePreviewLaunchTest() : AppDelegateTest(Seed{}, GetParam().options) {}
+};
+
+TEST_P(AppDelegatePreviewLaunchTest, TheConverterPreviewTakesThePlaceOfTheLaunch) {
+    delegate.applicationDidFinishLaunching();
+    QCoreApplication::processEvents();
+    scheduler.runDue();
+    EXPECT_EQ(events, GetParam().events);
+    EXPECT_EQ(delegate.store(), nullptr) << "no history is opened";
+    EXPECT_FALSE(preferences.welcomed());
+    delegate.showSettings(); // from outside: only a window the preview made shows
+    delegate.clearHistory();
+    delegate.showWelcome();
+    if (GetParam().options.settings) {
+        EXPECT_EQ(events.back(), "settings shown");
+    } else {
+        EXPECT_EQ(events, GetParam().events);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Previews, AppDelegatePreviewLaunchTest,
+    ::testing::Values(PreviewLaunchCase{"converter", {.converter = true}, {"converter", "converter shown"}},
+                      PreviewLaunchCase{"converterWithSettings",
+                                        {.converter = true, .settings = true},
+                                        {"converter", "converter shown", "settings", "settings shown"}},
+                      PreviewLaunchCase{"converterWithFilesItCannotTake",
+                                        {.converter = true, .files = "notes.xyz", .choose = "PNG", .run = true},
+                                        {"converter", "converter shown"}}),
+    [](const ::testing::TestParamInfo<PreviewLaunchCase>& launch) { return std::string(launch.param.what); });
 
 } // namespace
 } // namespace ostrel::test
