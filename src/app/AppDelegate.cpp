@@ -147,7 +147,7 @@ void AppDelegate::welcomeAtFirstLaunch() {
 
 void AppDelegate::showSettings() {
     status_.refreshPermissions();
-    if (store_ && model_) refreshStats();
+    if (model_) refreshStats();
     if (settings_) settings_->show();
 }
 

@@ -90,9 +90,9 @@ public:
     ~AppDelegate() override;
 
     // With a developer preview key for the welcome window or the converter, shows that alone and
-    // does nothing else. Otherwise opens the store in the data folder; if that fails, shows "Ostrel could not open its history" with
-    // the error's text, the file and what the user can do, and quits. Otherwise the launch goes on
-    // once the store has opened (didOpenStore).
+    // does nothing else. Otherwise opens the store in the data folder; if that fails, shows "Ostrel
+    // could not open its history" with the error's text, the file and what the user can do, and
+    // quits. Otherwise the launch goes on once the store has opened (didOpenStore).
     void applicationDidFinishLaunching();
 
     // A modal message box by default.
