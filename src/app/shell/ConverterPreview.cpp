@@ -39,7 +39,8 @@ void ConverterPreview::chooseAndRun() {
     const auto offer = std::find_if(offers.begin(), offers.end(),
                                     [this](const ConversionOffer& candidate) { return candidate.title == *choose_; });
     if (offer == offers.end()) return;
-    converter_.choose(*offer);
+    // The model chooses a lone offer by itself, and choosing the chosen offer again would unchoose it.
+    if (converter_.chosen() != *offer) converter_.choose(*offer);
     if (run_ && converter_.chosen()) converter_.run(*converter_.chosen());
 }
 

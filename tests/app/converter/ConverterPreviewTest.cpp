@@ -50,6 +50,28 @@ TEST(ConverterPreviewTest, TheOfferIsChosenByTitleOnceTheOffersAreInAndRunWhenAs
     }
 }
 
+TEST(ConverterPreviewTest, ALoneOfferTheModelChoseByItselfStaysChosenAndRuns) {
+    ConverterWorld world;
+    const ConversionOffer png = offerTo(ImageFormat::png);
+    world.images->offerList = {png};
+    ConverterPreview preview(world.model);
+    preview.start(fileURLs({"/p/a.jpg"}), "PNG", false);
+    world.runBackground();
+    EXPECT_EQ(world.model.chosen(), png) << "the model's own choice";
+    ConverterWorld::deliverReports();
+    EXPECT_EQ(world.model.chosen(), png) << "choosing it by its title does not unchoose it";
+
+    ConverterWorld running;
+    running.images->offerList = {png};
+    ConverterPreview runPreview(running.model);
+    runPreview.start(fileURLs({"/p/a.jpg"}), "PNG", true);
+    running.runBackground();
+    ConverterWorld::deliverReports();
+    running.runBackground();
+    ASSERT_EQ(running.images->runs.size(), 1u);
+    EXPECT_EQ(running.images->runs[0].conversion, png.conversion);
+}
+
 TEST(ConverterPreviewTest, FilesTheConverterCannotTakeChooseNothing) {
     ConverterWorld world;
     world.images->offerList = {offerTo(ImageFormat::png)};
