@@ -2,7 +2,13 @@
 
 #include "HistoryCaptureRules.h"
 #include "LogCategories.h"
+#include "converter/ConvertedFilesClipboard.h"
+#include "converter/ConverterModel.h"
 #include "settings/RetentionPeriod.h"
+#include "shell/ConverterPreview.h"
+#include "shell/WelcomePreview.h"
+#include "welcome/WelcomeGate.h"
+#include "xdg/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -49,6 +55,7 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       showAlert(messageBox),
       terminate([] { QCoreApplication::exit(1); }),
       preferences_(preferences),
+      pasteboard_(platform.pasteboard),
       dataFolder_(std::move(dataFolder)),
       scheduler_(platform.scheduler),
       permissions_(platform.permissions),
@@ -58,13 +65,26 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeHotKey_(std::move(platform.makeHotKey)),
       makeCommandTaps_(std::move(platform.makeCommandTaps)),
       makePanel_(std::move(platform.makePanel)),
+      makeConverter_(std::move(platform.makeConverter)),
+      showConverter_(std::move(platform.showConverter)),
+      previews_(std::move(platform.previews)),
+      makeSettings_(std::move(platform.makeSettings)),
+      makeWelcome_(std::move(platform.makeWelcome)),
       notices_(platform.notifier, platform.scheduler, dataFolder_),
       monitor_(platform.pasteboard, platform.workspace, this) {}
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
-    if (store_) return;
+    if (store_ || welcome_ || converterPreview_) return;
+    if (previews_.options.welcome) {
+        welcome_ = startWelcomePreview(previews_, scheduler_);
+        return;
+    }
+    if (previews_.options.converter) {
+        startConverterPreview();
+        return;
+    }
     const std::filesystem::path folder = dataFolder_;
     store_ = std::make_unique<ClipStoreActor>([folder] { return std::make_unique<ClipStore>(folder); });
     store_->opened(this, [this](StoreResult<void> result) {
@@ -80,13 +100,28 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
 }
 
+void AppDelegate::startConverterPreview() {
+    ConverterModel& model = converter();
+    if (showConverter_) showConverter_(model);
+    converterPreview_ = std::make_unique<ConverterPreview>(model);
+    const PreviewOptions& options = previews_.options;
+    if (options.files) converterPreview_->start(options.fileURLs(previews_.currentFolder), options.choose, options.run);
+    // Without a history or a welcome window, its clear and welcome rows do nothing.
+    if (options.settings && makeSettings_) {
+        settings_ = makeSettings_(*this);
+        settings_->show();
+    }
+}
+
 void AppDelegate::didOpenStore() {
     model_ = std::make_unique<HistoryModel>(*store_, scheduler_);
     model_->setOnChoose([this](const ClipItem& item, PasteMode mode) { choose(item, mode); });
     panel_ = makePanel_(*model_, preferences_,
                         [this] { return status_.clipboardAccess() == ClipboardAccess::alwaysDeny; });
+    if (makeSettings_) settings_ = makeSettings_(*this);
+    if (makeWelcome_) welcome_ = makeWelcome_(*this);
+    panel_->setOpenSettings([this] { showSettings(); });
 
-    // The settings and welcome windows are built here, before the triggers.
     hotKey_ = makeHotKey_([this] { togglePanel(); });
     commandTaps_ = makeCommandTaps_([this] { togglePanel(); });
     applyOpenTriggers();
@@ -97,7 +132,40 @@ void AppDelegate::didOpenStore() {
     observePreferences();
     runMaintenance(true);
     scheduleHourlyMaintenance();
+    welcomeAtFirstLaunch();
     emit launched();
+}
+
+void AppDelegate::welcomeAtFirstLaunch() {
+    // The memory preview takes the welcome's place for this launch and leaves "welcomed" alone.
+    if (previews_.options.memory) return;
+    if (!WelcomeGate::shouldShow(preferences_.welcomed(), preferences_.askedAccessibility())) return;
+    // Noted first, so that quitting while the window is open does not bring it back.
+    preferences_.setWelcomed(true);
+    if (welcome_) welcome_->show(false);
+}
+
+void AppDelegate::showSettings() {
+    status_.refreshPermissions();
+    if (model_) refreshStats();
+    if (settings_) settings_->show();
+}
+
+void AppDelegate::showWelcome() {
+    if (welcome_) welcome_->show(false);
+}
+
+void AppDelegate::togglePause() { preferences_.setPaused(!preferences_.isPaused()); }
+
+void AppDelegate::applicationDidBecomeActive() { status_.refreshPermissions(); }
+
+void AppDelegate::copyConverted(const std::vector<std::filesystem::path>& files) {
+    const std::optional<ClipSnapshot> snapshot = copyConvertedFiles(pasteboard_, files);
+    if (!snapshot) return;
+    // In the same turn as the write, so that capture never takes it for a copy.
+    monitor_.skipCurrentChange();
+    if (preferences_.isPaused() || !model_) return;
+    save(*snapshot, SourceApp{std::string(SingleInstance::serviceName), std::string("Ostrel")});
 }
 
 void AppDelegate::startCapture() {
@@ -140,6 +208,22 @@ void AppDelegate::holdHotKey(bool held) {
     if (!hotKey_) return;
     if (held) hotKey_->unregister();
     else applyOpenTriggers();
+}
+
+ConverterModel& AppDelegate::converter() {
+    if (converter_) return *converter_;
+    converter_ = makeConverter_();
+    // The converter preview keeps its copy action doing nothing.
+    if (!previews_.options.converter) {
+        converter_->copyResults = [this](const std::vector<std::filesystem::path>& saved) { copyConverted(saved); };
+    }
+    return *converter_;
+}
+
+void AppDelegate::convertFiles(const QList<QUrl>& urls) {
+    if (urls.isEmpty()) return;
+    converter().pick(urls);
+    if (showConverter_) showConverter_(converter());
 }
 
 void AppDelegate::clearHistory() {

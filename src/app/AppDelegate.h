@@ -13,9 +13,13 @@
 #include "settings/AppStatus.h"
 #include "settings/PermissionProbe.h"
 #include "settings/Preferences.h"
+#include "shell/DeveloperPreviews.h"
+#include "shell/ShellWindows.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <cstdint>
@@ -26,6 +30,9 @@
 #include <vector>
 
 namespace ostrel {
+
+class ConverterModel;
+class ConverterPreview;
 
 // The composition root: when launching has finished it opens the history, then builds and wires the
 // long-lived objects, and keeps them for the life of the process. Main thread only.
@@ -59,6 +66,14 @@ public:
         Notifier& notifier;
         // The combinations the desktop's own shortcuts use, reserved in the shortcut checker.
         ShortcutChecker::Reserved systemShortcuts{};
+        // Make the converter (once, when it is first needed) and show it with the files it was given.
+        std::function<std::unique_ptr<ConverterModel>()> makeConverter{};
+        std::function<void(ConverterModel&)> showConverter{};
+        // The developer preview keys, and where their lines go.
+        DeveloperPreviews previews{};
+        // Make the settings and the welcome window, over the delegate's actions, at launch.
+        std::function<std::unique_ptr<SettingsWindow>(AppDelegate&)> makeSettings{};
+        std::function<std::unique_ptr<WelcomeWindow>(AppDelegate&)> makeWelcome{};
     };
 
     // Shows the launch's one alert (message and informative text) and returns once it is dismissed.
@@ -74,15 +89,29 @@ public:
                 QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Opens the store in the data folder; if that fails, shows "Ostrel could not open its history" with
-    // the error's text, the file and what the user can do, and quits. Otherwise the launch goes on
-    // once the store has opened (didOpenStore).
+    // With a developer preview key for the welcome window or the converter, shows that alone and
+    // does nothing else. Otherwise opens the store in the data folder; if that fails, shows "Ostrel
+    // could not open its history" with the error's text, the file and what the user can do, and
+    // quits. Otherwise the launch goes on once the store has opened (didOpenStore).
     void applicationDidFinishLaunching();
 
     // A modal message box by default.
     Alert showAlert;
     // Ends the program after a failed launch; by default leaves the event loop with status 1.
     std::function<void()> terminate;
+
+    // Reads the permissions afresh, starts a statistics refresh and shows the settings window at once
+    // (the counts follow when they arrive). Nothing before the launch has built the window.
+    void showSettings();
+    // Opens the welcome window, not waiting for the permission.
+    void showWelcome();
+    // Pauses the history, or resumes it.
+    void togglePause();
+    // The program became the active one: the permissions may have changed meanwhile.
+    void applicationDidBecomeActive();
+    // Puts converted files on the clipboard; unless the history is paused they are also kept in it,
+    // once, as copied by Ostrel itself (the clipboard write is never captured as a copy of its own).
+    void copyConverted(const std::vector<std::filesystem::path>& files);
 
     // Deletes every entry that is not pinned, then refreshes the statistics; for the settings window.
     // A failure changes nothing the user sees.
@@ -92,6 +121,12 @@ public:
     // registers the open triggers again as the preferences say.
     void holdHotKey(bool held);
 
+    // The converter, made on first use.
+    ConverterModel& converter();
+    // Files sent to the program (Open With, a second launch, the session bus): the converter picks
+    // them and shows them. An empty list does nothing.
+    void convertFiles(const QList<QUrl>& urls);
+
     ClipboardMonitor& monitor() { return monitor_; }
     AppStatus& status() { return status_; }
     Paster& paster() { return paster_; }
@@ -100,6 +135,8 @@ public:
     // Absent until the store has opened.
     HistoryModel* model() { return model_.get(); }
     HistoryPanelControl* panel() { return panel_.get(); }
+    SettingsWindow* settings() { return settings_.get(); }
+    WelcomeWindow* welcome() { return welcome_.get(); }
     ShortcutTrigger* hotKey() { return hotKey_.get(); }
     GestureTrigger* commandTaps() { return commandTaps_.get(); }
 
@@ -108,9 +145,14 @@ signals:
     void launched();
 
 private:
+    // The two previews that take the place of the launch.
+    void startConverterPreview();
+
     // The steps of the launch after the store has opened, in order.
     void didOpenStore();
     void startCapture();
+    // The launch's last step: the welcome window at the first launch, "welcomed" noted before it opens.
+    void welcomeAtFirstLaunch();
 
     // What the open triggers do: open the panel when it is closed, close it when it is open.
     void togglePanel();
@@ -134,6 +176,7 @@ private:
     void refreshStats();
 
     Preferences& preferences_;
+    Pasteboard& pasteboard_;
     std::filesystem::path dataFolder_;
     Scheduler& scheduler_;
     const PermissionProbe& permissions_;
@@ -142,15 +185,24 @@ private:
     std::function<std::unique_ptr<ShortcutTrigger>(TriggerAction)> makeHotKey_;
     std::function<std::unique_ptr<GestureTrigger>(TriggerAction)> makeCommandTaps_;
     PanelFactory makePanel_;
+    std::function<std::unique_ptr<ConverterModel>()> makeConverter_;
+    std::function<void(ConverterModel&)> showConverter_;
+    DeveloperPreviews previews_;
+    std::function<std::unique_ptr<SettingsWindow>(AppDelegate&)> makeSettings_;
+    std::function<std::unique_ptr<WelcomeWindow>(AppDelegate&)> makeWelcome_;
     FailureNotices notices_;
 
     // Declared in the order they depend on each other: each is destroyed before what it uses.
     std::unique_ptr<ClipStoreActor> store_;
+    std::unique_ptr<ConverterModel> converter_;
     ClipboardMonitor monitor_;
     std::unique_ptr<HistoryModel> model_;
     std::unique_ptr<HistoryPanelControl> panel_;
     std::unique_ptr<ShortcutTrigger> hotKey_;
     std::unique_ptr<GestureTrigger> commandTaps_;
+    std::unique_ptr<SettingsWindow> settings_;
+    std::unique_ptr<WelcomeWindow> welcome_;
+    std::unique_ptr<ConverterPreview> converterPreview_;
     bool hotKeyHeld_ = false;
 
     Subscription preferencesWatch_;

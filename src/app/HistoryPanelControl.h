@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace ostrel {
 
 // The history panel as the application delegate drives it: the open triggers toggle it, and choosing
@@ -12,6 +14,8 @@ public:
     virtual void open() = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // What the panel's settings command (and its banner's button) does.
+    virtual void setOpenSettings(std::function<void()> openSettings) = 0;
 
     virtual void toggle() {
         if (isOpen()) {

@@ -3,20 +3,31 @@
 #include "LogCategories.h"
 #include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
+#include "converter/ConverterModel.h"
+#include "converter/SVGThumbnailer.h"
 #include "history/HistoryTrace.h"
 #include "keys/CommandTapMonitor.h"
 #include "keys/HotKey.h"
+#include "keys/X11ShortcutAvailability.h"
 #include "panel/HistoryPanelController.h"
 #include "panel/HistoryPanelHandle.h"
 #include "panel/preview/IconCache.h"
 #include "panel/preview/PreviewPane.h"
+#include "paste/SystemSettingsLink.h"
 #include "paste/X11PasteKeystroke.h"
+#include "settings/ApplicationChooser.h"
 #include "settings/LaunchArgumentSettings.h"
 #include "settings/Preferences.h"
 #include "settings/QtSettingsStore.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWindowController.h"
+#include "shell/ConvertFilesService.h"
+#include "shell/ConverterWindow.h"
+#include "shell/LaunchFiles.h"
 #include "shortcuts/DesktopShortcuts.h"
 #include "shortcuts/X11KeyPlaces.h"
 #include "text/RichTextExtraction.h"
+#include "welcome/WelcomeWindowController.h"
 #include "x11/X11Permissions.h"
 #include "x11/X11Session.h"
 #include "x11/X11Workspace.h"
@@ -26,10 +37,14 @@
 #include "xdg/ImageFileThumbnailer.h"
 #include "xdg/SingleInstance.h"
 #include "xdg/ThemeIconSource.h"
+#include "xdg/XdgAutostart.h"
 #include "xdg/XdgDesktopServices.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -48,13 +63,26 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Ostrel");
     QApplication::setDesktopFileName("org.ostrel.Ostrel");
     QApplication::setQuitOnLastWindowClosed(false);
+    const QIcon appIcon(QStringLiteral(":/ostrel/org.ostrel.Ostrel.svg"));
+    QApplication::setWindowIcon(appIcon);
 
+    // The files of Open With arrive on the bus, so the object is there before the name is.
+    const QStringList launchFiles = launchFileURIs(QApplication::arguments(), QDir::currentPath());
+    ConvertFilesService convertFilesService;
+    convertFilesService.registerOn(QDBusConnection::sessionBus());
     SingleInstance instance;
     switch (instance.claim()) {
     case SingleInstance::Claim::first:
         break;
     case SingleInstance::Claim::alreadyRunning:
-        std::fprintf(stderr, "ostrel: Ostrel is already running.\n");
+        if (launchFiles.isEmpty()) {
+            std::fprintf(stderr, "ostrel: Ostrel is already running.\n");
+            return 0;
+        }
+        if (const auto error = forwardFilesToRunningInstance(QDBusConnection::sessionBus(), launchFiles)) {
+            std::fprintf(stderr, "ostrel: the running Ostrel did not take the files: %s\n", qPrintable(*error));
+            return 1;
+        }
         return 0;
     case SingleInstance::Claim::unavailable:
         std::fprintf(stderr, "ostrel: cannot make sure that only one Ostrel runs (no session bus, no lock file); "
@@ -81,6 +109,7 @@ int main(int argc, char* argv[]) {
     IconCache icons(iconSource);
     XdgDesktopServices desktop;
     ImageFileThumbnailer thumbnailer;
+    SVGThumbnailer drawings;
     const auto makePreview = [&](HistoryModel& model, QWidget* parent) -> QWidget* {
         return new PreviewPane(model, PreviewServices{icons, desktop, thumbnailer, scheduler}, parent);
     };
@@ -97,6 +126,13 @@ int main(int argc, char* argv[]) {
         return DesktopShortcuts::userSystemShortcuts(
             DesktopShortcuts::ofThisSession(), [&keyPlaces](std::uint32_t keysym) { return keyPlaces.virtualKeyCode(keysym); });
     }();
+
+    // What the settings window edits besides the preferences.
+    XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath().toStdString());
+    X11ShortcutAvailability shortcutAvailability;
+
+    // The converter shows in a window of its own until the tray's status panel holds it.
+    std::unique_ptr<ConverterWindow> converterWindow;
 
     AppDelegate delegate(
         preferences,
@@ -121,9 +157,66 @@ int main(int argc, char* argv[]) {
                 },
             .notifier = notifier,
             .systemShortcuts = std::move(systemShortcuts),
+            .makeConverter =
+                [&] {
+                    return std::make_unique<ConverterModel>(
+                        preferences, ConverterServices{ConverterRegistry::standard(), scheduler, iconSource,
+                                                       thumbnailer, drawings, desktop});
+                },
+            .showConverter =
+                [&](ConverterModel& converter) {
+                    if (!converterWindow) converterWindow = std::make_unique<ConverterWindow>(converter, preferences);
+                    converterWindow->show();
+                },
+            .previews = DeveloperPreviews{.options = PreviewOptions::read(settings),
+                                          .write = writePreviewLine,
+                                          .appIcon = appIcon,
+                                          .currentFolder = QDir::currentPath()},
+            .makeSettings =
+                [&](AppDelegate& shell) -> std::unique_ptr<SettingsWindow> {
+                    return std::make_unique<SettingsWindowController>([&]() -> std::unique_ptr<QWidget> {
+                        return std::make_unique<SettingsView>(SettingsServices{
+                            .preferences = preferences,
+                            .status = shell.status(),
+                            .loginItem = loginItem,
+                            .shortcutAvailability = shortcutAvailability,
+                            .icons = icons,
+                            .clearHistory = [&shell] { shell.clearHistory(); },
+                            .showWelcome = [&shell] { shell.showWelcome(); },
+                            .askForAccess = [&] { shell.paster().askForAccessibility(preferences); },
+                            .openPrivacySettings = [] { QDesktopServices::openUrl(SystemSettingsLink::privacy()); },
+                            .holdHotKey = [&shell](bool held) { shell.holdHotKey(held); },
+                            .chooseApplications =
+                                [&](QWidget* parent) {
+                                    return ApplicationChooser::choose(*desktopFiles, icons, scheduler, parent);
+                                },
+                        });
+                    });
+                },
+            .makeWelcome =
+                [&](AppDelegate& shell) -> std::unique_ptr<WelcomeWindow> {
+                    return std::make_unique<WelcomeWindowController>(WelcomeWindowController::Services{
+                        .icon = appIcon,
+                        .trayIcon = appIcon,
+                        .scheduler = scheduler,
+                        .isGranted = [&permissions] { return permissions.accessibilityTrusted(); },
+                        .requestAccess = [&] { shell.paster().askForAccessibility(preferences); },
+                        .openSystemSettings = [] { QDesktopServices::openUrl(SystemSettingsLink::accessibility()); },
+                        .permissionChanged = [&shell] { shell.status().refreshPermissions(); },
+                    });
+                },
         },
         history);
     QObject::connect(&delegate, &AppDelegate::launched, [] { qCDebug(logPanel, "open triggers ready"); });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
+    });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return QApplication::exec();
+    convertFilesService.setHandler([&delegate](const QList<QUrl>& files) { delegate.convertFiles(files); });
+    if (const auto refused = convertFilesService.receive(launchFiles)) {
+        std::fprintf(stderr, "ostrel: %s\n", qPrintable(*refused));
+    }
+    const int status = QApplication::exec();
+    converterWindow.reset();
+    return status;
 }

@@ -16,8 +16,9 @@ ClipPasteboardItem textItem(std::string_view plain) {
 
 void AppDelegateTest::SetUpTestSuite() { testApplication(); }
 
-AppDelegateTest::AppDelegateTest()
-    : delegate(preferences,
+AppDelegateTest::AppDelegateTest(Seed seed, PreviewOptions previews)
+    : settings(std::move(seed)),
+      delegate(preferences,
                AppDelegate::Platform{
                    .pasteboard = pasteboard,
                    .workspace = workspace,
@@ -26,23 +27,44 @@ AppDelegateTest::AppDelegateTest()
                    .keystroke = keystroke,
                    .makeHotKey =
                        [this](std::function<void()> action) {
+                           events.push_back("hot key");
                            auto made = std::make_unique<FakeHotKey>(std::move(action));
                            hotKey = made.get();
                            return made;
                        },
                    .makeCommandTaps =
                        [this](std::function<void()> action) {
+                           events.push_back("command taps");
                            auto made = std::make_unique<FakeCommandTaps>(std::move(action));
                            commandTaps = made.get();
                            return made;
                        },
                    .makePanel =
                        [this](HistoryModel& model, Preferences&, std::function<bool()> accessDenied) {
+                           events.push_back("panel");
                            auto made = std::make_unique<FakePanel>(model, std::move(accessDenied));
                            panel = made.get();
                            return made;
                        },
                    .notifier = notifier,
+                   .makeConverter =
+                       [this] {
+                           events.push_back("converter");
+                           return std::make_unique<ConverterModel>(
+                               preferences, ConverterServices{converters, scheduler, icons, photos, photos, desktop});
+                       },
+                   .showConverter = [this](ConverterModel&) { events.push_back("converter shown"); },
+                   .previews = DeveloperPreviews{.options = std::move(previews)},
+                   .makeSettings =
+                       [this](AppDelegate&) {
+                           events.push_back("settings");
+                           return std::make_unique<FakeSettingsWindow>(events);
+                       },
+                   .makeWelcome =
+                       [this](AppDelegate&) {
+                           events.push_back("welcome");
+                           return std::make_unique<FakeWelcomeWindow>(events, preferences);
+                       },
                },
                home / "data/Ostrel") {
     delegate.showAlert = [this](const QString& message, const QString& informative) {
@@ -65,7 +87,10 @@ bool AppDelegateTest::settle(const std::function<bool()>& condition) {
 
 void AppDelegateTest::launch() {
     bool launched = false;
-    QObject::connect(&delegate, &AppDelegate::launched, [&] { launched = true; });
+    QObject::connect(&delegate, &AppDelegate::launched, [&] {
+        launched = true;
+        events.push_back("launched");
+    });
     delegate.applicationDidFinishLaunching();
     ASSERT_TRUE(settle([&] { return launched; }));
 }

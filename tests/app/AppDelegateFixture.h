@@ -5,18 +5,25 @@
 // triggers and the history panel. Time moves only when a test moves it.
 
 #include "AppDelegate.h"
+#include "FakeDesktopServices.h"
+#include "FakeFileThumbnailer.h"
+#include "FakeIconSource.h"
 #include "FakeNotifier.h"
 #include "FakePermissions.h"
 #include "FakePasteboard.h"
 #include "FakeWorkspace.h"
 #include "ManualScheduler.h"
 #include "TemporaryDirectory.h"
+#include "converter/ConverterModel.h"
+#include "registry/ConverterRegistry.h"
 #include "settings/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -79,18 +86,42 @@ struct FakePanel final : HistoryPanelControl {
         model.panelDidClose();
     }
     bool isOpen() const override { return shown; }
+    void setOpenSettings(std::function<void()> callback) override { openSettings = std::move(callback); }
 
     HistoryModel& model;
+    std::function<void()> openSettings;
     std::function<bool()> accessDenied;
     bool shown = false;
+};
+
+struct FakeSettingsWindow final : SettingsWindow {
+    explicit FakeSettingsWindow(std::vector<std::string>& log) : events(log) {}
+    void show() override { events.push_back("settings shown"); }
+    std::vector<std::string>& events;
+};
+
+// Notes whether "welcomed" was already set when it showed.
+struct FakeWelcomeWindow final : WelcomeWindow {
+    FakeWelcomeWindow(std::vector<std::string>& log, const Preferences& settings) : events(log), preferences(settings) {}
+    void show(bool waiting) override {
+        events.push_back(std::string(waiting ? "welcome shown waiting" : "welcome shown") +
+                         (preferences.welcomed() ? ", welcomed" : ""));
+    }
+    std::vector<std::string>& events;
+    const Preferences& preferences;
 };
 
 ClipPasteboardItem textItem(std::string_view plain);
 
 class AppDelegateTest : public ::testing::Test {
+public:
+    using Seed = std::map<std::string, SettingValue>;
+
 protected:
     static void SetUpTestSuite();
-    AppDelegateTest();
+    AppDelegateTest() : AppDelegateTest(Seed{}) {}
+    // With these settings stored before the preferences read them, and these preview keys.
+    explicit AppDelegateTest(Seed seed, PreviewOptions previews = {});
 
     // Launches and waits until the launch has run to its end.
     void launch();
@@ -109,6 +140,8 @@ protected:
     std::filesystem::path dataFolder() const { return home / "data/Ostrel"; }
 
     TemporaryDirectory home;
+    // What the launch made and showed, in order.
+    std::vector<std::string> events;
     MemorySettingsStore settings;
     Preferences preferences{settings, home / "Downloads"};
     FakePasteboard pasteboard;
@@ -117,6 +150,11 @@ protected:
     FakePermissions permissions;
     FakeKeystroke keystroke;
     FakeNotifier notifier;
+    // A converter without converters: files are picked, nothing is offered.
+    ConverterRegistry converters{ConverterRegistry::Table{}};
+    FakeIconSource icons;
+    FakeFileThumbnailer photos;
+    FakeDesktopServices desktop;
     FakeHotKey* hotKey = nullptr;
     FakeCommandTaps* commandTaps = nullptr;
     FakePanel* panel = nullptr;

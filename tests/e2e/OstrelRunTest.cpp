@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace ostrel::test {
 namespace {
 
@@ -47,6 +50,23 @@ TEST_F(OstrelRunTest, RunsWithoutATaskbarEntryUntilTerminated) {
     EXPECT_EQ(session.process().state(), QProcess::Running);
     session.stop();
     EXPECT_EQ(session.process().state(), QProcess::NotRunning);
+}
+
+TEST_F(OstrelRunTest, TheFirstLaunchWelcomesAndNotesItSoTheNextDoesNot) {
+    session.forgetWelcome();
+    session.startCapturing();
+    const QString welcome = run("xdotool", {"search", "--sync", "--onlyvisible", "--pid",
+                                            QString::number(session.process().processId()), "--name", "^Welcome to Ostrel$"});
+    EXPECT_FALSE(welcome.trimmed().isEmpty()) << "the welcome window opens at the first launch";
+    std::ifstream settings(session.settingsFile());
+    const std::string written((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("welcomed=true"), std::string::npos) << written;
+    session.stop();
+
+    // By the time a copy is recorded the launch has run to its end, welcome window or not.
+    session.startCapturing();
+    EXPECT_EQ(run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(session.process().processId())}), "")
+        << "no window at the next launch";
 }
 
 TEST_F(OstrelRunTest, SecondInstanceExitsAtOnceAndLeavesTheFirstRunning) {

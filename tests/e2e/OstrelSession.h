@@ -56,7 +56,14 @@ public:
         environment_.insert("XDG_DATA_DIRS", path("share"));
         // The panel says on standard error when it has caught up (HistoryTrace).
         environment_.insert("QT_LOGGING_RULES", "ostrel.panel.debug=true");
+        // A user who has seen the welcome window: it opens only at the first launch.
+        std::filesystem::create_directories(home_ / "config/Ostrel");
+        std::ofstream(settingsFile()) << "[General]\nwelcomed=true\n";
     }
+
+    std::filesystem::path settingsFile() const { return home_ / "config/Ostrel/Ostrel.conf"; }
+    // The next launch is the user's first.
+    void forgetWelcome() { std::filesystem::remove(settingsFile()); }
 
     ~OstrelSession() {
         owner_.reset();

@@ -23,6 +23,9 @@ public:
     }
     void close() override { controller_->close(); }
     bool isOpen() const override { return controller_->isOpen(); }
+    void setOpenSettings(std::function<void()> openSettings) override {
+        controller_->setOpenSettings(std::move(openSettings));
+    }
 
     HistoryPanelController& controller() const { return *controller_; }
 

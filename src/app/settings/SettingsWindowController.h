@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ShellWindows.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -11,7 +13,7 @@ namespace ostrel {
 // Owns the settings window: built with its view on the first show() and kept for the life of the
 // process, so the view and its state survive closing and opening again. The window is titled, closes
 // and cannot be resized or minimised; it follows the view's size, so the whole form always shows.
-class SettingsWindowController final : public QObject {
+class SettingsWindowController final : public QObject, public SettingsWindow {
     Q_OBJECT
 
 public:
@@ -23,7 +25,7 @@ public:
 
     // Builds the window the first time; every time centres it on the screen under the pointer and brings
     // it to the front, active.
-    void show();
+    void show() override;
 
     // Absent until the first show().
     QWidget* window() const { return window_.get(); }

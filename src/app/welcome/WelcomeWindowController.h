@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Scheduler.h"
+#include "shell/ShellWindows.h"
 #include "welcome/WelcomeModel.h"
 #include "welcome/WelcomeView.h"
 
@@ -19,7 +20,7 @@ namespace ostrel {
 // withdrawing it shows within about a second, and a grant brings the window to the front. What asking
 // for the permission and opening the desktop's settings mean is the owner's: it hands them in.
 // Main thread only.
-class WelcomeWindowController final : public QObject {
+class WelcomeWindowController final : public QObject, public WelcomeWindow {
     Q_OBJECT
 
 public:
@@ -41,7 +42,7 @@ public:
 
     // Opens the window, or brings it to the front: a hidden window starts a new flow, in the waiting
     // step when `waiting` and the permission is missing; a visible one keeps its flow.
-    void show(bool waiting);
+    void show(bool waiting) override;
 
     // Absent until the first show().
     QWidget* window() const { return window_.get(); }

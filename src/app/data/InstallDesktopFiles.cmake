@@ -1,0 +1,26 @@
+# Runs at install time, so that the files name the binary where `cmake --install --prefix` puts it:
+# the desktop file (Open With), the session bus's activation file and the icon. Needs
+# OSTREL_DATA_DIR, the folder of this script's templates.
+set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(OSTREL_INSTALLED_BINARY "${CMAKE_INSTALL_PREFIX}/bin/ostrel")
+
+file(STRINGS "${OSTREL_DATA_DIR}/convertible-mime-types.txt" lines)
+set(OSTREL_CONVERTIBLE_MIME_TYPES "")
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^#" AND NOT line STREQUAL "")
+    string(APPEND OSTREL_CONVERTIBLE_MIME_TYPES "${line}|")
+  endif()
+endforeach()
+string(REPLACE "|" ";" OSTREL_CONVERTIBLE_MIME_TYPES "${OSTREL_CONVERTIBLE_MIME_TYPES}")
+
+foreach(pair
+    "org.ostrel.Ostrel.desktop.in|share/applications/org.ostrel.Ostrel.desktop"
+    "org.ostrel.Ostrel.service.in|share/dbus-1/services/org.ostrel.Ostrel.service")
+  string(REPLACE "|" ";" parts "${pair}")
+  list(GET parts 0 template)
+  list(GET parts 1 target)
+  message(STATUS "Installing: ${root}/${target}")
+  configure_file("${OSTREL_DATA_DIR}/${template}" "${root}/${target}" @ONLY)
+endforeach()
+
+file(INSTALL "${OSTREL_DATA_DIR}/org.ostrel.Ostrel.svg" DESTINATION "${root}/share/icons/hicolor/scalable/apps")

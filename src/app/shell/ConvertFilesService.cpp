@@ -1,0 +1,74 @@
+#include "shell/ConvertFilesService.h"
+
+#include "xdg/SingleInstance.h"
+
+#include <QDBusMessage>
+
+#include <utility>
+
+namespace ostrel {
+
+namespace {
+
+// Long enough for a busy instance to answer; the call only queues the files.
+constexpr int forwardTimeoutMs = 10'000;
+
+bool isLocalFileURL(const QUrl& url) {
+    if (!url.isValid() || url.scheme() != QStringLiteral("file")) return false;
+    if (!url.host().isEmpty() && url.host() != QStringLiteral("localhost")) return false;
+    if (url.hasQuery() || url.hasFragment()) return false;
+    return url.path().startsWith(QLatin1Char('/'));
+}
+
+} // namespace
+
+ConvertFilesService::ConvertFilesService(QObject* parent) : QObject(parent) {}
+
+bool ConvertFilesService::registerOn(QDBusConnection bus) {
+    return bus.isConnected() &&
+           bus.registerObject(QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName), this,
+                              QDBusConnection::ExportScriptableSlots);
+}
+
+void ConvertFilesService::setHandler(Handler handler) {
+    handler_ = std::move(handler);
+    if (!handler_ || waiting_.isEmpty()) return;
+    const QList<QUrl> files = std::exchange(waiting_, {});
+    handler_(files);
+}
+
+std::optional<QString> ConvertFilesService::refusal(const QStringList& uris, QList<QUrl>& files) {
+    files.clear();
+    for (const QString& uri : uris) {
+        const QUrl url(uri, QUrl::StrictMode);
+        if (!isLocalFileURL(url)) return QStringLiteral("Only files on this computer can be converted, not \"%1\".").arg(uri);
+        files.append(url);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ConvertFilesService::receive(const QStringList& uris) {
+    QList<QUrl> files;
+    if (auto why = refusal(uris, files)) return why;
+    if (files.isEmpty()) return std::nullopt;
+    if (handler_) handler_(files);
+    else waiting_.append(files);
+    return std::nullopt;
+}
+
+void ConvertFilesService::convertFiles(const QStringList& uris) {
+    const auto why = receive(uris);
+    if (why && calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, *why);
+}
+
+std::optional<QString> forwardFilesToRunningInstance(QDBusConnection bus, const QStringList& uris) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(SingleInstance::serviceName), QString::fromLatin1(ConvertFilesService::objectPath),
+        QString::fromLatin1(ConvertFilesService::interfaceName), QStringLiteral("convertFiles"));
+    call << uris;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, forwardTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) return reply.errorMessage();
+    return std::nullopt;
+}
+
+} // namespace ostrel

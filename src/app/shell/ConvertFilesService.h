@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace ostrel {
+
+// The program's "Open With" entry on the session bus: the object /org/ostrel/Ostrel with the interface
+// org.ostrel.Ostrel, whose method convertFiles(as uris) hands local files to the converter. A call
+// holding anything but file URIs of this machine is refused whole with
+// org.freedesktop.DBus.Error.InvalidArgs, so nothing else ever reaches the converter. A second launch
+// with files calls it on the running instance. Files that arrive before the handler is set wait for
+// it. Main thread only.
+class ConvertFilesService final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.ostrel.Ostrel")
+
+public:
+    static constexpr const char* objectPath = "/org/ostrel/Ostrel";
+    static constexpr const char* interfaceName = "org.ostrel.Ostrel";
+
+    using Handler = std::function<void(const QList<QUrl>& files)>;
+
+    explicit ConvertFilesService(QObject* parent = nullptr);
+
+    // Puts the object on `bus`; false when the bus refuses it (or there is no bus).
+    bool registerOn(QDBusConnection bus);
+
+    void setHandler(Handler handler);
+
+    // Hands `uris` to the handler when every one is a file URI of this machine (an empty list hands
+    // nothing); otherwise returns why they were refused and hands nothing.
+    std::optional<QString> receive(const QStringList& uris);
+
+    // The file URLs of `uris`, or why one of them is not a local file URI.
+    static std::optional<QString> refusal(const QStringList& uris, QList<QUrl>& files);
+
+public slots:
+    Q_SCRIPTABLE void convertFiles(const QStringList& uris);
+
+private:
+    Handler handler_;
+    QList<QUrl> waiting_;
+};
+
+// Calls convertFiles on the instance that holds the name on `bus`; returns the error when the call
+// fails or is refused.
+std::optional<QString> forwardFilesToRunningInstance(QDBusConnection bus, const QStringList& uris);
+
+} // namespace ostrel

@@ -1,0 +1,101 @@
+// The Open With service on the private session bus that the X11 test harness starts: a caller on a
+// connection of its own, as a file manager or a second launch is.
+#include "shell/ConvertFilesService.h"
+
+#include "EnsureQtApplication.h"
+#include "WaitUntil.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+
+#include <gtest/gtest.h>
+
+namespace ostrel {
+namespace {
+
+class ConvertFilesServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_app_shell_x11_tests"); }
+
+    ConvertFilesServiceTest()
+        : serviceBus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "service")),
+          callerBus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "caller")) {}
+
+    ~ConvertFilesServiceTest() override {
+        serviceBus.unregisterObject(QString::fromLatin1(ConvertFilesService::objectPath));
+        QDBusConnection::disconnectFromBus("service");
+        QDBusConnection::disconnectFromBus("caller");
+    }
+
+    // Calls convertFiles on the service's connection and waits for the answer.
+    QDBusMessage call(const QStringList& uris) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            serviceBus.baseService(), QString::fromLatin1(ConvertFilesService::objectPath),
+            QString::fromLatin1(ConvertFilesService::interfaceName), QStringLiteral("convertFiles"));
+        message << uris;
+        QDBusPendingCall pending = callerBus.asyncCall(message);
+        EXPECT_TRUE(test::waitUntil([&] { return pending.isFinished(); }));
+        return pending.reply();
+    }
+
+    QDBusConnection serviceBus;
+    QDBusConnection callerBus;
+    ConvertFilesService service;
+    std::vector<QList<QUrl>> received;
+};
+
+TEST_F(ConvertFilesServiceTest, FileURIsReachTheHandlerAndAnythingElseIsRefusedWhole) {
+    ASSERT_TRUE(serviceBus.isConnected()) << "the harness provides a session bus";
+    ASSERT_TRUE(service.registerOn(serviceBus));
+    service.setHandler([this](const QList<QUrl>& files) { received.push_back(files); });
+
+    const QDBusMessage accepted = call({"file:///tmp/a%20picture.jpg", "file://localhost/tmp/b.png"});
+    EXPECT_EQ(accepted.type(), QDBusMessage::ReplyMessage) << accepted.errorMessage().toStdString();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], (QList<QUrl>{QUrl("file:///tmp/a%20picture.jpg"), QUrl("file://localhost/tmp/b.png")}));
+    EXPECT_EQ(received[0][0].toLocalFile(), QStringLiteral("/tmp/a picture.jpg"));
+
+    struct Case {
+        const char* why;
+        QStringList uris;
+    };
+    const std::vector<Case> refused{
+        {"a web address", {"https://example.com/a.jpg"}},
+        {"a file on another machine", {"file://server/share/a.jpg"}},
+        {"a relative path", {"a.jpg"}},
+        {"a path without its scheme", {"/tmp/a.jpg"}},
+        {"a file URI with a query", {"file:///tmp/a.jpg?x=1"}},
+        {"an empty string", {""}},
+        {"one bad URI among good ones", {"file:///tmp/a.jpg", "sftp://host/b.png", "file:///tmp/c.png"}},
+    };
+    for (const auto& refusedCase : refused) {
+        const QDBusMessage answer = call(refusedCase.uris);
+        EXPECT_EQ(answer.type(), QDBusMessage::ErrorMessage) << refusedCase.why;
+        EXPECT_EQ(answer.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) << refusedCase.why;
+        EXPECT_TRUE(answer.errorMessage().contains(QStringLiteral("Only files on this computer"))) << refusedCase.why;
+    }
+    EXPECT_EQ(received.size(), 1u) << "nothing refused reaches the converter";
+
+    const QDBusMessage none = call({});
+    EXPECT_EQ(none.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(received.size(), 1u) << "no files, no call";
+}
+
+TEST_F(ConvertFilesServiceTest, FilesSentBeforeTheProgramIsReadyWaitForIt) {
+    ASSERT_TRUE(service.registerOn(serviceBus));
+    EXPECT_EQ(call({"file:///tmp/early.jpg"}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(service.receive({"file:///tmp/launch.png"}).has_value());
+    EXPECT_TRUE(service.receive({"http://x/y.png"}).has_value()) << "a launch argument is judged the same way";
+
+    service.setHandler([this](const QList<QUrl>& files) { received.push_back(files); });
+    ASSERT_EQ(received.size(), 1u) << "what waited arrives in one call";
+    EXPECT_EQ(received[0], (QList<QUrl>{QUrl("file:///tmp/early.jpg"), QUrl("file:///tmp/launch.png")}));
+    EXPECT_FALSE(service.receive({"file:///tmp/later.png"}).has_value());
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1], QList<QUrl>{QUrl("file:///tmp/later.png")});
+}
+
+} // namespace
+} // namespace ostrel
