@@ -1,13 +1,11 @@
 #include "panel/HistoryPanel.h"
 
 #include "panel/PanelPlacement.h"
-#include "x11/X11Compositing.h"
+#include "panel/RoundedPanel.h"
 #include "x11/X11WindowState.h"
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -40,15 +38,7 @@ bool HistoryPanel::event(QEvent* event) {
     if (event->type() == QEvent::Show) {
         // Sent before the window is mapped: a tool window alone still shows in some taskbars.
         keepOutOfTaskbar(winId());
-        // Without a compositor the corners outside the rounded background would show black: the
-        // window is cut to its rounded shape instead.
-        if (screenIsComposited()) {
-            clearMask();
-        } else {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-            setMask(QRegion(shape.toFillPolygon().toPolygon()));
-        }
+        shapeRoundedPanel(*this, cornerRadius);
     }
     const bool result = QWidget::event(event);
     if (event->type() == QEvent::Move && placement_ && isVisible() && pos() != placement_->topLeft()) {
@@ -64,15 +54,7 @@ bool HistoryPanel::event(QEvent* event) {
     return result;
 }
 
-void HistoryPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath background;
-    background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(background, palette().color(QPalette::Window));
-    painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
-    painter.drawPath(background);
-}
+void HistoryPanel::paintEvent(QPaintEvent*) { paintRoundedPanel(*this, cornerRadius); }
 
 void HistoryPanel::mousePressEvent(QMouseEvent* event) {
     // A press that no child took lands on the background, where a drag moves the panel. The panel

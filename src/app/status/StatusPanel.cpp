@@ -1,11 +1,9 @@
 #include "status/StatusPanel.h"
 
-#include "x11/X11Compositing.h"
+#include "panel/RoundedPanel.h"
 #include "x11/X11WindowState.h"
 
 #include <QEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace ostrel {
@@ -33,15 +31,7 @@ bool StatusPanel::event(QEvent* event) {
     // Sent before the window is mapped.
     if (event->type() == QEvent::Show) keepOutOfTaskbar(winId());
     if (event->type() == QEvent::Show || (event->type() == QEvent::Resize && isVisible())) {
-        // Without a compositor the corners outside the rounded background would show black: the
-        // window is cut to its rounded shape instead.
-        if (screenIsComposited()) {
-            clearMask();
-        } else {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(0, 0, width(), height()), cornerRadius, cornerRadius);
-            setMask(QRegion(shape.toFillPolygon().toPolygon()));
-        }
+        shapeRoundedPanel(*this, cornerRadius);
     }
     const bool result = QWidget::event(event);
     switch (event->type()) {
@@ -75,14 +65,6 @@ bool StatusPanel::event(QEvent* event) {
     return result;
 }
 
-void StatusPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath background;
-    background.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(background, palette().color(QPalette::Window));
-    painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
-    painter.drawPath(background);
-}
+void StatusPanel::paintEvent(QPaintEvent*) { paintRoundedPanel(*this, cornerRadius); }
 
 } // namespace ostrel
