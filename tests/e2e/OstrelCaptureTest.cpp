@@ -198,26 +198,36 @@ TEST_F(OstrelCaptureTest, AnOwnerChangingItsContentMidReadNeverYieldsAMixedEntry
 
 TEST_F(OstrelCaptureTest, NothingWakesTheProgramWhileNothingIsCopied) {
     session.startCapturing();
-    // The probe copy has been recorded; let what its recording set going come to rest, then count.
-    const auto asleep = [&] {
-        const auto before = session.threadSwitches();
-        eventually([] { return false; }, 1000);
-        return before;
+    // The threads that woke between two readings, with how often.
+    const auto wokenBetween = [](const auto& before, const auto& after) {
+        std::string woken;
+        for (const auto& [tid, thread] : after) {
+            const auto was = before.find(tid);
+            if (was == before.end()) continue;
+            const std::int64_t wakeUps = thread.voluntary - was->second.voluntary;
+            if (wakeUps > 0) woken += thread.name + " woke " + std::to_string(wakeUps) + " times; ";
+        }
+        return woken;
     };
-    const auto before = asleep();
+    // The probe copy has been recorded; let what its recording set going come to rest (a second
+    // without a wake-up, on a busy machine within ten), then count.
+    auto before = session.threadSwitches();
+    for (int second = 0; second < 10; ++second) {
+        eventually([] { return false; }, 1000);
+        const auto now = session.threadSwitches();
+        const bool quiet = wokenBetween(before, now).empty();
+        before = now;
+        if (quiet) break;
+    }
     QDeadlineTimer tenSeconds(10'000);
     eventually([&] { return tenSeconds.hasExpired(); }, 11'000);
     const auto after = session.threadSwitches();
 
     int captureThreads = 0;
-    std::string woken;
     for (const auto& [tid, thread] : after) {
-        const auto was = before.find(tid);
-        if (was == before.end()) continue;
-        const std::int64_t wakeUps = thread.voluntary - was->second.voluntary;
-        if (thread.name == "ostrel-capture") ++captureThreads;
-        if (wakeUps > 0) woken += thread.name + " woke " + std::to_string(wakeUps) + " times; ";
+        if (thread.name == "ostrel-capture" && before.contains(tid)) ++captureThreads;
     }
+    const std::string woken = wokenBetween(before, after);
     EXPECT_EQ(captureThreads, 1);
     EXPECT_EQ(woken, "") << "no thread of the program wakes while nothing is copied";
 
