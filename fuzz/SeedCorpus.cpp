@@ -1,7 +1,7 @@
 // Writes the seed inputs of the fuzzers into <directory>/<fuzzer>/, with images made by libvips.
 //   fuzz_seed_corpus <directory>
 #include "ClipInput.h"
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 
 #include <filesystem>
 #include <fstream>

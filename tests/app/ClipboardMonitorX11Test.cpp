@@ -8,8 +8,8 @@
 #include "EnsureQtApplication.h"
 #include "FakeWorkspace.h"
 #include "TemporaryDirectory.h"
-#include "PictureSpec.h"
-#include "SpecialPictures.h"
+#include "PictureRecipe.h"
+#include "UnusualPictures.h"
 #include "clipboard/X11Pasteboard.h"
 #include "text/RichTextExtraction.h"
 

@@ -3,7 +3,7 @@
 
 #include "EnsureQtApplication.h"
 #include "OstrelSession.h"
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "SelectionOwnerLog.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "EnsureQtApplication.h"
 #include "FakeInput.h"
 #include "OstrelSession.h"
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 
 #include "EnsureQtApplication.h"
 #include "OstrelSession.h"
-#include "pictures/PictureSpec.h"
+#include "pictures/PictureRecipe.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

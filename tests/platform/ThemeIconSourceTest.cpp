@@ -1,8 +1,8 @@
 #include "xdg/DesktopFileIndex.h"
 #include "xdg/ImageFileThumbnailer.h"
 #include "TemporaryDirectory.h"
-#include "PictureSpec.h"
-#include "SpecialPictures.h"
+#include "PictureRecipe.h"
+#include "UnusualPictures.h"
 #include "xdg/ThemeIconSource.h"
 
 #include <QImage>

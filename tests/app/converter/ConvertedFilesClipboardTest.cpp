@@ -2,7 +2,7 @@
 
 #include "FakePasteboard.h"
 #include "TemporaryDirectory.h"
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "clip/PasteboardType.h"
 #include "output/FileURL.h"
 

@@ -6,7 +6,7 @@
 #include "QtScheduler.h"
 #include "TemporaryDirectory.h"
 #include "PictureFacts.h"
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "WaitUntil.h"
 #include "clip/PasteboardType.h"
 #include "converter/ConvertedFilesClipboard.h"

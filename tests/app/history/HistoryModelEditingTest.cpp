@@ -1,6 +1,6 @@
 #include "HistoryModelFixture.h"
 
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "text/UTF8.h"
 
 namespace ostrel::test {

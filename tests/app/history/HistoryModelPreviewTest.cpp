@@ -1,6 +1,6 @@
 #include "HistoryModelFixture.h"
 
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "clip/SQLiteDatabase.h"
 
 #include <filesystem>

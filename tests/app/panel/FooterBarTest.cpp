@@ -1,6 +1,6 @@
 #include "PanelWorld.h"
 
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "panel/FooterBar.h"
 #include "panel/HistoryView.h"
 

@@ -1,6 +1,6 @@
 #include "panel/KindBadge.h"
 
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 
 #include <gtest/gtest.h>
 

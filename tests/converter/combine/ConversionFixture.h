@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PictureSpec.h"
-#include "SpecialPictures.h"
+#include "PictureRecipe.h"
+#include "UnusualPictures.h"
 #include "TempFolder.h"
 #include "registry/Progress.h"
 #include "vocabulary/ConversionOutcome.h"
@@ -35,7 +35,7 @@ protected:
         return asInput(folder / name);
     }
 
-    InputFile picture(const std::string& name, PictureSpec spec) {
+    InputFile picture(const std::string& name, PictureRecipe spec) {
         const auto dot = name.rfind('.');
         spec.suffix = name.substr(dot);
         return input(name, makePicture(spec));

@@ -17,7 +17,7 @@ namespace {
 using test::greyAt;
 using test::listFolder;
 using test::Noise;
-using test::PictureSpec;
+using test::PictureRecipe;
 using test::readFile;
 using test::writeFile;
 using test::readPDF;

@@ -1,6 +1,6 @@
 #include "combine/JPEGStream.h"
 
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace ostrel {
 namespace {
 
 using test::makePicture;
-using test::PictureSpec;
+using test::PictureRecipe;
 
 // The offset of the first marker `code` in a JPEG made by libvips.
 std::size_t markerAt(const Bytes& jpeg, std::uint8_t code) {

@@ -1,7 +1,7 @@
 #include "combine/PDFDocumentWriter.h"
 
 #include "PDFReading.h"
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "vocabulary/ConversionError.h"
 
 #include <gtest/gtest.h>

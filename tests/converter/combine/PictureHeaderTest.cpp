@@ -1,6 +1,6 @@
 #include "combine/PictureHeader.h"
 
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +9,13 @@ namespace ostrel {
 namespace {
 
 using test::makePicture;
-using test::PictureSpec;
+using test::PictureRecipe;
 
 TEST(PictureHeaderTest, RecordedResolutionAndOrientation) {
     test::TempFolder folder;
     struct Row {
         const char* name;
-        PictureSpec spec;
+        PictureRecipe spec;
         std::optional<double> across, down;
         int orientation;
     };

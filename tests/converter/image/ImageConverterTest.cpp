@@ -2,8 +2,8 @@
 
 #include "PictureEdits.h"
 #include "PictureFacts.h"
-#include "PictureSpec.h"
-#include "SpecialPictures.h"
+#include "PictureRecipe.h"
+#include "UnusualPictures.h"
 #include "TempFolder.h"
 #include "image/ImagePipeline.h"
 #include "registry/ConverterRegistry.h"
@@ -16,14 +16,14 @@ namespace {
 
 using test::listFolder;
 using test::Noise;
-using test::PictureSpec;
+using test::PictureRecipe;
 using test::readPicture;
 using test::TempFolder;
 using test::writePicture;
 
 class ImageConverterTest : public ::testing::Test {
 protected:
-    InputFile image(const std::string& name, const PictureSpec& spec, const std::string& type) {
+    InputFile image(const std::string& name, const PictureRecipe& spec, const std::string& type) {
         return {writePicture(folder / name, spec), InputKind::image, type};
     }
 

@@ -2,8 +2,8 @@
 
 #include "PictureEdits.h"
 #include "PictureFacts.h"
-#include "PictureSpec.h"
-#include "SpecialPictures.h"
+#include "PictureRecipe.h"
+#include "UnusualPictures.h"
 #include "TempFolder.h"
 #include "vocabulary/ConversionError.h"
 
@@ -17,7 +17,7 @@ namespace ostrel {
 namespace {
 
 using test::Noise;
-using test::PictureSpec;
+using test::PictureRecipe;
 using test::readPicture;
 using test::TempFolder;
 using test::writePicture;
@@ -77,7 +77,7 @@ TEST_F(ImagePipelineTest, LoadTurnsAQuarterTurnedPhotoUprightWithinTheWidthBound
 
 TEST_F(ImagePipelineTest, LoadReportsTypeAndAlphaOfEachFormat) {
     struct Case {
-        PictureSpec spec;
+        PictureRecipe spec;
         std::string type;
         bool alpha;
     };

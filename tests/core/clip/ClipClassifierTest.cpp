@@ -3,8 +3,8 @@
 #include "text/Graphemes.h"
 
 #include "PictureFacts.h"
-#include "PictureSpec.h"
-#include "SpecialPictures.h"
+#include "PictureRecipe.h"
+#include "UnusualPictures.h"
 
 #include <gtest/gtest.h>
 

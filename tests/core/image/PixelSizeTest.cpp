@@ -1,6 +1,6 @@
 #include "image/PixelSize.h"
 
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 
 #include <gtest/gtest.h>
 

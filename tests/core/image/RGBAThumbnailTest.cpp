@@ -1,6 +1,6 @@
 #include "image/RGBAThumbnail.h"
 
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 
 #include <gtest/gtest.h>
 

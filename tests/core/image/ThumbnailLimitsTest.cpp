@@ -1,7 +1,7 @@
 #include "image/ThumbnailLimits.h"
 
-#include "PictureSpec.h"
-#include "SpecialPictures.h"
+#include "PictureRecipe.h"
+#include "UnusualPictures.h"
 #include "image/PixelSize.h"
 #include "image/RGBAThumbnail.h"
 #include "image/Thumbnail.h"

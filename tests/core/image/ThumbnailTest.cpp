@@ -1,7 +1,7 @@
 #include "image/Thumbnail.h"
 
 #include "PictureFacts.h"
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 
 #include <gtest/gtest.h>
 

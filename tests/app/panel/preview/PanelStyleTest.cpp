@@ -4,7 +4,7 @@
 #include "PreviewFixture.h"
 
 #include "Appearance.h"
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "TemporaryDirectory.h"
 #include "panel/HistoryPanel.h"
 #include "panel/HistoryList.h"

@@ -3,7 +3,7 @@
 #include "PreviewFixture.h"
 
 #include "Appearance.h"
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "xdg/ImageFileThumbnailer.h"
 #include "xdg/ThemeIconSource.h"
 

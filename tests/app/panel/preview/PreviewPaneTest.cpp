@@ -1,6 +1,6 @@
 #include "PreviewFixture.h"
 
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "panel/preview/ActionBar.h"
 #include "panel/preview/ColorPreview.h"
 #include "panel/preview/FilesPreview.h"

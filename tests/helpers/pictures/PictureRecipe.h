@@ -18,7 +18,7 @@ enum class Noise {
 
 // A picture to make with libvips: its left half white and its right half black in stored pixels (before
 // its orientation tag turns it), so a test can tell how a copy was turned.
-struct PictureSpec {
+struct PictureRecipe {
     std::string suffix = ".jpg";          // the format, by libvips' file-name suffix: ".jpg", ".png", ".tif", …
     int width = 80;
     int height = 60;
@@ -42,7 +42,7 @@ struct PictureSpec {
 
 // The picture encoded. Throws when libvips cannot make it, and for a grey picture asked for colour
 // (`cmyk`, `colour`, colour noise).
-Bytes makePicture(const PictureSpec& spec);
+Bytes makePicture(const PictureRecipe& spec);
 
 // The common case: only the format, the size and the orientation tag.
 inline Bytes makePNG(int width, int height) { return makePicture({.suffix = ".png", .width = width, .height = height}); }
@@ -52,7 +52,7 @@ inline Bytes makeJPEG(int width, int height, int orientation = 1) {
 }
 
 // Writes the picture to `path` and returns the path.
-std::filesystem::path writePicture(const std::filesystem::path& path, const PictureSpec& spec);
+std::filesystem::path writePicture(const std::filesystem::path& path, const PictureRecipe& spec);
 
 // A colour profile libvips ships ("srgb", "p3", "cmyk").
 Bytes shippedProfile(const std::string& name);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pictures a PictureSpec does not describe: a header that lies, a large picture in a small file, 16 bits
+// Pictures a PictureRecipe does not describe: a header that lies, a large picture in a small file, 16 bits
 // a sample.
 
 #include "base/Bytes.h"

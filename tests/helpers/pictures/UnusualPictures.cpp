@@ -1,6 +1,6 @@
-#include "SpecialPictures.h"
+#include "UnusualPictures.h"
 
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 #include "VipsRef.h"
 #include "image/VipsRuntime.h"
 

@@ -1,4 +1,4 @@
-#include "PictureSpec.h"
+#include "PictureRecipe.h"
 
 #include "PictureEdits.h"
 #include "VipsRef.h"
@@ -23,7 +23,7 @@ void halves(VipsImage* xyz, int band, double limit, VipsRef& out) {
 }
 
 // One band of Gaussian noise around 128.
-void noiseBand(const PictureSpec& spec, double sigma, VipsRef& out) {
+void noiseBand(const PictureRecipe& spec, double sigma, VipsRef& out) {
     VipsRef noise;
     checkVips(vips_gaussnoise(&noise.image, spec.width, spec.height, "mean", 128.0, "sigma", sigma, nullptr), "gaussnoise");
     checkVips(vips_cast_uchar(noise.image, &out.image, nullptr), "cast noise");
@@ -42,7 +42,7 @@ void replace(VipsRef& image, const char* what, Operation operation) {
 }
 
 // The picture's bands before alpha: noise, grey or sRGB halves, or one colour; CMYK when asked.
-void colourBands(const PictureSpec& spec, VipsImage* xyz, VipsRef& out) {
+void colourBands(const PictureRecipe& spec, VipsImage* xyz, VipsRef& out) {
     if (spec.noise == Noise::colour) {
         VipsRef channels[3], rgb;
         for (VipsRef& channel : channels) noiseBand(spec, 80, channel);
@@ -96,7 +96,7 @@ Bytes exifThumbnail(VipsImage* picture) {
 
 } // namespace
 
-Bytes makePicture(const PictureSpec& spec) {
+Bytes makePicture(const PictureRecipe& spec) {
     if (spec.grey && (spec.cmyk || spec.colour || spec.noise == Noise::colour)) {
         throw std::invalid_argument("a grey picture cannot be in colour");
     }
@@ -133,7 +133,7 @@ Bytes makePicture(const PictureSpec& spec) {
     return encoded;
 }
 
-std::filesystem::path writePicture(const std::filesystem::path& path, const PictureSpec& spec) {
+std::filesystem::path writePicture(const std::filesystem::path& path, const PictureRecipe& spec) {
     const Bytes picture = makePicture(spec);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
