@@ -4,14 +4,24 @@
 #include "LogCategories.h"
 #include "converter/ConvertedFilesClipboard.h"
 #include "converter/ConverterModel.h"
+#include "memory/MemoryModel.h"
+#include "memory/MemoryView.h"
 #include "settings/RetentionPeriod.h"
 #include "shell/ConverterPreview.h"
+#include "shell/ConverterRoad.h"
+#include "shell/MainMenu.h"
+#include "shell/PreviewOutput.h"
+#include "shell/StatusItem.h"
+#include "shell/TrayIcon.h"
+#include "status/MemoryPanelController.h"
 #include "shell/WelcomePreview.h"
 #include "welcome/WelcomeGate.h"
 #include "xdg/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -66,11 +76,13 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeCommandTaps_(std::move(platform.makeCommandTaps)),
       makePanel_(std::move(platform.makePanel)),
       makeConverter_(std::move(platform.makeConverter)),
-      showConverter_(std::move(platform.showConverter)),
+      makeStatusPanel_(std::move(platform.makeStatusPanel)),
+      makeTray_(std::move(platform.makeTray)),
       previews_(std::move(platform.previews)),
       makeSettings_(std::move(platform.makeSettings)),
       makeWelcome_(std::move(platform.makeWelcome)),
       notices_(platform.notifier, platform.scheduler, dataFolder_),
+      memory_(platform.makeMemory ? platform.makeMemory() : nullptr),
       monitor_(platform.pasteboard, platform.workspace, this) {}
 
 AppDelegate::~AppDelegate() = default;
@@ -102,7 +114,19 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::startConverterPreview() {
     ConverterModel& model = converter();
-    if (showConverter_) showConverter_(model);
+    if (memory_ && makeStatusPanel_) {
+        // The panel alone, as the tray would open it; its history and settings rows do nothing.
+        memoryPanel_ = makeMemoryPanel(MemoryViewHost{});
+        const PreviewWriter write = previews_.write;
+        memoryPanel_->onClose = [write] { write("panel closed", true); };
+        MemoryPanelController& panel = *memoryPanel_;
+        memory_->startSampling([&panel] { return panel.isShown(); });
+        // Where an icon 300 pixels from the right of the top edge would be.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect visible = screen->availableGeometry();
+            memoryPanel_->show(QRect(visible.right() + 1 - 300, screen->geometry().top(), 24, 24));
+        }
+    }
     converterPreview_ = std::make_unique<ConverterPreview>(model);
     const PreviewOptions& options = previews_.options;
     if (options.files) converterPreview_->start(options.fileURLs(previews_.currentFolder), options.choose, options.run);
@@ -128,12 +152,58 @@ void AppDelegate::didOpenStore() {
 
     startCapture();
 
-    // The main menu, the status item and the file-conversion service come here.
+    setUpStatusItem();
     observePreferences();
     runMaintenance(true);
     scheduleHourlyMaintenance();
     welcomeAtFirstLaunch();
     emit launched();
+}
+
+void AppDelegate::setUpStatusItem() {
+    if (!memory_ || !makeStatusPanel_ || !makeTray_) return;
+    tray_ = makeTray_();
+    mainMenu_ = MainMenu::make([this] { showSettings(); });
+    tray_->setContextMenu(mainMenu_.get());
+    memoryPanel_ = makeMemoryPanel(MemoryViewHost{
+        .showHistory =
+            [this] {
+                memoryPanel_->close();
+                showPanel();
+            },
+        .showSettings =
+            [this] {
+                memoryPanel_->close();
+                showSettings();
+            },
+        .quitApplication = [] { QCoreApplication::quit(); },
+    });
+    statusItem_ = std::make_unique<StatusItem>(*tray_, *memory_, *memoryPanel_, [this] { status_.refreshPermissions(); });
+    updatePausedLook();
+    tray_->show();
+    if (memoryPanelDue_) openMemoryPanel();
+}
+
+std::unique_ptr<MemoryPanelController> AppDelegate::makeMemoryPanel(MemoryViewHost host) {
+    auto panel = makeStatusPanel_(*memory_, converter(), std::move(host));
+    wireConverter(converter(), *panel);
+    return panel;
+}
+
+void AppDelegate::updatePausedLook() {
+    if (statusItem_) statusItem_->updatePausedLook(preferences_.isPaused());
+}
+
+void AppDelegate::openMemoryPanel() {
+    memoryPanelDue_ = !statusItem_;
+    if (statusItem_) statusItem_->openMemoryPanel();
+}
+
+void AppDelegate::showPanel() {
+    if (showPanelTask_.isPending()) return;
+    showPanelTask_ = scheduler_.after(std::chrono::milliseconds(0), [this] {
+        if (panel_ && !panel_->isOpen()) panel_->open();
+    });
 }
 
 void AppDelegate::welcomeAtFirstLaunch() {
@@ -223,7 +293,7 @@ ConverterModel& AppDelegate::converter() {
 void AppDelegate::convertFiles(const QList<QUrl>& urls) {
     if (urls.isEmpty()) return;
     converter().pick(urls);
-    if (showConverter_) showConverter_(converter());
+    openMemoryPanel();
 }
 
 void AppDelegate::clearHistory() {
@@ -238,6 +308,7 @@ void AppDelegate::observePreferences() {
         upkeepTask_ = scheduler_.after(std::chrono::milliseconds(0), [this] {
             applyOpenTriggers();
             runMaintenance(false);
+            updatePausedLook();
         });
     });
 }

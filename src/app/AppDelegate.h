@@ -17,6 +17,7 @@
 #include "shell/ShellWindows.h"
 
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -33,6 +34,11 @@ namespace ostrel {
 
 class ConverterModel;
 class ConverterPreview;
+class MemoryModel;
+class MemoryPanelController;
+class StatusItem;
+class TrayIcon;
+struct MemoryViewHost;
 
 // The composition root: when launching has finished it opens the history, then builds and wires the
 // long-lived objects, and keeps them for the life of the process. Main thread only.
@@ -66,9 +72,15 @@ public:
         Notifier& notifier;
         // The combinations the desktop's own shortcuts use, reserved in the shortcut checker.
         ShortcutChecker::Reserved systemShortcuts{};
-        // Make the converter (once, when it is first needed) and show it with the files it was given.
+        // Make the converter once, when it is first needed.
         std::function<std::unique_ptr<ConverterModel>()> makeConverter{};
-        std::function<void(ConverterModel&)> showConverter{};
+        // Make the memory model, as the delegate is built; the status panel over the memory check and
+        // the converter, with the commands it is given; and the tray icon. Without all three there is
+        // no tray icon and no status panel.
+        std::function<std::unique_ptr<MemoryModel>()> makeMemory{};
+        std::function<std::unique_ptr<MemoryPanelController>(MemoryModel&, ConverterModel&, MemoryViewHost)>
+            makeStatusPanel{};
+        std::function<std::unique_ptr<TrayIcon>()> makeTray{};
         // The developer preview keys, and where their lines go.
         DeveloperPreviews previews{};
         // Make the settings and the welcome window, over the delegate's actions, at launch.
@@ -124,8 +136,13 @@ public:
     // The converter, made on first use.
     ConverterModel& converter();
     // Files sent to the program (Open With, a second launch, the session bus): the converter picks
-    // them and shows them. An empty list does nothing.
+    // them, then the status panel opens (at the end of the launch when they come before it). An
+    // empty list does nothing.
     void convertFiles(const QList<QUrl>& urls);
+    // Opens the status panel under the tray icon unless it is open.
+    void openMemoryPanel();
+    // Opens the history panel in the next turn of the event loop, unless it is open; never closes it.
+    void showPanel();
 
     ClipboardMonitor& monitor() { return monitor_; }
     AppStatus& status() { return status_; }
@@ -138,6 +155,10 @@ public:
     SettingsWindow* settings() { return settings_.get(); }
     WelcomeWindow* welcome() { return welcome_.get(); }
     ShortcutTrigger* hotKey() { return hotKey_.get(); }
+    MemoryModel* memory() { return memory_.get(); }
+    // Absent until the launch has set up the tray icon, or the converter preview its panel.
+    MemoryPanelController* memoryPanel() { return memoryPanel_.get(); }
+    StatusItem* statusItem() { return statusItem_.get(); }
     GestureTrigger* commandTaps() { return commandTaps_.get(); }
 
 signals:
@@ -151,6 +172,11 @@ private:
     // The steps of the launch after the store has opened, in order.
     void didOpenStore();
     void startCapture();
+    // The tray icon with the main menu as its context menu, and the status panel it opens.
+    void setUpStatusItem();
+    // The status panel over the memory check and the converter, wired to the converter.
+    std::unique_ptr<MemoryPanelController> makeMemoryPanel(MemoryViewHost host);
+    void updatePausedLook();
     // The launch's last step: the welcome window at the first launch, "welcomed" noted before it opens.
     void welcomeAtFirstLaunch();
 
@@ -186,7 +212,9 @@ private:
     std::function<std::unique_ptr<GestureTrigger>(TriggerAction)> makeCommandTaps_;
     PanelFactory makePanel_;
     std::function<std::unique_ptr<ConverterModel>()> makeConverter_;
-    std::function<void(ConverterModel&)> showConverter_;
+    std::function<std::unique_ptr<MemoryPanelController>(MemoryModel&, ConverterModel&, MemoryViewHost)>
+        makeStatusPanel_;
+    std::function<std::unique_ptr<TrayIcon>()> makeTray_;
     DeveloperPreviews previews_;
     std::function<std::unique_ptr<SettingsWindow>(AppDelegate&)> makeSettings_;
     std::function<std::unique_ptr<WelcomeWindow>(AppDelegate&)> makeWelcome_;
@@ -194,6 +222,7 @@ private:
 
     // Declared in the order they depend on each other: each is destroyed before what it uses.
     std::unique_ptr<ClipStoreActor> store_;
+    std::unique_ptr<MemoryModel> memory_;
     std::unique_ptr<ConverterModel> converter_;
     ClipboardMonitor monitor_;
     std::unique_ptr<HistoryModel> model_;
@@ -203,11 +232,18 @@ private:
     std::unique_ptr<SettingsWindow> settings_;
     std::unique_ptr<WelcomeWindow> welcome_;
     std::unique_ptr<ConverterPreview> converterPreview_;
+    std::unique_ptr<MemoryPanelController> memoryPanel_;
+    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<QMenu> mainMenu_;
+    std::unique_ptr<StatusItem> statusItem_;
     bool hotKeyHeld_ = false;
+    // Files came before the status panel was there: it opens once it is.
+    bool memoryPanelDue_ = false;
 
     Subscription preferencesWatch_;
     ScheduledTask upkeepTask_;
     ScheduledTask maintenanceTask_;
+    ScheduledTask showPanelTask_;
     // Keystrokes waiting for their delay; nothing cancels them while the delegate lives.
     std::vector<ScheduledTask> pasteTasks_;
 };

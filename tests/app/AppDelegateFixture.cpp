@@ -53,8 +53,32 @@ AppDelegateTest::AppDelegateTest(Seed seed, PreviewOptions previews)
                            return std::make_unique<ConverterModel>(
                                preferences, ConverterServices{converters, scheduler, icons, photos, photos, desktop});
                        },
-                   .showConverter = [this](ConverterModel&) { events.push_back("converter shown"); },
-                   .previews = DeveloperPreviews{.options = std::move(previews)},
+                   .makeMemory =
+                       [this] {
+                           return std::make_unique<MemoryModel>(
+                               MemoryServices{memoryReadings, applications, launcher, scheduler, settings});
+                       },
+                   .makeStatusPanel =
+                       [this](MemoryModel&, ConverterModel&, MemoryViewHost host) {
+                           events.push_back("status panel");
+                           statusHost = std::move(host);
+                           auto* content = new QWidget;
+                           content->setFixedSize(340, 300);
+                           return std::make_unique<MemoryPanelController>(content, panelDesktop, scheduler);
+                       },
+                   .makeTray =
+                       [this] {
+                           events.push_back("tray");
+                           auto made = std::make_unique<FakeTrayIcon>();
+                           tray = made.get();
+                           return made;
+                       },
+                   .previews = DeveloperPreviews{.options = std::move(previews),
+                                                 .write =
+                                                     [this](std::string_view line, bool flush) {
+                                                         previewLines.push_back(std::string(line) +
+                                                                                (flush ? ", flushed" : ""));
+                                                     }},
                    .makeSettings =
                        [this](AppDelegate&) {
                            events.push_back("settings");

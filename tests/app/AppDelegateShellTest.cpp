@@ -34,7 +34,7 @@ TEST_P(AppDelegateFirstLaunchTest, TheLaunchBuildsInOrderAndWelcomesOnlyAtTheFir
     const FirstLaunchCase& c = GetParam();
     const bool welcomedBefore = preferences.welcomed();
     launch();
-    Events expected{"panel", "settings", "welcome", "hot key", "command taps"};
+    Events expected{"panel", "settings", "welcome", "hot key", "command taps", "tray", "converter", "status panel"};
     if (c.welcomes) expected.push_back("welcome shown, welcomed");
     expected.push_back("launched");
     EXPECT_EQ(events, expected);
@@ -166,13 +166,13 @@ TEST_P(AppDelegatePreviewLaunchTest, TheConverterPreviewTakesThePlaceOfTheLaunch
 
 INSTANTIATE_TEST_SUITE_P(
     Previews, AppDelegatePreviewLaunchTest,
-    ::testing::Values(PreviewLaunchCase{"converter", {.converter = true}, {"converter", "converter shown"}},
+    ::testing::Values(PreviewLaunchCase{"converter", {.converter = true}, {"converter", "status panel"}},
                       PreviewLaunchCase{"converterWithSettings",
                                         {.converter = true, .settings = true},
-                                        {"converter", "converter shown", "settings", "settings shown"}},
+                                        {"converter", "status panel", "settings", "settings shown"}},
                       PreviewLaunchCase{"converterWithFilesItCannotTake",
                                         {.converter = true, .files = "notes.xyz", .choose = "PNG", .run = true},
-                                        {"converter", "converter shown"}}),
+                                        {"converter", "status panel"}}),
     [](const ::testing::TestParamInfo<PreviewLaunchCase>& launch) { return std::string(launch.param.what); });
 
 } // namespace
