@@ -283,6 +283,13 @@ void AppDelegate::holdHotKey(bool held) {
 ConverterModel& AppDelegate::converter() {
     if (converter_) return *converter_;
     converter_ = makeConverter_();
+    // Says what the converter was given, for whoever follows the conversions.
+    ConverterModel* made = converter_.get();
+    connect(made, &ConverterModel::selectionChanged, this, [made] {
+        if (const auto& selection = made->selection()) {
+            qCDebug(logConvert, "picked %zu files", selection->files.size() + selection->unsupported.size());
+        }
+    });
     // The converter preview keeps its copy action doing nothing.
     if (!previews_.options.converter) {
         converter_->copyResults = [this](const std::vector<std::filesystem::path>& saved) { copyConverted(saved); };
