@@ -10,6 +10,7 @@
 #include "shell/ConverterPreview.h"
 #include "shell/ConverterRoad.h"
 #include "shell/MainMenu.h"
+#include "shell/MemoryPreviewWindow.h"
 #include "shell/PreviewOutput.h"
 #include "shell/StatusItem.h"
 #include "shell/TrayIcon.h"
@@ -76,7 +77,8 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeCommandTaps_(std::move(platform.makeCommandTaps)),
       makePanel_(std::move(platform.makePanel)),
       makeConverter_(std::move(platform.makeConverter)),
-      makeStatusPanel_(std::move(platform.makeStatusPanel)),
+      makeMemoryView_(std::move(platform.makeMemoryView)),
+      panelDesktop_(platform.panelDesktop),
       makeTray_(std::move(platform.makeTray)),
       previews_(std::move(platform.previews)),
       makeSettings_(std::move(platform.makeSettings)),
@@ -114,7 +116,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::startConverterPreview() {
     ConverterModel& model = converter();
-    if (memory_ && makeStatusPanel_) {
+    if (canShowMemory()) {
         // The panel alone, as the tray would open it; its history and settings rows do nothing.
         memoryPanel_ = makeMemoryPanel(MemoryViewHost{});
         const PreviewWriter write = previews_.write;
@@ -161,7 +163,7 @@ void AppDelegate::didOpenStore() {
 }
 
 void AppDelegate::setUpStatusItem() {
-    if (!memory_ || !makeStatusPanel_ || !makeTray_) return;
+    if (!canShowMemory() || !makeTray_) return;
     tray_ = makeTray_();
     mainMenu_ = MainMenu::make([this] { showSettings(); });
     tray_->setContextMenu(mainMenu_.get());
@@ -185,9 +187,17 @@ void AppDelegate::setUpStatusItem() {
 }
 
 std::unique_ptr<MemoryPanelController> AppDelegate::makeMemoryPanel(MemoryViewHost host) {
-    auto panel = makeStatusPanel_(*memory_, converter(), std::move(host));
+    auto view = makeMemoryView_(*memory_, converter(), std::move(host));
+    auto panel = std::make_unique<MemoryPanelController>(view.release(), *panelDesktop_, scheduler_);
     wireConverter(converter(), *panel);
     return panel;
+}
+
+void AppDelegate::previewMemoryWindow() {
+    if (!canShowMemory() || previewWindow_) return;
+    previewWindow_ = makeMemoryPreviewWindow(makeMemoryView_(*memory_, converter(), MemoryViewHost{}));
+    QWidget* window = previewWindow_.get();
+    memory_->startSampling([window] { return window->isVisible(); });
 }
 
 void AppDelegate::updatePausedLook() {
@@ -208,7 +218,10 @@ void AppDelegate::showPanel() {
 
 void AppDelegate::welcomeAtFirstLaunch() {
     // The memory preview takes the welcome's place for this launch and leaves "welcomed" alone.
-    if (previews_.options.memory) return;
+    if (previews_.options.memory) {
+        previewMemoryWindow();
+        return;
+    }
     if (!WelcomeGate::shouldShow(preferences_.welcomed(), preferences_.askedAccessibility())) return;
     // Noted first, so that quitting while the window is open does not bring it back.
     preferences_.setWelcomed(true);

@@ -18,6 +18,7 @@
 
 #include <QList>
 #include <QMenu>
+#include <QWidget>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -36,6 +37,7 @@ class ConverterModel;
 class ConverterPreview;
 class MemoryModel;
 class MemoryPanelController;
+class PanelDesktop;
 class StatusItem;
 class TrayIcon;
 struct MemoryViewHost;
@@ -74,12 +76,13 @@ public:
         ShortcutChecker::Reserved systemShortcuts{};
         // Make the converter once, when it is first needed.
         std::function<std::unique_ptr<ConverterModel>()> makeConverter{};
-        // Make the memory model, as the delegate is built; the status panel over the memory check and
-        // the converter, with the commands it is given; and the tray icon. Without all three there is
-        // no tray icon and no status panel.
+        // Make the memory model, as the delegate is built; the view over the memory check and the
+        // converter, with the commands it is given (the status panel's content); and the tray icon.
+        // Without all three, and the desktop the status panel watches, there is no tray icon and no
+        // status panel.
         std::function<std::unique_ptr<MemoryModel>()> makeMemory{};
-        std::function<std::unique_ptr<MemoryPanelController>(MemoryModel&, ConverterModel&, MemoryViewHost)>
-            makeStatusPanel{};
+        std::function<std::unique_ptr<QWidget>(MemoryModel&, ConverterModel&, MemoryViewHost)> makeMemoryView{};
+        PanelDesktop* panelDesktop = nullptr;
         std::function<std::unique_ptr<TrayIcon>()> makeTray{};
         // The developer preview keys, and where their lines go.
         DeveloperPreviews previews{};
@@ -158,6 +161,8 @@ public:
     MemoryModel* memory() { return memory_.get(); }
     // Absent until the launch has set up the tray icon, or the converter preview its panel.
     MemoryPanelController* memoryPanel() { return memoryPanel_.get(); }
+    // The memory preview's window, absent without it.
+    QWidget* previewWindow() { return previewWindow_.get(); }
     StatusItem* statusItem() { return statusItem_.get(); }
     GestureTrigger* commandTaps() { return commandTaps_.get(); }
 
@@ -176,7 +181,10 @@ private:
     void setUpStatusItem();
     // The status panel over the memory check and the converter, wired to the converter.
     std::unique_ptr<MemoryPanelController> makeMemoryPanel(MemoryViewHost host);
+    bool canShowMemory() const { return memory_ && makeMemoryView_ && panelDesktop_; }
     void updatePausedLook();
+    // In place of the first launch's welcome: the memory check in a plain window of its own.
+    void previewMemoryWindow();
     // The launch's last step: the welcome window at the first launch, "welcomed" noted before it opens.
     void welcomeAtFirstLaunch();
 
@@ -212,8 +220,8 @@ private:
     std::function<std::unique_ptr<GestureTrigger>(TriggerAction)> makeCommandTaps_;
     PanelFactory makePanel_;
     std::function<std::unique_ptr<ConverterModel>()> makeConverter_;
-    std::function<std::unique_ptr<MemoryPanelController>(MemoryModel&, ConverterModel&, MemoryViewHost)>
-        makeStatusPanel_;
+    std::function<std::unique_ptr<QWidget>(MemoryModel&, ConverterModel&, MemoryViewHost)> makeMemoryView_;
+    PanelDesktop* panelDesktop_;
     std::function<std::unique_ptr<TrayIcon>()> makeTray_;
     DeveloperPreviews previews_;
     std::function<std::unique_ptr<SettingsWindow>(AppDelegate&)> makeSettings_;
@@ -236,6 +244,7 @@ private:
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<QMenu> mainMenu_;
     std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<QWidget> previewWindow_;
     bool hotKeyHeld_ = false;
     // Files came before the status panel was there: it opens once it is.
     bool memoryPanelDue_ = false;

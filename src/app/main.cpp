@@ -13,7 +13,6 @@
 #include "panel/HistoryPanelHandle.h"
 #include "panel/preview/IconCache.h"
 #include "panel/preview/PreviewPane.h"
-#include "status/MemoryPanelController.h"
 #include "paste/SystemSettingsLink.h"
 #include "paste/X11PasteKeystroke.h"
 #include "memory/MemoryModel.h"
@@ -187,11 +186,11 @@ int main(int argc, char* argv[]) {
                     return std::make_unique<MemoryModel>(
                         MemoryServices{memoryReadings, applications, launcher, scheduler, settings});
                 },
-            .makeStatusPanel =
-                [&](MemoryModel& model, ConverterModel& converter, MemoryViewHost host) {
-                    return std::make_unique<MemoryPanelController>(
-                        new MemoryView(model, converter, preferences, icons, std::move(host)), panelDesktop, scheduler);
+            .makeMemoryView =
+                [&](MemoryModel& model, ConverterModel& converter, MemoryViewHost host) -> std::unique_ptr<QWidget> {
+                    return std::make_unique<MemoryView>(model, converter, preferences, icons, std::move(host));
                 },
+            .panelDesktop = &panelDesktop,
             .makeTray = [] { return std::make_unique<SystemTrayIcon>(); },
             .previews = DeveloperPreviews{.options = PreviewOptions::read(settings),
                                           .write = writePreviewLine,

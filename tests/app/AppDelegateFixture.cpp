@@ -58,14 +58,15 @@ AppDelegateTest::AppDelegateTest(Seed seed, PreviewOptions previews)
                            return std::make_unique<MemoryModel>(
                                MemoryServices{memoryReadings, applications, launcher, scheduler, settings});
                        },
-                   .makeStatusPanel =
+                   .makeMemoryView =
                        [this](MemoryModel&, ConverterModel&, MemoryViewHost host) {
-                           events.push_back("status panel");
+                           events.push_back("memory view");
                            statusHost = std::move(host);
-                           auto* content = new QWidget;
+                           auto content = std::make_unique<QWidget>();
                            content->setFixedSize(340, 300);
-                           return std::make_unique<MemoryPanelController>(content, panelDesktop, scheduler);
+                           return content;
                        },
+                   .panelDesktop = &panelDesktop,
                    .makeTray =
                        [this] {
                            events.push_back("tray");

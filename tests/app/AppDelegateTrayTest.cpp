@@ -1,6 +1,6 @@
 // The tray icon as the launch sets it up: its context menu, files sent to the program opening the
-// status panel, the panel's history and settings rows, the paused look, and the converter preview's
-// panel.
+// status panel, the panel's history and settings rows, the paused look, the converter preview's panel
+// and the memory preview's window.
 #include "AppDelegateFixture.h"
 
 #include "shell/StatusItem.h"
@@ -122,6 +122,26 @@ TEST_F(AppDelegateConverterPreviewTest, ThePanelOpensAloneAndSaysEachTimeItClose
         delegate.memoryPanel()->show(std::nullopt);
     }
     EXPECT_EQ(previewLines, (std::vector<std::string>{"panel closed, flushed", "panel closed, flushed"}));
+}
+
+class AppDelegateMemoryPreviewTest : public AppDelegateTest {
+protected:
+    AppDelegateMemoryPreviewTest() : AppDelegateTest(Seed{}, PreviewOptions{.memory = true}) {}
+};
+
+TEST_F(AppDelegateMemoryPreviewTest, TheMemoryShowsInAPlainWindowWhoseSamplingTheStatusPanelStops) {
+    launch();
+    QWidget* window = delegate.previewWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ostrel Memory"));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << "the user cannot close it";
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(delegate.memory()->isSampling());
+    tray->click();
+    tray->click();
+    EXPECT_FALSE(delegate.memory()->isSampling()) << "closing the status panel stops it for the whole model";
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace
