@@ -48,7 +48,8 @@ struct MemoryViewHost;
 // Its roads: a captured copy is stored (and shows in the open panel at once); an entry chosen in the
 // panel goes back on the clipboard and, unless only copied, is pasted into the application in front;
 // the history is kept within its retention period and its size limit by a maintenance pass at launch,
-// every hour and after a change of the watched preferences.
+// every hour and after a change of the watched preferences; the tray icon opens the status panel (the
+// converter and the memory check), where files sent to the program are shown too.
 class AppDelegate final : public QObject {
     Q_OBJECT
 
