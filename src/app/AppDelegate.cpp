@@ -14,8 +14,8 @@
 #include "shell/PreviewOutput.h"
 #include "shell/StatusItem.h"
 #include "shell/TrayIcon.h"
-#include "status/MemoryPanelController.h"
 #include "shell/WelcomePreview.h"
+#include "status/MemoryPanelController.h"
 #include "welcome/WelcomeGate.h"
 #include "xdg/SingleInstance.h"
 
@@ -52,6 +52,9 @@ QString openFailureText(const StoreError& error, const std::filesystem::path& da
     }
     return text;
 }
+
+// The quit row of the status panel and the memory view, also in the previews.
+void quitApplication() { QCoreApplication::quit(); }
 
 bool drivesUpkeep(Preferences::Setting setting) {
     using S = Preferences::Setting;
@@ -118,7 +121,7 @@ void AppDelegate::startConverterPreview() {
     ConverterModel& model = converter();
     if (canShowMemory()) {
         // The panel alone, as the tray would open it; its history and settings rows do nothing.
-        memoryPanel_ = makeMemoryPanel(MemoryViewHost{});
+        memoryPanel_ = makeMemoryPanel(MemoryViewHost{.quitApplication = quitApplication});
         const PreviewWriter write = previews_.write;
         memoryPanel_->onClose = [write] { write("panel closed", true); };
         MemoryPanelController& panel = *memoryPanel_;
@@ -178,7 +181,7 @@ void AppDelegate::setUpStatusItem() {
                 memoryPanel_->close();
                 showSettings();
             },
-        .quitApplication = [] { QCoreApplication::quit(); },
+        .quitApplication = quitApplication,
     });
     statusItem_ = std::make_unique<StatusItem>(*tray_, *memory_, *memoryPanel_, [this] { status_.refreshPermissions(); });
     updatePausedLook();
@@ -195,7 +198,8 @@ std::unique_ptr<MemoryPanelController> AppDelegate::makeMemoryPanel(MemoryViewHo
 
 void AppDelegate::previewMemoryWindow() {
     if (!canShowMemory() || previewWindow_) return;
-    previewWindow_ = makeMemoryPreviewWindow(makeMemoryView_(*memory_, converter(), MemoryViewHost{}));
+    previewWindow_ =
+        makeMemoryPreviewWindow(makeMemoryView_(*memory_, converter(), MemoryViewHost{.quitApplication = quitApplication}));
     QWidget* window = previewWindow_.get();
     memory_->startSampling([window] { return window->isVisible(); });
 }
