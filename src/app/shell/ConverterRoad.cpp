@@ -14,14 +14,17 @@ void wireConverter(ConverterModel& converter, MemoryPanelController& panel) {
     panel.dragsReached = [&converter] { return converter.dragsEntered(); };
     converter.presentOpenPanel = [controller = QPointer<MemoryPanelController>(&panel)](
                                      ConverterModel::OpenPanelCompletion done) {
-        if (!controller) return;
-        ++controller->holdOpen;
-        QFileDialog* dialog = presentConvertFilesDialog(&controller->panel(), std::move(done));
-        QObject::connect(dialog, &QDialog::finished, controller, [controller] {
-            --controller->holdOpen;
-            if (!controller->isShown()) return;
-            controller->panel().raise();
-            controller->panel().activateWindow();
+        MemoryPanelController* owner = controller.data();
+        if (owner == nullptr) return;
+        StatusPanel* window = &owner->panel();
+        ++owner->holdOpen;
+        QFileDialog* dialog = presentConvertFilesDialog(window, std::move(done));
+        // The dialog is the panel's child, so this runs while both are there.
+        QObject::connect(dialog, &QDialog::finished, owner, [owner, window] {
+            --owner->holdOpen;
+            if (!owner->isShown()) return;
+            window->raise();
+            window->activateWindow();
         });
     };
 }
