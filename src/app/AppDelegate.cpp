@@ -4,14 +4,25 @@
 #include "LogCategories.h"
 #include "converter/ConvertedFilesClipboard.h"
 #include "converter/ConverterModel.h"
+#include "memory/MemoryModel.h"
+#include "memory/MemoryView.h"
 #include "settings/RetentionPeriod.h"
 #include "shell/ConverterPreview.h"
+#include "shell/ConverterRoad.h"
+#include "shell/MainMenu.h"
+#include "shell/MemoryPreviewWindow.h"
+#include "shell/PreviewOutput.h"
+#include "shell/StatusItem.h"
+#include "shell/TrayIcon.h"
 #include "shell/WelcomePreview.h"
+#include "status/MemoryPanelController.h"
 #include "welcome/WelcomeGate.h"
 #include "xdg/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -42,6 +53,9 @@ QString openFailureText(const StoreError& error, const std::filesystem::path& da
     return text;
 }
 
+// The quit row of the status panel and the memory view, also in the previews.
+void quitApplication() { QCoreApplication::quit(); }
+
 bool drivesUpkeep(Preferences::Setting setting) {
     using S = Preferences::Setting;
     return setting == S::shortcut || setting == S::openMethod || setting == S::retentionDays || setting == S::isPaused;
@@ -66,11 +80,14 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeCommandTaps_(std::move(platform.makeCommandTaps)),
       makePanel_(std::move(platform.makePanel)),
       makeConverter_(std::move(platform.makeConverter)),
-      showConverter_(std::move(platform.showConverter)),
+      makeMemoryView_(std::move(platform.makeMemoryView)),
+      panelDesktop_(platform.panelDesktop),
+      makeTray_(std::move(platform.makeTray)),
       previews_(std::move(platform.previews)),
       makeSettings_(std::move(platform.makeSettings)),
       makeWelcome_(std::move(platform.makeWelcome)),
       notices_(platform.notifier, platform.scheduler, dataFolder_),
+      memory_(platform.makeMemory ? platform.makeMemory() : nullptr),
       monitor_(platform.pasteboard, platform.workspace, this) {}
 
 AppDelegate::~AppDelegate() = default;
@@ -102,7 +119,19 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::startConverterPreview() {
     ConverterModel& model = converter();
-    if (showConverter_) showConverter_(model);
+    if (canShowMemory()) {
+        // The panel alone, as the tray would open it; its history and settings rows do nothing.
+        memoryPanel_ = makeMemoryPanel(MemoryViewHost{.quitApplication = quitApplication});
+        const PreviewWriter write = previews_.write;
+        memoryPanel_->onClose = [write] { write("panel closed", true); };
+        MemoryPanelController& panel = *memoryPanel_;
+        memory_->startSampling([&panel] { return panel.isShown(); });
+        // Where an icon 300 pixels from the right of the top edge would be.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect visible = screen->availableGeometry();
+            memoryPanel_->show(QRect(visible.right() + 1 - 300, screen->geometry().top(), 24, 24));
+        }
+    }
     converterPreview_ = std::make_unique<ConverterPreview>(model);
     const PreviewOptions& options = previews_.options;
     if (options.files) converterPreview_->start(options.fileURLs(previews_.currentFolder), options.choose, options.run);
@@ -128,7 +157,7 @@ void AppDelegate::didOpenStore() {
 
     startCapture();
 
-    // The main menu, the status item and the file-conversion service come here.
+    setUpStatusItem();
     observePreferences();
     runMaintenance(true);
     scheduleHourlyMaintenance();
@@ -136,9 +165,67 @@ void AppDelegate::didOpenStore() {
     emit launched();
 }
 
+void AppDelegate::setUpStatusItem() {
+    if (!canShowMemory() || !makeTray_) return;
+    tray_ = makeTray_();
+    mainMenu_ = MainMenu::make([this] { showSettings(); });
+    tray_->setContextMenu(mainMenu_.get());
+    memoryPanel_ = makeMemoryPanel(MemoryViewHost{
+        .showHistory =
+            [this] {
+                memoryPanel_->close();
+                showPanel();
+            },
+        .showSettings =
+            [this] {
+                memoryPanel_->close();
+                showSettings();
+            },
+        .quitApplication = quitApplication,
+    });
+    statusItem_ = std::make_unique<StatusItem>(*tray_, *memory_, *memoryPanel_, [this] { status_.refreshPermissions(); });
+    updatePausedLook();
+    tray_->show();
+    if (memoryPanelDue_) openMemoryPanel();
+}
+
+std::unique_ptr<MemoryPanelController> AppDelegate::makeMemoryPanel(MemoryViewHost host) {
+    auto view = makeMemoryView_(*memory_, converter(), std::move(host));
+    auto panel = std::make_unique<MemoryPanelController>(view.release(), *panelDesktop_, scheduler_);
+    wireConverter(converter(), *panel);
+    return panel;
+}
+
+void AppDelegate::previewMemoryWindow() {
+    if (!canShowMemory() || previewWindow_) return;
+    previewWindow_ =
+        makeMemoryPreviewWindow(makeMemoryView_(*memory_, converter(), MemoryViewHost{.quitApplication = quitApplication}));
+    QWidget* window = previewWindow_.get();
+    memory_->startSampling([window] { return window->isVisible(); });
+}
+
+void AppDelegate::updatePausedLook() {
+    if (statusItem_) statusItem_->updatePausedLook(preferences_.isPaused());
+}
+
+void AppDelegate::openMemoryPanel() {
+    memoryPanelDue_ = !statusItem_;
+    if (statusItem_) statusItem_->openMemoryPanel();
+}
+
+void AppDelegate::showPanel() {
+    if (showPanelTask_.isPending()) return;
+    showPanelTask_ = scheduler_.after(std::chrono::milliseconds(0), [this] {
+        if (panel_ && !panel_->isOpen()) panel_->open();
+    });
+}
+
 void AppDelegate::welcomeAtFirstLaunch() {
     // The memory preview takes the welcome's place for this launch and leaves "welcomed" alone.
-    if (previews_.options.memory) return;
+    if (previews_.options.memory) {
+        previewMemoryWindow();
+        return;
+    }
     if (!WelcomeGate::shouldShow(preferences_.welcomed(), preferences_.askedAccessibility())) return;
     // Noted first, so that quitting while the window is open does not bring it back.
     preferences_.setWelcomed(true);
@@ -213,6 +300,13 @@ void AppDelegate::holdHotKey(bool held) {
 ConverterModel& AppDelegate::converter() {
     if (converter_) return *converter_;
     converter_ = makeConverter_();
+    // Says what the converter was given, for whoever follows the conversions.
+    ConverterModel* made = converter_.get();
+    connect(made, &ConverterModel::selectionChanged, this, [made] {
+        if (const auto& selection = made->selection()) {
+            qCDebug(logConvert, "picked %zu files", selection->files.size() + selection->unsupported.size());
+        }
+    });
     // The converter preview keeps its copy action doing nothing.
     if (!previews_.options.converter) {
         converter_->copyResults = [this](const std::vector<std::filesystem::path>& saved) { copyConverted(saved); };
@@ -223,7 +317,7 @@ ConverterModel& AppDelegate::converter() {
 void AppDelegate::convertFiles(const QList<QUrl>& urls) {
     if (urls.isEmpty()) return;
     converter().pick(urls);
-    if (showConverter_) showConverter_(converter());
+    openMemoryPanel();
 }
 
 void AppDelegate::clearHistory() {
@@ -238,6 +332,7 @@ void AppDelegate::observePreferences() {
         upkeepTask_ = scheduler_.after(std::chrono::milliseconds(0), [this] {
             applyOpenTriggers();
             runMaintenance(false);
+            updatePausedLook();
         });
     });
 }

@@ -17,6 +17,8 @@
 #include "shell/ShellWindows.h"
 
 #include <QList>
+#include <QMenu>
+#include <QWidget>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -33,6 +35,12 @@ namespace ostrel {
 
 class ConverterModel;
 class ConverterPreview;
+class MemoryModel;
+class MemoryPanelController;
+class PanelDesktop;
+class StatusItem;
+class TrayIcon;
+struct MemoryViewHost;
 
 // The composition root: when launching has finished it opens the history, then builds and wires the
 // long-lived objects, and keeps them for the life of the process. Main thread only.
@@ -40,7 +48,8 @@ class ConverterPreview;
 // Its roads: a captured copy is stored (and shows in the open panel at once); an entry chosen in the
 // panel goes back on the clipboard and, unless only copied, is pasted into the application in front;
 // the history is kept within its retention period and its size limit by a maintenance pass at launch,
-// every hour and after a change of the watched preferences.
+// every hour and after a change of the watched preferences; the tray icon opens the status panel (the
+// converter and the memory check), where files sent to the program are shown too.
 class AppDelegate final : public QObject {
     Q_OBJECT
 
@@ -66,9 +75,16 @@ public:
         Notifier& notifier;
         // The combinations the desktop's own shortcuts use, reserved in the shortcut checker.
         ShortcutChecker::Reserved systemShortcuts{};
-        // Make the converter (once, when it is first needed) and show it with the files it was given.
+        // Make the converter once, when it is first needed.
         std::function<std::unique_ptr<ConverterModel>()> makeConverter{};
-        std::function<void(ConverterModel&)> showConverter{};
+        // Make the memory model, as the delegate is built; the view over the memory check and the
+        // converter, with the commands it is given (the status panel's content); and the tray icon.
+        // Without all three, and the desktop the status panel watches, there is no tray icon and no
+        // status panel.
+        std::function<std::unique_ptr<MemoryModel>()> makeMemory{};
+        std::function<std::unique_ptr<QWidget>(MemoryModel&, ConverterModel&, MemoryViewHost)> makeMemoryView{};
+        PanelDesktop* panelDesktop = nullptr;
+        std::function<std::unique_ptr<TrayIcon>()> makeTray{};
         // The developer preview keys, and where their lines go.
         DeveloperPreviews previews{};
         // Make the settings and the welcome window, over the delegate's actions, at launch.
@@ -124,8 +140,13 @@ public:
     // The converter, made on first use.
     ConverterModel& converter();
     // Files sent to the program (Open With, a second launch, the session bus): the converter picks
-    // them and shows them. An empty list does nothing.
+    // them, then the status panel opens (at the end of the launch when they come before it). An
+    // empty list does nothing.
     void convertFiles(const QList<QUrl>& urls);
+    // Opens the status panel under the tray icon unless it is open.
+    void openMemoryPanel();
+    // Opens the history panel in the next turn of the event loop, unless it is open; never closes it.
+    void showPanel();
 
     ClipboardMonitor& monitor() { return monitor_; }
     AppStatus& status() { return status_; }
@@ -138,6 +159,12 @@ public:
     SettingsWindow* settings() { return settings_.get(); }
     WelcomeWindow* welcome() { return welcome_.get(); }
     ShortcutTrigger* hotKey() { return hotKey_.get(); }
+    MemoryModel* memory() { return memory_.get(); }
+    // Absent until the launch has set up the tray icon, or the converter preview its panel.
+    MemoryPanelController* memoryPanel() { return memoryPanel_.get(); }
+    // The memory preview's window, absent without it.
+    QWidget* previewWindow() { return previewWindow_.get(); }
+    StatusItem* statusItem() { return statusItem_.get(); }
     GestureTrigger* commandTaps() { return commandTaps_.get(); }
 
 signals:
@@ -151,6 +178,14 @@ private:
     // The steps of the launch after the store has opened, in order.
     void didOpenStore();
     void startCapture();
+    // The tray icon with the main menu as its context menu, and the status panel it opens.
+    void setUpStatusItem();
+    // The status panel over the memory check and the converter, wired to the converter.
+    std::unique_ptr<MemoryPanelController> makeMemoryPanel(MemoryViewHost host);
+    bool canShowMemory() const { return memory_ && makeMemoryView_ && panelDesktop_; }
+    void updatePausedLook();
+    // In place of the first launch's welcome: the memory check in a plain window of its own.
+    void previewMemoryWindow();
     // The launch's last step: the welcome window at the first launch, "welcomed" noted before it opens.
     void welcomeAtFirstLaunch();
 
@@ -186,7 +221,9 @@ private:
     std::function<std::unique_ptr<GestureTrigger>(TriggerAction)> makeCommandTaps_;
     PanelFactory makePanel_;
     std::function<std::unique_ptr<ConverterModel>()> makeConverter_;
-    std::function<void(ConverterModel&)> showConverter_;
+    std::function<std::unique_ptr<QWidget>(MemoryModel&, ConverterModel&, MemoryViewHost)> makeMemoryView_;
+    PanelDesktop* panelDesktop_;
+    std::function<std::unique_ptr<TrayIcon>()> makeTray_;
     DeveloperPreviews previews_;
     std::function<std::unique_ptr<SettingsWindow>(AppDelegate&)> makeSettings_;
     std::function<std::unique_ptr<WelcomeWindow>(AppDelegate&)> makeWelcome_;
@@ -194,6 +231,7 @@ private:
 
     // Declared in the order they depend on each other: each is destroyed before what it uses.
     std::unique_ptr<ClipStoreActor> store_;
+    std::unique_ptr<MemoryModel> memory_;
     std::unique_ptr<ConverterModel> converter_;
     ClipboardMonitor monitor_;
     std::unique_ptr<HistoryModel> model_;
@@ -203,11 +241,19 @@ private:
     std::unique_ptr<SettingsWindow> settings_;
     std::unique_ptr<WelcomeWindow> welcome_;
     std::unique_ptr<ConverterPreview> converterPreview_;
+    std::unique_ptr<MemoryPanelController> memoryPanel_;
+    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<QMenu> mainMenu_;
+    std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<QWidget> previewWindow_;
     bool hotKeyHeld_ = false;
+    // Files came before the status panel was there: it opens once it is.
+    bool memoryPanelDue_ = false;
 
     Subscription preferencesWatch_;
     ScheduledTask upkeepTask_;
     ScheduledTask maintenanceTask_;
+    ScheduledTask showPanelTask_;
     // Keystrokes waiting for their delay; nothing cancels them while the delegate lives.
     std::vector<ScheduledTask> pasteTasks_;
 };

@@ -15,6 +15,14 @@
 #include "panel/preview/PreviewPane.h"
 #include "paste/SystemSettingsLink.h"
 #include "paste/X11PasteKeystroke.h"
+#include "memory/MemoryModel.h"
+#include "memory/MemoryView.h"
+#include "memory/SystemMemory.h"
+#include "process/DesktopApplicationControl.h"
+#include "process/DesktopApplicationResolver.h"
+#include "process/QtProcessLauncher.h"
+#include "process/SystemMemoryReadings.h"
+#include "process/SystemdScope.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/LaunchArgumentSettings.h"
 #include "settings/Preferences.h"
@@ -22,7 +30,7 @@
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/ConvertFilesService.h"
-#include "shell/ConverterWindow.h"
+#include "shell/SystemTrayIcon.h"
 #include "shell/LaunchFiles.h"
 #include "shortcuts/DesktopShortcuts.h"
 #include "shortcuts/X11KeyPlaces.h"
@@ -30,6 +38,8 @@
 #include "welcome/WelcomeWindowController.h"
 #include "x11/X11Permissions.h"
 #include "x11/X11Session.h"
+#include "x11/X11AppWindows.h"
+#include "x11/X11PanelDesktop.h"
 #include "x11/X11Workspace.h"
 #include "xdg/DataFolder.h"
 #include "xdg/DesktopFileIndex.h"
@@ -131,8 +141,16 @@ int main(int argc, char* argv[]) {
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath().toStdString());
     X11ShortcutAvailability shortcutAvailability;
 
-    // The converter shows in a window of its own until the tray's status panel holds it.
-    std::unique_ptr<ConverterWindow> converterWindow;
+    // What the memory check reads and does.
+    const SystemMemory memory;
+    SystemMemoryReadings memoryReadings(
+        memory, std::make_unique<DesktopApplicationResolver>(desktopFiles, std::make_unique<X11AppWindows>()));
+    QtProcessLauncher launcher;
+    DesktopApplicationControl applications(
+        std::make_unique<X11AppWindows>(), memory, launcher, desktopFiles,
+        systemdRunForUserScopes(qEnvironmentVariable("PATH").toStdString(),
+                                qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString()));
+    X11PanelDesktop panelDesktop;
 
     AppDelegate delegate(
         preferences,
@@ -163,11 +181,17 @@ int main(int argc, char* argv[]) {
                         preferences, ConverterServices{ConverterRegistry::standard(), scheduler, iconSource,
                                                        thumbnailer, drawings, desktop});
                 },
-            .showConverter =
-                [&](ConverterModel& converter) {
-                    if (!converterWindow) converterWindow = std::make_unique<ConverterWindow>(converter, preferences);
-                    converterWindow->show();
+            .makeMemory =
+                [&] {
+                    return std::make_unique<MemoryModel>(
+                        MemoryServices{memoryReadings, applications, launcher, scheduler, settings});
                 },
+            .makeMemoryView =
+                [&](MemoryModel& model, ConverterModel& converter, MemoryViewHost host) -> std::unique_ptr<QWidget> {
+                    return std::make_unique<MemoryView>(model, converter, preferences, icons, std::move(host));
+                },
+            .panelDesktop = &panelDesktop,
+            .makeTray = [] { return std::make_unique<SystemTrayIcon>(); },
             .previews = DeveloperPreviews{.options = PreviewOptions::read(settings),
                                           .write = writePreviewLine,
                                           .appIcon = appIcon,
@@ -216,7 +240,5 @@ int main(int argc, char* argv[]) {
     if (const auto refused = convertFilesService.receive(launchFiles)) {
         std::fprintf(stderr, "ostrel: %s\n", qPrintable(*refused));
     }
-    const int status = QApplication::exec();
-    converterWindow.reset();
-    return status;
+    return QApplication::exec();
 }

@@ -53,8 +53,33 @@ AppDelegateTest::AppDelegateTest(Seed seed, PreviewOptions previews)
                            return std::make_unique<ConverterModel>(
                                preferences, ConverterServices{converters, scheduler, icons, photos, photos, desktop});
                        },
-                   .showConverter = [this](ConverterModel&) { events.push_back("converter shown"); },
-                   .previews = DeveloperPreviews{.options = std::move(previews)},
+                   .makeMemory =
+                       [this] {
+                           return std::make_unique<MemoryModel>(
+                               MemoryServices{memoryReadings, applications, launcher, scheduler, settings});
+                       },
+                   .makeMemoryView =
+                       [this](MemoryModel&, ConverterModel&, MemoryViewHost host) {
+                           events.push_back("memory view");
+                           statusHost = std::move(host);
+                           auto content = std::make_unique<QWidget>();
+                           content->setFixedSize(340, 300);
+                           return content;
+                       },
+                   .panelDesktop = &panelDesktop,
+                   .makeTray =
+                       [this] {
+                           events.push_back("tray");
+                           auto made = std::make_unique<FakeTrayIcon>();
+                           tray = made.get();
+                           return made;
+                       },
+                   .previews = DeveloperPreviews{.options = std::move(previews),
+                                                 .write =
+                                                     [this](std::string_view line, bool flush) {
+                                                         previewLines.push_back(std::string(line) +
+                                                                                (flush ? ", flushed" : ""));
+                                                     }},
                    .makeSettings =
                        [this](AppDelegate&) {
                            events.push_back("settings");

@@ -5,7 +5,12 @@
 // triggers and the history panel. Time moves only when a test moves it.
 
 #include "AppDelegate.h"
+#include "FakeApplicationControl.h"
 #include "FakeDesktopServices.h"
+#include "FakeMemoryReadings.h"
+#include "FakePanelDesktop.h"
+#include "FakeProcessLauncher.h"
+#include "FakeTrayIcon.h"
 #include "FakeFileThumbnailer.h"
 #include "FakeIconSource.h"
 #include "FakeNotifier.h"
@@ -15,8 +20,11 @@
 #include "ManualScheduler.h"
 #include "TemporaryDirectory.h"
 #include "converter/ConverterModel.h"
+#include "memory/MemoryModel.h"
+#include "memory/MemoryView.h"
 #include "registry/ConverterRegistry.h"
 #include "settings/MemorySettingsStore.h"
+#include "status/MemoryPanelController.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +163,15 @@ protected:
     FakeIconSource icons;
     FakeFileThumbnailer photos;
     FakeDesktopServices desktop;
+    // The memory check over fake readings; the status panel holds a plain widget in its place.
+    FakeMemoryReadings memoryReadings;
+    FakeApplicationControl applications;
+    FakeProcessLauncher launcher;
+    FakePanelDesktop panelDesktop;
+    MemoryViewHost statusHost;
+    FakeTrayIcon* tray = nullptr;
+    // The developer previews' lines, each with whether it was flushed.
+    std::vector<std::string> previewLines;
     FakeHotKey* hotKey = nullptr;
     FakeCommandTaps* commandTaps = nullptr;
     FakePanel* panel = nullptr;

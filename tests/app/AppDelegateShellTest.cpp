@@ -34,7 +34,8 @@ TEST_P(AppDelegateFirstLaunchTest, TheLaunchBuildsInOrderAndWelcomesOnlyAtTheFir
     const FirstLaunchCase& c = GetParam();
     const bool welcomedBefore = preferences.welcomed();
     launch();
-    Events expected{"panel", "settings", "welcome", "hot key", "command taps"};
+    Events expected{"panel", "settings", "welcome", "hot key", "command taps", "tray", "converter", "memory view"};
+    if (c.memoryPreview) expected.push_back("memory view"); // in the preview's window, in the welcome's place
     if (c.welcomes) expected.push_back("welcome shown, welcomed");
     expected.push_back("launched");
     EXPECT_EQ(events, expected);
@@ -166,13 +167,13 @@ TEST_P(AppDelegatePreviewLaunchTest, TheConverterPreviewTakesThePlaceOfTheLaunch
 
 INSTANTIATE_TEST_SUITE_P(
     Previews, AppDelegatePreviewLaunchTest,
-    ::testing::Values(PreviewLaunchCase{"converter", {.converter = true}, {"converter", "converter shown"}},
+    ::testing::Values(PreviewLaunchCase{"converter", {.converter = true}, {"converter", "memory view"}},
                       PreviewLaunchCase{"converterWithSettings",
                                         {.converter = true, .settings = true},
-                                        {"converter", "converter shown", "settings", "settings shown"}},
+                                        {"converter", "memory view", "settings", "settings shown"}},
                       PreviewLaunchCase{"converterWithFilesItCannotTake",
                                         {.converter = true, .files = "notes.xyz", .choose = "PNG", .run = true},
-                                        {"converter", "converter shown"}}),
+                                        {"converter", "memory view"}}),
     [](const ::testing::TestParamInfo<PreviewLaunchCase>& launch) { return std::string(launch.param.what); });
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(OstrelOpenWithTest, ASecondLaunchWithFilesHandsThemToTheFirstAndEnds) {
 
     const Ended second = launchAgain({"holiday.png"});
     EXPECT_EQ(second.exitCode, 0) << second.errors;
-    EXPECT_FALSE(windowOfFirst("Ostrel Converter").isEmpty()) << "the first instance shows the file: " << session.errors();
+    EXPECT_FALSE(windowOfFirst("Ostrel").isEmpty()) << "the first instance opens its status panel with the file: " << session.errors();
     EXPECT_EQ(session.process().state(), QProcess::Running) << "and goes on running";
 
     const Ended refused = launchAgain({"https://example.com/a.png"});
@@ -114,9 +114,9 @@ TEST_F(OstrelOpenWithTest, TheBusStartsTheInstalledProgramForFilesSentWhileNoneR
     EXPECT_NE(started, 0u) << "the bus started Ostrel";
     QProcess search;
     search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(started), "--name",
-                             "^Ostrel Converter$"});
+                             "^Ostrel$"});
     EXPECT_TRUE(eventually([&] { return search.state() == QProcess::NotRunning; }));
-    EXPECT_FALSE(QString::fromUtf8(search.readAllStandardOutput()).trimmed().isEmpty()) << "it shows the file";
+    EXPECT_FALSE(QString::fromUtf8(search.readAllStandardOutput()).trimmed().isEmpty()) << "its status panel opens with the file";
     if (search.state() != QProcess::NotRunning) search.kill();
     search.waitForFinished(1000);
 

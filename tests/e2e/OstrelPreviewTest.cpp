@@ -28,6 +28,15 @@ protected:
 
     std::string output() { return (stdout_ += session.process().readAllStandardOutput()).toStdString(); }
 
+    // The program's visible window with this title; empty until it shows.
+    QString window(const QString& title) {
+        QProcess search;
+        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(session.process().processId()),
+                                 "--name", "^" + title + "$"});
+        if (!search.waitForFinished(10'000)) search.kill();
+        return QString::fromUtf8(search.readAllStandardOutput()).split('\n').first();
+    }
+
     OstrelSession session;
     TemporaryDirectory folder;
     QByteArray stdout_;
@@ -45,6 +54,22 @@ TEST_F(OstrelPreviewTest, TheConverterPreviewConvertsTheFilesWithTheOfferOfThatT
         << session.errors();
     EXPECT_EQ(session.process().state(), QProcess::Running);
     EXPECT_FALSE(std::filesystem::exists(session.historyFile().parent_path())) << "the preview opens no history";
+}
+
+TEST_F(OstrelPreviewTest, TheConverterPreviewsPanelSaysEachTimeItCloses) {
+    session.start({"-OstrelPreviewConverter", "true"});
+    QString panel;
+    ASSERT_TRUE(eventually([&] { return !(panel = window("Ostrel")).isEmpty(); }, 30'000)) << session.errors();
+    QProcess::execute("xdotool", {"windowactivate", "--sync", panel, "key", "Escape"});
+    EXPECT_TRUE(eventually([&] { return output().find("preview: panel closed\n") != std::string::npos; }))
+        << "stdout: " << output() << "\nstderr: " << session.errors();
+    EXPECT_TRUE(eventually([&] { return window("Ostrel").isEmpty(); }));
+}
+
+TEST_F(OstrelPreviewTest, TheMemoryPreviewShowsTheMemoryCheckInAWindowOfItsOwnAfterTheLaunch) {
+    session.start({"-OstrelPreviewMemory", "true"});
+    EXPECT_TRUE(eventually([&] { return !window("Ostrel Memory").isEmpty(); }, 30'000)) << session.errors();
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(session.historyFile()); })) << "after a full launch";
 }
 
 TEST_F(OstrelPreviewTest, TheWelcomePreviewSaysWhichWindowItShows) {

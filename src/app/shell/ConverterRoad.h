@@ -1,0 +1,15 @@
+#pragma once
+
+namespace ostrel {
+
+class ConverterModel;
+class MemoryPanelController;
+
+// Connects the converter with the status panel that shows it: the panel counts the drags that reach
+// the converter (a drop that began outside does not close it), and the converter's "choose files"
+// opens the file dialog over the panel, which stays open meanwhile and is brought back to the front
+// once the dialog has closed. A dialog asked for after the panel is gone does not open. Main thread
+// only; the converter must outlive the panel.
+void wireConverter(ConverterModel& converter, MemoryPanelController& panel);
+
+} // namespace ostrel
