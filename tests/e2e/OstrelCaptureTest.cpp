@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace ostrel::test {
 namespace {
 
@@ -196,18 +198,27 @@ TEST_F(OstrelCaptureTest, AnOwnerChangingItsContentMidReadNeverYieldsAMixedEntry
     EXPECT_GE(checked, 1);
 }
 
-TEST_F(OstrelCaptureTest, NothingWakesTheProgramWhileNothingIsCopied) {
+// While nothing is copied the capture thread sleeps; the rest of the program wakes only for the
+// memory check, which looks at the pressure every 5 s for the tray icon's dot.
+TEST_F(OstrelCaptureTest, WhileNothingIsCopiedOnlyTheMemoryCheckWakesTheProgram) {
+    constexpr std::int64_t pressureChecksInTenSeconds = 10 / 5 + 1;
+    // A check wakes the main thread for its timer and its result, and the worker that reads /proc.
+    constexpr std::int64_t wakeUpsPerCheck = 4;
     session.startCapturing();
-    // The threads that woke between two readings, with how often.
-    const auto wokenBetween = [](const auto& before, const auto& after) {
-        std::string woken;
+    // The wake-ups of each thread between two readings, by thread name.
+    const auto wakeUpsBetween = [](const auto& before, const auto& after) {
+        std::map<std::string, std::int64_t> wakeUps;
         for (const auto& [tid, thread] : after) {
             const auto was = before.find(tid);
             if (was == before.end()) continue;
-            const std::int64_t wakeUps = thread.voluntary - was->second.voluntary;
-            if (wakeUps > 0) woken += thread.name + " woke " + std::to_string(wakeUps) + " times; ";
+            if (const std::int64_t count = thread.voluntary - was->second.voluntary; count > 0) wakeUps[thread.name] += count;
         }
-        return woken;
+        return wakeUps;
+    };
+    const auto described = [](const std::map<std::string, std::int64_t>& wakeUps) {
+        std::string text;
+        for (const auto& [name, count] : wakeUps) text += name + " woke " + std::to_string(count) + " times; ";
+        return text;
     };
     // The probe copy has been recorded; let what its recording set going come to rest (a second
     // without a wake-up, on a busy machine within ten), then count.
@@ -215,7 +226,7 @@ TEST_F(OstrelCaptureTest, NothingWakesTheProgramWhileNothingIsCopied) {
     for (int second = 0; second < 10; ++second) {
         eventually([] { return false; }, 1000);
         const auto now = session.threadSwitches();
-        const bool quiet = wokenBetween(before, now).empty();
+        const bool quiet = wakeUpsBetween(before, now).empty();
         before = now;
         if (quiet) break;
     }
@@ -227,9 +238,13 @@ TEST_F(OstrelCaptureTest, NothingWakesTheProgramWhileNothingIsCopied) {
     for (const auto& [tid, thread] : after) {
         if (thread.name == "ostrel-capture" && before.contains(tid)) ++captureThreads;
     }
-    const std::string woken = wokenBetween(before, after);
+    auto wakeUps = wakeUpsBetween(before, after);
+    const std::string woken = described(wakeUps);
     EXPECT_EQ(captureThreads, 1);
-    EXPECT_EQ(woken, "") << "no thread of the program wakes while nothing is copied";
+    EXPECT_EQ(wakeUps.count("ostrel-capture"), 0u) << woken;
+    std::int64_t others = 0;
+    for (const auto& [name, count] : wakeUps) others += count;
+    EXPECT_LE(others, pressureChecksInTenSeconds * wakeUpsPerCheck) << "more than the memory check's pace: " << woken;
 
     // The counting sees wake-ups: a copy wakes the capture thread.
     session.copy({"--target", "UTF8_STRING=wakes it"});

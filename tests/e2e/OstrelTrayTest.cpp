@@ -4,7 +4,7 @@
 
 #include "EnsureQtApplication.h"
 #include "OstrelSession.h"
-#include "pictures/PictureSpec.h"
+#include "pictures/PictureRecipe.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
