@@ -118,7 +118,8 @@ TEST_F(OstrelTrayTest, TheIconShowsInTheTrayAndAClickOpensTheStatusPanelUnderIt)
     EXPECT_LE(std::abs(frame->center().x() - place->center().x()), 2) << "centred on it";
 
     click(*place);
-    EXPECT_TRUE(eventually([&] { return panelWindow().isEmpty(); })) << "the next click closes it";
+    EXPECT_TRUE(eventually([&] { return panelWindow().isEmpty(); }))
+        << "the next click closes it: " << session.errors();
 }
 
 TEST_F(OstrelTrayTest, FilesSentOverTheBusOpenTheStatusPanelWithThem) {

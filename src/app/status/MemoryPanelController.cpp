@@ -65,6 +65,7 @@ void MemoryPanelController::show(const std::optional<QRect>& anchor) {
     const auto frame = StatusPanelPlacement::frameFor(fittingSize(), anchor, desktop_.pointer(), screens_());
     if (!frame) return;
     lateDeactivation_ = false;
+    anchor_ = anchor;
     panel_->place(*frame);
     panel_->show();
     panel_->raise();
@@ -93,7 +94,10 @@ void MemoryPanelController::close() {
 }
 
 void MemoryPanelController::outsideClick(PanelDesktop::Button button) {
-    if (panel_->geometry().contains(desktop_.pointer())) return;
+    // Presses on the panel, and on the icon it hangs from, belong to this program: the icon's own
+    // click decides, and closing here first would let that click open the panel again.
+    const QPoint at = desktop_.pointer();
+    if (panel_->geometry().contains(at) || (anchor_ && anchor_->contains(at))) return;
     lateDeactivation_ = false;
     if (button == PanelDesktop::Button::right) {
         close();

@@ -21,11 +21,11 @@ class StatusPanel;
 
 // Owns the status panel for the life of the process: hosts the content it is given, sizes the panel
 // to it, opens it from the tray icon's rectangle (or the pointer) and closes it when the user presses
-// elsewhere, when it stops being the active window, or on Escape. It stays open while its owner holds
-// it open (the converter's file dialog is up), and while a press that began outside may still bring a
-// dragged file onto it: then the left button is looked at every 30 ms until it is released, a drag
-// that began meanwhile is given 250 ms more to be dropped, and the panel closes only if no drag has
-// reached it. Main thread only.
+// elsewhere than on the panel or that icon, when it stops being the active window, or on Escape. It
+// stays open while its owner holds it open (the converter's file dialog is up), and while a press
+// that began outside may still bring a dragged file onto it: then the left button is looked at every
+// 30 ms until it is released, a drag that began meanwhile is given 250 ms more to be dropped, and the
+// panel closes only if no drag has reached it. Main thread only.
 class MemoryPanelController final : public QObject {
     Q_OBJECT
 
@@ -75,6 +75,7 @@ private:
     Scheduler& scheduler_;
     Screens screens_;
     std::unique_ptr<StatusPanel> panel_;
+    std::optional<QRect> anchor_;
     bool watching_ = false;
     bool closing_ = false;
     // A drag that began with a press outside reached the panel while Qt still counted it active: the

@@ -86,6 +86,11 @@ TEST_F(MemoryPanelControllerTest, PressesOutsideClose) {
     desktop.press(Button::right);
     scheduler.advance(1s);
     EXPECT_TRUE(controller.isShown()) << "a press over the panel is the panel's";
+    desktop.pointerAt = trayIcon.center();
+    desktop.press(Button::left);
+    desktop.press(Button::right);
+    scheduler.advance(1s);
+    EXPECT_TRUE(controller.isShown()) << "a press on the icon is left to the icon's own click";
 
     desktop.pointerAt = QPoint(300, 700);
     desktop.press(Button::left); // the button is up again by now
