@@ -82,7 +82,8 @@ TEST_F(OstrelOpenWithTest, ASecondLaunchWithFilesHandsThemToTheFirstAndEnds) {
 // Open With from a program that calls the bus while Ostrel is not running: the bus starts the installed
 // program from its activation file and hands it the files.
 TEST_F(OstrelOpenWithTest, TheBusStartsTheInstalledProgramForFilesSentWhileNoneRuns) {
-    const auto prefix = folder.path() / "prefix";
+    // The bus splits the activation file's Exec line like a shell would.
+    const auto prefix = folder.path() / "a prefix with $HOME";
     QProcess install;
     install.start("cmake", {"--install", OSTREL_BUILD_DIR, "--prefix", prefix.c_str()});
     ASSERT_TRUE(install.waitForFinished(60'000));

@@ -2,7 +2,18 @@
 # the desktop file (Open With), the session bus's activation file and the icon. Needs
 # OSTREL_DATA_DIR, the folder of this script's templates.
 set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-set(OSTREL_INSTALLED_BINARY "${CMAKE_INSTALL_PREFIX}/bin/ostrel")
+set(binary "${CMAKE_INSTALL_PREFIX}/bin/ostrel")
+
+# Both Exec lines are split like a shell's command line, so the path goes in double quotes with the
+# characters that stay special there escaped: a prefix with a space or a $ still names the program.
+# Both files unescape backslashes once before that; desktop files also take % for a field code.
+string(REPLACE "\\" "\\\\" quoted "${binary}")
+foreach(special "\"" "$" "`")
+  string(REPLACE "${special}" "\\${special}" quoted "${quoted}")
+endforeach()
+string(REPLACE "\\" "\\\\" OSTREL_EXEC_COMMAND "\"${quoted}\"")
+string(REPLACE "%" "%%" OSTREL_DESKTOP_EXEC_COMMAND "${OSTREL_EXEC_COMMAND}")
+string(REPLACE "\\" "\\\\" OSTREL_DESKTOP_BINARY "${binary}")
 
 file(STRINGS "${OSTREL_DATA_DIR}/convertible-mime-types.txt" lines)
 set(OSTREL_CONVERTIBLE_MIME_TYPES "")
