@@ -4,7 +4,9 @@ namespace ostrel {
 
 SystemTrayIcon::SystemTrayIcon() {
     QObject::connect(&tray_, &QSystemTrayIcon::activated, &tray_, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) onClick();
+        // Every press on the icon is a click: a second one soon after the first comes as a double
+        // click, and it closes the panel the first one opened.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) onClick();
     });
 }
 
