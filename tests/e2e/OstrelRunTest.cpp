@@ -58,6 +58,8 @@ TEST_F(OstrelRunTest, TheFirstLaunchWelcomesAndNotesItSoTheNextDoesNot) {
     const QString welcome = run("xdotool", {"search", "--sync", "--onlyvisible", "--pid",
                                             QString::number(session.process().processId()), "--name", "^Welcome to Ostrel$"});
     EXPECT_FALSE(welcome.trimmed().isEmpty()) << "the welcome window opens at the first launch";
+    EXPECT_EQ(session.errors().find("Cannot open file ':/"), std::string::npos)
+        << "the program's own resources, its icon among them, are built in: " << session.errors();
     std::ifstream settings(session.settingsFile());
     const std::string written((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
     EXPECT_NE(written.find("welcomed=true"), std::string::npos) << written;
