@@ -209,6 +209,7 @@ QPushButton* WelcomeView::defaultButton() const {
 
 void WelcomeView::refresh() {
     const Step step = model_.flow().step();
+    if (std::exchange(shownStep_, step) == step) return;
     const bool granted = step == Step::granted;
     accessText_->setText(granted ? QStringLiteral("Pressing ") + ctrl() +
                                        QStringLiteral(" three times and pasting for you both use it. You can switch it "

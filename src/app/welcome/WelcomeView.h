@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -54,6 +55,8 @@ private:
     void paint();
 
     WelcomeModel& model_;
+    // The step the widgets show: the model tells of every permission check, mostly without a change.
+    std::optional<WelcomeFlow::Step> shownStep_;
     QIcon trayIcon_;
     Actions actions_;
     std::vector<std::pair<QLabel*, const char*>> symbolMarks_;

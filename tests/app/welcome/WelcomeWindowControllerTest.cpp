@@ -134,6 +134,37 @@ TEST_F(WelcomeWindowControllerTest, TheCheckRunsOnlyWhileTheWindowIsOpenAndNever
     EXPECT_EQ(checks, reopened + 3);
 }
 
+// Counts the repaints a window asks for.
+class UpdateCounter final : public QObject {
+public:
+    int updates = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) ++updates;
+        return false;
+    }
+};
+
+TEST_F(WelcomeWindowControllerTest, AWindowOpenForLongRepaintsOnlyWhenTheStepChanges) {
+    controller.show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    QCoreApplication::processEvents();
+    UpdateCounter counter;
+    controller.window()->installEventFilter(&counter);
+    for (int second = 0; second < 3; ++second) {
+        tick();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(counter.updates, 0) << "checks that change nothing draw nothing";
+
+    granted = true;
+    tick();
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.updates, 0);
+    EXPECT_EQ(view().stateText()->text(), "Input access is on. Press Ctrl three times to try it.");
+}
+
 TEST_F(WelcomeWindowControllerTest, EscapeAndReturnFollowTheStep) {
     controller.show(false);
     ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
