@@ -1,30 +1,11 @@
 #include "x11/X11Session.h"
 
-#include <gtest/gtest.h>
+#include "ScopedEnv.h"
 
-#include <cstdlib>
-#include <string>
+#include <gtest/gtest.h>
 
 namespace ostrel {
 namespace {
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(X11SessionTest, ReachesTheTestDisplay) { EXPECT_EQ(x11DisplayProblem(), std::nullopt); }
 
