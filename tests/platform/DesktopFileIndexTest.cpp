@@ -1,6 +1,8 @@
 #include "xdg/AppIdentity.h"
 #include "xdg/DesktopFileIndex.h"
 
+#include "ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -98,21 +100,14 @@ TEST_F(DesktopFileIndexTest, SeesApplicationsInstalledLater) {
 }
 
 TEST_F(DesktopFileIndexTest, FoldersComeFromTheXdgVariables) {
-    const auto saved = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-    };
-    const auto dataHome = saved("XDG_DATA_HOME"), dataDirs = saved("XDG_DATA_DIRS");
-    setenv("XDG_DATA_HOME", "/h/share", 1);
-    setenv("XDG_DATA_DIRS", "/a:relative/ignored::/b/", 1);
+    const ScopedEnv dataHome("XDG_DATA_HOME", "/h/share");
+    const ScopedEnv dataDirs("XDG_DATA_DIRS", "/a:relative/ignored::/b/");
     EXPECT_EQ(DesktopFileIndex::applicationFolders(),
               (std::vector<fs::path>{"/h/share/applications", "/a/applications", "/b/applications"}));
-    unsetenv("XDG_DATA_DIRS");
+    const ScopedEnv noDataDirs("XDG_DATA_DIRS", nullptr);
     EXPECT_EQ(DesktopFileIndex::applicationFolders(),
               (std::vector<fs::path>{"/h/share/applications", "/usr/local/share/applications",
                                      "/usr/share/applications"}));
-    dataHome ? setenv("XDG_DATA_HOME", dataHome->c_str(), 1) : unsetenv("XDG_DATA_HOME");
-    dataDirs ? setenv("XDG_DATA_DIRS", dataDirs->c_str(), 1) : unsetenv("XDG_DATA_DIRS");
 }
 
 class AppIdentityTest : public DesktopFileIndexTest {};

@@ -3,6 +3,8 @@
 #include "settings/Preferences.h"
 #include "settings/QtSettingsStore.h"
 
+#include "ScopedEnv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,14 +92,12 @@ TEST_F(QtSettingsStoreTest, ReadsAHandWrittenFileByTheRules) {
 }
 
 TEST_F(QtSettingsStoreTest, DefaultPathFollowsXdgConfigHome) {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_CONFIG_HOME", "/tmp/ostrel-config", 1);
-    EXPECT_EQ(QtSettingsStore::defaultFilePath(), "/tmp/ostrel-config/Ostrel/Ostrel.conf");
-    setenv("XDG_CONFIG_HOME", "relative/path", 1);
+    {
+        const ScopedEnv env("XDG_CONFIG_HOME", "/tmp/ostrel-config");
+        EXPECT_EQ(QtSettingsStore::defaultFilePath(), "/tmp/ostrel-config/Ostrel/Ostrel.conf");
+    }
+    const ScopedEnv env("XDG_CONFIG_HOME", "relative/path");
     EXPECT_EQ(QtSettingsStore::defaultFilePath(), QDir::homePath() + "/.config/Ostrel/Ostrel.conf");
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(LaunchArgumentSettingsTest, ParsesPairs) {

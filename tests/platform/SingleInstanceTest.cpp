@@ -1,6 +1,7 @@
 #include "xdg/SingleInstance.h"
 
 #include "EnsureQtApplication.h"
+#include "ScopedEnv.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -47,9 +48,7 @@ TEST_F(SingleInstanceTest, TheFirstHoldsTheNameAndASecondIsTurnedAway) {
 TEST_F(SingleInstanceTest, WithoutABusALockFileStandsIn) {
     const auto runtime = std::filesystem::temp_directory_path() / ("ostrel-runtime-" + std::to_string(::getpid()));
     std::filesystem::create_directories(runtime);
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedValue = saved ? saved : "";
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const ScopedEnv env("XDG_RUNTIME_DIR", runtime.c_str());
     EXPECT_EQ(SingleInstance::lockFilePath().toStdString(), (runtime / "org.ostrel.Ostrel.lock").string());
 
     auto noBus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "none");
@@ -63,7 +62,6 @@ TEST_F(SingleInstanceTest, WithoutABusALockFileStandsIn) {
     SingleInstance afterwards(noBus);
     EXPECT_EQ(afterwards.claim(), SingleInstance::Claim::first) << "the lock goes with its holder";
 
-    saved ? setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
     QDBusConnection::disconnectFromBus("none");
     std::filesystem::remove_all(runtime);
 }
