@@ -34,6 +34,7 @@
 #include "shell/LaunchFiles.h"
 #include "shortcuts/DesktopShortcuts.h"
 #include "shortcuts/X11KeyPlaces.h"
+#include "status/MenuBarIcon.h"
 #include "text/RichTextExtraction.h"
 #include "welcome/WelcomeWindowController.h"
 #include "x11/X11Permissions.h"
@@ -221,7 +222,7 @@ int main(int argc, char* argv[]) {
                 [&](AppDelegate& shell) -> std::unique_ptr<WelcomeWindow> {
                     return std::make_unique<WelcomeWindowController>(WelcomeWindowController::Services{
                         .icon = appIcon,
-                        .trayIcon = appIcon,
+                        .trayIcon = MenuBarIcon::image(),
                         .scheduler = scheduler,
                         .isGranted = [&permissions] { return permissions.accessibilityTrusted(); },
                         .requestAccess = [&] { shell.paster().askForAccessibility(preferences); },

@@ -1,5 +1,7 @@
 #include "shell/WelcomePreview.h"
 
+#include "status/MenuBarIcon.h"
+
 #include <QPixmap>
 
 #include <string>
@@ -21,7 +23,7 @@ std::unique_ptr<WelcomeWindowController> startWelcomePreview(const DeveloperPrev
     const PreviewWriter write = previews.write;
     auto welcome = std::make_unique<WelcomeWindowController>(WelcomeWindowController::Services{
         .icon = icon,
-        .trayIcon = previews.appIcon,
+        .trayIcon = MenuBarIcon::image(),
         .scheduler = scheduler,
         .isGranted = [granted, grantsLater, grantAt, &scheduler] {
             return granted || (grantsLater && scheduler.now() >= grantAt);

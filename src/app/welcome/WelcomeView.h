@@ -34,6 +34,8 @@ public:
 
     QLabel* accessText() const { return accessText_; }
     QLabel* stateText() const { return stateText_; }
+    // The picture of the row that says where the tray icon is.
+    QLabel* trayMark() const { return trayMark_; }
     QProgressBar* spinner() const { return spinner_; }
     QPushButton* notNowButton() const { return notNow_; }
     QPushButton* allowButton() const { return allow_; }

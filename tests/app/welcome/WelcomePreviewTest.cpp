@@ -3,7 +3,9 @@
 
 #include "FakeIconSource.h"
 #include "ManualScheduler.h"
+#include "status/MenuBarIcon.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,14 @@ TEST_F(WelcomePreviewTest, TheWindowShowsWithItsNumberFlushedAndAsksNothingOfThe
                                         {"would open the desktop's settings", false}}));
     scheduler.advance(60s);
     EXPECT_EQ(welcome->model().flow().step(), Step::waiting) << "never granted without a key saying so";
+}
+
+TEST_F(WelcomePreviewTest, TheTrayRowShowsTheTrayIconItself) {
+    auto welcome = start({.welcome = true});
+    const QLabel* mark = welcome->view()->trayMark();
+    const qreal dpr = mark->devicePixelRatioF();
+    EXPECT_EQ(mark->pixmap().toImage(), MenuBarIcon::image().pixmap(QSize(24, 24), dpr).toImage())
+        << "not the program's icon";
 }
 
 TEST_F(WelcomePreviewTest, ThePermissionIsGrantedAsTheKeysSay) {
