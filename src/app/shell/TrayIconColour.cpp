@@ -1,26 +1,17 @@
 #include "shell/TrayIconColour.h"
 
+#include "panel/PanelStyle.h"
+
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace ostrel::TrayIconColour {
 namespace {
 
-double linear(int channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor& colour) {
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * linear(rgb.red()) + 0.7152 * linear(rgb.green()) + 0.0722 * linear(rgb.blue());
-}
-
 QColor standingOutOn(const QColor& background) {
     const QColor black(Qt::black);
     const QColor white(Qt::white);
-    return contrast(black, background) >= contrast(white, background) ? black : white;
+    return PanelStyle::contrastRatio(black, background) >= PanelStyle::contrastRatio(white, background) ? black : white;
 }
 
 // Whether `drawn` leaves (x, y) and the pixels around it bare.
@@ -43,12 +34,6 @@ int median(std::vector<int>& values) {
 }
 
 } // namespace
-
-double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QColor choose(const TrayBackdrop& backdrop, const QColor& window) {
     if (backdrop.foreground) return backdrop.foreground->toRgb();

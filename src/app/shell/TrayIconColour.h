@@ -16,9 +16,6 @@ namespace ostrel::TrayIconColour {
 // colour): white on a dark one, black on a light one.
 QColor choose(const TrayBackdrop& backdrop, const QColor& window);
 
-// The WCAG contrast ratio of two colours, from 1 (the same) to 21 (black and white).
-double contrast(const QColor& a, const QColor& b);
-
 // The background of a tray as `shot` (a picture of the icon's rectangle on the screen) shows it
 // where `drawn` (the icon as drawn at that size) leaves the tray bare, a pixel away from anything it
 // draws: the median of each channel there. Absent when the two differ in size or too little is bare.

@@ -3,6 +3,7 @@
 #include "shell/TrayIconColour.h"
 
 #include "EnsureQtApplication.h"
+#include "panel/PanelStyle.h"
 #include "status/MenuBarIcon.h"
 
 #include <QApplication>
@@ -39,12 +40,9 @@ TEST(TrayIconColourTest, TheInkComesFromTheTrayThenItsBackgroundThenTheDesktopTh
 }
 
 TEST(TrayIconColourTest, OnAnyPlainBackgroundTheInkStandsOutAtLeastFourAndAHalfToOne) {
-    EXPECT_NEAR(Colour::contrast(Qt::black, Qt::white), 21.0, 0.01);
-    EXPECT_NEAR(Colour::contrast(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
-    EXPECT_DOUBLE_EQ(Colour::contrast(Qt::red, Qt::red), 1.0);
     for (int grey = 0; grey <= 255; grey += 5) {
         for (const QColor& background : {QColor(grey, grey, grey), QColor(grey, 255 - grey, 128), QColor(255, grey, 0)}) {
-            EXPECT_GE(Colour::contrast(Colour::choose({.background = background}, Qt::white), background), 4.5)
+            EXPECT_GE(PanelStyle::contrastRatio(Colour::choose({.background = background}, Qt::white), background), 4.5)
                 << background.name().toStdString();
         }
     }
