@@ -150,13 +150,12 @@ protected:
         return place.value_or(QRect());
     }
 
-    // The status panel: the program's visible window titled "Ostrel", other than the icon's.
+    // The status panel: the program's visible window titled "Ostrel" that is larger than an icon.
     QString panelWindow() {
-        const QString icon = iconWindow();
         for (const QString& window : lines(run("xdotool", {"search", "--onlyvisible", "--pid",
                                                            QString::number(session.process().processId()), "--name",
                                                            "^Ostrel$"}))) {
-            if (window != icon) return window;
+            if (const auto frame = geometryOf(window); frame && frame->height() > 100) return window;
         }
         return {};
     }
@@ -164,9 +163,7 @@ protected:
     std::optional<QRect> openPanelFrame() {
         QString panel;
         if (!eventually([&] { return !(panel = panelWindow()).isEmpty(); })) return std::nullopt;
-        std::optional<QRect> frame;
-        eventually([&] { return (frame = geometryOf(panel)) && frame->height() > 100; });
-        return frame;
+        return geometryOf(panel);
     }
 
     void click(const QRect& on) {
