@@ -330,19 +330,21 @@ TEST_F(OstrelTrayTest, TheIconStandsOutOnALightAndOnADarkTray) {
         }
         startProgram();
         const QRect icon = iconPlace();
+        // The tray draws itself, and the icon is drawn anew for it once it is in: measured until it
+        // stands out, or for ten seconds.
         std::vector<Rgb> pixels;
-        // The tray draws itself and then the icon: measured once the picture holds still.
-        ASSERT_TRUE(eventually([&] {
-            std::vector<Rgb> now = screenPixels(icon.adjusted(-1, -1, 1, 1));
-            const bool still = !now.empty() && now == pixels;
-            pixels = std::move(now);
-            return still;
-        }));
-        const Rgb background = pixels.front(); // the tray's own corner, outside the icon
+        Rgb background;
         double strongest = 0;
-        for (const Rgb& pixel : pixels) strongest = std::max(strongest, contrast(pixel, background));
+        eventually([&] {
+            pixels = screenPixels(icon.adjusted(-1, -1, 1, 1));
+            if (pixels.empty()) return false;
+            background = pixels.front(); // the tray's own corner, outside the icon
+            strongest = 0;
+            for (const Rgb& pixel : pixels) strongest = std::max(strongest, contrast(pixel, background));
+            return strongest >= 3.0 && (!look.named || std::find(pixels.begin(), pixels.end(), *look.named) != pixels.end());
+        });
         EXPECT_GE(strongest, 3.0) << "the icon against its tray (" << background.r << "," << background.g << ","
-                                  << background.b << ")";
+                                  << background.b << "): " << session.errors();
         if (look.named) {
             EXPECT_NE(std::find(pixels.begin(), pixels.end(), *look.named), pixels.end()) << "drawn in the tray's colour";
         }

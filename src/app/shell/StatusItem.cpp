@@ -1,5 +1,6 @@
 #include "shell/StatusItem.h"
 
+#include "LogCategories.h"
 #include "memory/MemoryModel.h"
 #include "shell/TrayIcon.h"
 #include "shell/TrayIconColour.h"
@@ -44,7 +45,14 @@ void StatusItem::updatePausedLook(bool paused) {
 }
 
 void StatusItem::updateInk() {
-    ink_ = TrayIconColour::choose(tray_.backdrop(), QGuiApplication::palette().color(QPalette::Window));
+    const TrayBackdrop backdrop = tray_.backdrop();
+    const QColor ink = TrayIconColour::choose(backdrop, QGuiApplication::palette().color(QPalette::Window));
+    if (ink != ink_) {
+        qCDebug(logPanel, "the tray icon is drawn in %s (tray colour %s, background %s)", qPrintable(ink.name()),
+                backdrop.foreground ? qPrintable(backdrop.foreground->name()) : "none",
+                backdrop.background ? qPrintable(backdrop.background->name()) : "unknown");
+    }
+    ink_ = ink;
     showIcon();
 }
 

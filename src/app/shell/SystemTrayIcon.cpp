@@ -1,5 +1,6 @@
 #include "shell/SystemTrayIcon.h"
 
+#include "LogCategories.h"
 #include "shell/TrayIconColour.h"
 #include "x11/X11SystemTray.h"
 
@@ -60,13 +61,25 @@ void SystemTrayIcon::lookAtPlace() {
     // Taken in, and where the tray keeps it: the tray may still move its own window as it makes room.
     const bool settled = embedded && now && now == lastPlace_;
     lastPlace_ = now;
-    if (settled || !window_ || std::chrono::steady_clock::now() - placingSince_ >= placementLimit) place();
+    const auto waited = std::chrono::steady_clock::now() - placingSince_;
+    if (settled || !window_) {
+        placing_.stop();
+        // Placed late, by the limit: the tray's background can be read only now.
+        if (placed_) onBackdropChanged();
+        place();
+        return;
+    }
+    if (waited >= placementLimit) place();
+    if (waited >= embeddingLimit) placing_.stop();
 }
 
 void SystemTrayIcon::place() {
-    placing_.stop();
     if (placed_) return;
     placed_ = true;
+    if (const auto rect = geometry()) {
+        qCDebug(logPanel, "the tray icon is at %d,%d %dx%d%s", rect->x(), rect->y(), rect->width(), rect->height(),
+                window_ && !X11SystemTray::isEmbedded(window_->winId()) ? ", not yet taken in by the tray" : "");
+    }
     onPlaced();
 }
 

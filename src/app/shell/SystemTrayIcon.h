@@ -18,12 +18,14 @@ namespace ostrel {
 // in the tray host's window. The XEmbed icon is a window of this program that the tray takes in: it
 // is found as the window that showing the icon made, at the icon's rectangle; the icon counts as
 // placed once the tray has taken that window in and it has stopped moving (or after
-// `placementLimit`), it takes dropped files, and the tray's background is read under it. A
+// `placementLimit`, and then what it is drawn over is told again when the tray takes it in, up to
+// `embeddingLimit`), it takes dropped files, and the tray's background is read under it. A
 // StatusNotifierItem's host draws the icon in a window of its own: nothing can be dropped on it,
 // and the desktop's light or dark preference stands for what it is drawn over.
 class SystemTrayIcon final : public TrayIcon {
 public:
     static constexpr std::chrono::milliseconds placementLimit{2000};
+    static constexpr std::chrono::milliseconds embeddingLimit{10000};
     static constexpr std::chrono::milliseconds placementPoll{25};
 
     SystemTrayIcon();
