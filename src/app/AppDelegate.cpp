@@ -13,6 +13,7 @@
 #include "shell/MemoryPreviewWindow.h"
 #include "shell/PreviewOutput.h"
 #include "shell/StatusItem.h"
+#include "shell/TrayHostNotice.h"
 #include "shell/TrayIcon.h"
 #include "shell/WelcomePreview.h"
 #include "status/MemoryPanelController.h"
@@ -86,6 +87,7 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       previews_(std::move(platform.previews)),
       makeSettings_(std::move(platform.makeSettings)),
       makeWelcome_(std::move(platform.makeWelcome)),
+      notifier_(platform.notifier),
       notices_(platform.notifier, platform.scheduler, dataFolder_),
       memory_(platform.makeMemory ? platform.makeMemory() : nullptr),
       monitor_(platform.pasteboard, platform.workspace, this) {}
@@ -168,7 +170,13 @@ void AppDelegate::didOpenStore() {
 void AppDelegate::setUpStatusItem() {
     if (!canShowMemory() || !makeTray_) return;
     tray_ = makeTray_();
-    mainMenu_ = MainMenu::make([this] { showSettings(); });
+    mainMenu_ = MainMenu::make(MainMenu::Actions{
+        .showHistory = [this] { showPanel(); },
+        .togglePause = [this] { togglePause(); },
+        .isPaused = [this] { return preferences_.isPaused(); },
+        .showSettings = [this] { showSettings(); },
+        .quit = quitApplication,
+    });
     tray_->setContextMenu(mainMenu_.get());
     memoryPanel_ = makeMemoryPanel(MemoryViewHost{
         .showHistory =
@@ -184,9 +192,16 @@ void AppDelegate::setUpStatusItem() {
         .quitApplication = quitApplication,
     });
     statusItem_ = std::make_unique<StatusItem>(*tray_, *memory_, *memoryPanel_, [this] { status_.refreshPermissions(); });
+    wireTrayDrops(*tray_, converter(), [this] { openMemoryPanel(); });
     updatePausedLook();
     tray_->show();
     if (memoryPanelDue_) openMemoryPanel();
+    if (tray_->isHosted()) return;
+    // At login the desktop's panel may come up just after the program.
+    trayHostCheck_ = scheduler_.after(trayHostWait, [this] {
+        if (tray_->isHosted()) tray_->show();
+        else TrayHostNotice::tell(notifier_, preferences_);
+    });
 }
 
 std::unique_ptr<MemoryPanelController> AppDelegate::makeMemoryPanel(MemoryViewHost host) {

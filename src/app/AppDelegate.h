@@ -100,6 +100,8 @@ public:
     // The history's size limit, over every entry outside the trash; pinned entries are kept first.
     static constexpr std::int64_t sizeLimitBytes = 2'147'483'648;
     static constexpr std::chrono::milliseconds maintenanceInterval{std::chrono::hours(1)};
+    // How long the launch waits for a tray to show the icon before it says that none does.
+    static constexpr std::chrono::milliseconds trayHostWait{3000};
 
     AppDelegate(Preferences& preferences, Platform platform, std::filesystem::path dataFolder,
                 QObject* parent = nullptr);
@@ -178,7 +180,8 @@ private:
     // The steps of the launch after the store has opened, in order.
     void didOpenStore();
     void startCapture();
-    // The tray icon with the main menu as its context menu, and the status panel it opens.
+    // The tray icon with the main menu as its context menu, and the status panel it opens; without a
+    // tray to show the icon, a notification says where the program is to be found.
     void setUpStatusItem();
     // The status panel over the memory check and the converter, wired to the converter.
     std::unique_ptr<MemoryPanelController> makeMemoryPanel(MemoryViewHost host);
@@ -227,6 +230,7 @@ private:
     DeveloperPreviews previews_;
     std::function<std::unique_ptr<SettingsWindow>(AppDelegate&)> makeSettings_;
     std::function<std::unique_ptr<WelcomeWindow>(AppDelegate&)> makeWelcome_;
+    Notifier& notifier_;
     FailureNotices notices_;
 
     // Declared in the order they depend on each other: each is destroyed before what it uses.
@@ -254,6 +258,7 @@ private:
     ScheduledTask upkeepTask_;
     ScheduledTask maintenanceTask_;
     ScheduledTask showPanelTask_;
+    ScheduledTask trayHostCheck_;
     // Keystrokes waiting for their delay; nothing cancels them while the delegate lives.
     std::vector<ScheduledTask> pasteTasks_;
 };

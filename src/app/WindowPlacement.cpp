@@ -1,5 +1,8 @@
 #include "WindowPlacement.h"
 
+#include "WindowKeys.h"
+
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,6 +18,7 @@ std::unique_ptr<QWidget> makeFixedWindow(const QString& title, int margin) {
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    addWindowKeys(*window, [] { QCoreApplication::quit(); });
     return window;
 }
 

@@ -25,13 +25,14 @@
 #include "process/SystemdScope.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/LaunchArgumentSettings.h"
+#include "settings/MemorySettingsStore.h"
 #include "settings/Preferences.h"
 #include "settings/QtSettingsStore.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindowController.h"
+#include "shell/CommandLine.h"
 #include "shell/ConvertFilesService.h"
 #include "shell/SystemTrayIcon.h"
-#include "shell/LaunchFiles.h"
 #include "shortcuts/DesktopShortcuts.h"
 #include "shortcuts/X11KeyPlaces.h"
 #include "status/MenuBarIcon.h"
@@ -63,6 +64,20 @@
 
 int main(int argc, char* argv[]) {
     using namespace ostrel;
+    QCoreApplication::setApplicationVersion(QStringLiteral(OSTREL_VERSION));
+    // The usage and the version need no display, and start nothing.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i) rawArguments << QString::fromLocal8Bit(argv[i]);
+    switch (CommandLine::option(rawArguments)) {
+    case CommandLine::Action::help:
+        std::fputs(qPrintable(CommandLine::usage()), stdout);
+        return 0;
+    case CommandLine::Action::version:
+        std::fputs(qPrintable(CommandLine::version()), stdout);
+        return 0;
+    default:
+        break;
+    }
     if (const auto problem = x11DisplayProblem()) {
         std::fprintf(stderr, "ostrel: %s\n", problem->c_str());
         return 1;
@@ -77,8 +92,15 @@ int main(int argc, char* argv[]) {
     const QIcon appIcon(QStringLiteral(":/ostrel/org.ostrel.Ostrel.svg"));
     QApplication::setWindowIcon(appIcon);
 
+    // A wrong option or a missing file is refused before anything starts.
+    const CommandLine::Request request = CommandLine::read(QApplication::arguments(), QDir::currentPath());
+    if (request.action == CommandLine::Action::refuse) {
+        std::fprintf(stderr, "ostrel: %s\n", qPrintable(request.message));
+        return request.status;
+    }
+    const QStringList& launchFiles = request.files;
+
     // The files of Open With arrive on the bus, so the object is there before the name is.
-    const QStringList launchFiles = launchFileURIs(QApplication::arguments(), QDir::currentPath());
     ConvertFilesService convertFilesService;
     convertFilesService.registerOn(QDBusConnection::sessionBus());
     SingleInstance instance;
@@ -87,7 +109,12 @@ int main(int argc, char* argv[]) {
         break;
     case SingleInstance::Claim::alreadyRunning:
         if (launchFiles.isEmpty()) {
-            std::fprintf(stderr, "ostrel: Ostrel is already running.\n");
+            // As a click on its tray icon would.
+            if (const auto error = openRunningInstancesStatusPanel(QDBusConnection::sessionBus())) {
+                std::fprintf(stderr, "ostrel: Ostrel is already running, but did not open its panel: %s\n",
+                             qPrintable(*error));
+                return 1;
+            }
             return 0;
         }
         if (const auto error = forwardFilesToRunningInstance(QDBusConnection::sessionBus(), launchFiles)) {
@@ -103,6 +130,9 @@ int main(int argc, char* argv[]) {
 
     QtSettingsStore settingsFile;
     LaunchArgumentSettings settings(settingsFile, QApplication::arguments());
+    // The developer previews count only when given for this run, never from the settings file.
+    MemorySettingsStore noSettings;
+    const LaunchArgumentSettings previewSettings(noSettings, QApplication::arguments());
     if (const auto palette = Appearance::forced(settings)) QApplication::setPalette(*palette);
     Preferences preferences(settings,
                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString());
@@ -185,7 +215,7 @@ int main(int argc, char* argv[]) {
             .makeMemory =
                 [&] {
                     return std::make_unique<MemoryModel>(
-                        MemoryServices{memoryReadings, applications, launcher, scheduler, settings});
+                        MemoryServices{memoryReadings, applications, launcher, scheduler, previewSettings});
                 },
             .makeMemoryView =
                 [&](MemoryModel& model, ConverterModel& converter, MemoryViewHost host) -> std::unique_ptr<QWidget> {
@@ -193,7 +223,7 @@ int main(int argc, char* argv[]) {
                 },
             .panelDesktop = &panelDesktop,
             .makeTray = [] { return std::make_unique<SystemTrayIcon>(); },
-            .previews = DeveloperPreviews{.options = PreviewOptions::read(settings),
+            .previews = DeveloperPreviews{.options = PreviewOptions::read(previewSettings),
                                           .write = writePreviewLine,
                                           .appIcon = appIcon,
                                           .currentFolder = QDir::currentPath()},
@@ -238,6 +268,7 @@ int main(int argc, char* argv[]) {
     });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     convertFilesService.setHandler([&delegate](const QList<QUrl>& files) { delegate.convertFiles(files); });
+    convertFilesService.setOpenStatusPanel([&delegate] { delegate.openMemoryPanel(); });
     if (const auto refused = convertFilesService.receive(launchFiles)) {
         std::fprintf(stderr, "ostrel: %s\n", qPrintable(*refused));
     }

@@ -71,6 +71,9 @@ AppDelegateTest::AppDelegateTest(Seed seed, PreviewOptions previews)
                        [this] {
                            events.push_back("tray");
                            auto made = std::make_unique<FakeTrayIcon>();
+                           made->hosted = trayHosted;
+                           made->placed = trayPlaced;
+                           made->drawnOver.background = QColor(236, 236, 236);
                            tray = made.get();
                            return made;
                        },

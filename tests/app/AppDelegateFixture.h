@@ -170,6 +170,9 @@ protected:
     FakePanelDesktop panelDesktop;
     MemoryViewHost statusHost;
     FakeTrayIcon* tray = nullptr;
+    // How the tray starts out: a light one that shows the icon at once, unless a test says otherwise.
+    bool trayHosted = true;
+    bool trayPlaced = true;
     // The developer previews' lines, each with whether it was flushed.
     std::vector<std::string> previewLines;
     FakeHotKey* hotKey = nullptr;

@@ -5,6 +5,7 @@
 
 #include "shell/StatusItem.h"
 #include "status/MenuBarIcon.h"
+#include "status/StatusPanel.h"
 
 #include <QMenu>
 #include <QUrl>
@@ -30,19 +31,37 @@ std::size_t picked(ConverterModel& converter) {
     return selection ? selection->files.size() + selection->unsupported.size() : 0;
 }
 
+QAction* entry(QMenu& menu, const QString& title) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == title) return action;
+    }
+    return nullptr;
+}
+
 TEST_F(AppDelegateTest, TheLaunchShowsTheTrayIconWithTheMainMenuAsItsContextMenu) {
     launch();
     ASSERT_NE(tray, nullptr);
-    EXPECT_TRUE(tray->shown);
-    EXPECT_EQ(tray->icon().cacheKey(), MenuBarIcon::image().cacheKey());
+    EXPECT_EQ(tray->shows, 1);
+    EXPECT_EQ(tray->icon().cacheKey(), MenuBarIcon::inInk(false, false, Qt::black).cacheKey()) << "on a light tray";
     ASSERT_NE(tray->contextMenu, nullptr);
-    QStringList titles;
-    for (QAction* action : tray->contextMenu->actions()) titles << action->text();
-    EXPECT_EQ(titles, (QStringList{"Ostrel", "Edit", "Window"}));
-    QAction* settingsEntry = nullptr;
-    for (QAction* action : tray->contextMenu->actions().front()->menu()->actions()) {
-        if (action->text() == QStringLiteral("Settings…")) settingsEntry = action;
-    }
+    QMenu& menu = *tray->contextMenu;
+
+    QAction* history = entry(menu, QStringLiteral("Clipboard History"));
+    ASSERT_NE(history, nullptr);
+    history->trigger();
+    scheduler.runDue();
+    EXPECT_TRUE(panel->isOpen()) << "Clipboard History opens the history panel";
+
+    QAction* pause = entry(menu, QStringLiteral("Pause History"));
+    ASSERT_NE(pause, nullptr);
+    pause->trigger();
+    EXPECT_TRUE(preferences.isPaused());
+    emit menu.aboutToShow();
+    EXPECT_EQ(pause->text(), QStringLiteral("Resume History")) << "as the menu opens again";
+    pause->trigger();
+    EXPECT_FALSE(preferences.isPaused());
+
+    QAction* settingsEntry = entry(menu, QStringLiteral("Settings…"));
     ASSERT_NE(settingsEntry, nullptr);
     events.clear();
     settingsEntry->trigger();
@@ -56,6 +75,44 @@ TEST_F(AppDelegateTest, TheLaunchShowsTheTrayIconWithTheMainMenuAsItsContextMenu
     EXPECT_FALSE(delegate.memoryPanel()->isShown());
 }
 
+TEST_F(AppDelegateTest, FilesDraggedOverTheIconOpenTheStatusPanelAndTheirDropGoesToTheConverter) {
+    launch();
+    tray->onDragEnter();
+    ASSERT_TRUE(delegate.memoryPanel()->isShown()) << "opened as the drag enters";
+    EXPECT_EQ(delegate.memoryPanel()->dragsReached(), 0);
+    tray->onDrop(twoFiles(home));
+    EXPECT_TRUE(delegate.memoryPanel()->isShown());
+    EXPECT_EQ(delegate.memoryPanel()->dragsReached(), 1) << "a drag that reached the converter";
+    ASSERT_TRUE(settle([&] { return picked(delegate.converter()) == 2; }));
+
+    // Dropped without a hover first (the panel was closed meanwhile): the drop opens it.
+    delegate.memoryPanel()->close();
+    tray->onDrop(twoFiles(home));
+    EXPECT_TRUE(delegate.memoryPanel()->isShown());
+}
+
+TEST_F(AppDelegateTest, WithoutATrayTheLaunchSaysWhereTheHistoryAndTheConverterAre) {
+    trayHosted = false;
+    launch();
+    EXPECT_TRUE(notifier.shown.empty()) << "a tray may still come up at login";
+    scheduler.advance(AppDelegate::trayHostWait);
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].first, "Ostrel is running without a tray icon");
+    EXPECT_TRUE(notifier.shown[0].second.contains("Press Ctrl three times to open the clipboard history."))
+        << notifier.shown[0].second.toStdString();
+    EXPECT_TRUE(notifier.shown[0].second.contains("\u201Costrel FILE\u201D")) << notifier.shown[0].second.toStdString();
+    EXPECT_EQ(tray->shows, 1);
+}
+
+TEST_F(AppDelegateTest, ATrayThatComesUpJustAfterTheLaunchGetsTheIcon) {
+    trayHosted = false;
+    launch();
+    tray->hosted = true;
+    scheduler.advance(AppDelegate::trayHostWait);
+    EXPECT_TRUE(notifier.shown.empty());
+    EXPECT_EQ(tray->shows, 2) << "shown again, to the tray that has come";
+}
+
 TEST_F(AppDelegateTest, FilesSentToTheProgramArePickedAndOpenTheStatusPanel) {
     launch();
     delegate.convertFiles({});
@@ -65,12 +122,16 @@ TEST_F(AppDelegateTest, FilesSentToTheProgramArePickedAndOpenTheStatusPanel) {
     ASSERT_TRUE(settle([&] { return picked(delegate.converter()) == 2; }));
 }
 
-TEST_F(AppDelegateTest, FilesSentBeforeTheLaunchHasEndedOpenTheStatusPanelAsItEnds) {
+TEST_F(AppDelegateTest, FilesSentBeforeTheLaunchHasEndedOpenTheStatusPanelOnceTheIconIsInTheTray) {
+    trayPlaced = false;
     delegate.convertFiles(twoFiles(home));
     EXPECT_EQ(delegate.memoryPanel(), nullptr);
     launch();
     ASSERT_NE(delegate.memoryPanel(), nullptr);
+    EXPECT_FALSE(delegate.memoryPanel()->isShown()) << "the icon is not where it will show yet";
+    tray->takeIn(QRect(500, 2, 24, 24));
     EXPECT_TRUE(delegate.memoryPanel()->isShown());
+    EXPECT_EQ(delegate.memoryPanel()->panel().geometry().x(), 512 - 170) << "centred under the icon";
     ASSERT_TRUE(settle([&] { return picked(delegate.converter()) == 2; }));
 }
 
@@ -95,13 +156,14 @@ TEST_F(AppDelegateTest, TheHistoryRowClosesTheStatusPanelAndThenOpensTheHistoryP
 TEST_F(AppDelegateTest, PausingTheHistoryDimsTheTrayIconAndResumingUndimsIt) {
     preferences.setPaused(true);
     launch();
-    EXPECT_EQ(tray->icon().cacheKey(), MenuBarIcon::dimmed(false).cacheKey()) << "paused at launch";
+    const QColor ink = delegate.statusItem()->ink();
+    EXPECT_EQ(tray->icon().cacheKey(), MenuBarIcon::inInk(false, true, ink).cacheKey()) << "paused at launch";
     delegate.togglePause();
     scheduler.runDue();
-    EXPECT_EQ(tray->icon().cacheKey(), MenuBarIcon::image().cacheKey());
+    EXPECT_EQ(tray->icon().cacheKey(), MenuBarIcon::inInk(false, false, ink).cacheKey());
     delegate.togglePause();
     scheduler.runDue();
-    EXPECT_EQ(tray->icon().cacheKey(), MenuBarIcon::dimmed(false).cacheKey());
+    EXPECT_EQ(tray->icon().cacheKey(), MenuBarIcon::inInk(false, true, ink).cacheKey());
 }
 
 class AppDelegateConverterPreviewTest : public AppDelegateTest {

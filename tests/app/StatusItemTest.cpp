@@ -40,6 +40,7 @@ class StatusItemTest : public ::testing::Test {
 protected:
     StatusItemTest() {
         tray.place = QRect(1000, 2, 24, 24);
+        tray.drawnOver.background = QColor(236, 236, 236); // a light tray
         content->setFixedSize(340, 400);
     }
 
@@ -65,22 +66,23 @@ enum class Step { normal, warning, critical, pause, resume };
 
 struct IconCase {
     Step step;
-    const QIcon& expected;
+    bool dot;
+    bool dimmed;
     std::size_t iconsSet;
 };
 
 TEST_F(StatusItemTest, TheIconShowsTheDotAboveNormalPressureAndIsDimmedWhilePaused) {
     ASSERT_EQ(tray.icons.size(), 1u) << "shown at once";
-    EXPECT_EQ(tray.icon().cacheKey(), MenuBarIcon::image().cacheKey());
+    EXPECT_EQ(tray.icon().cacheKey(), MenuBarIcon::inInk(false, false, Qt::black).cacheKey());
     const std::vector<IconCase> steps{
-        {Step::normal, MenuBarIcon::image(), 1},  // reported again, unchanged: the tray is not touched
-        {Step::warning, MenuBarIcon::imageWithDot(), 2},
-        {Step::critical, MenuBarIcon::imageWithDot(), 2},
-        {Step::pause, MenuBarIcon::dimmed(true), 3},
-        {Step::normal, MenuBarIcon::dimmed(false), 4},
-        {Step::warning, MenuBarIcon::dimmed(true), 5},
-        {Step::resume, MenuBarIcon::imageWithDot(), 6},
-        {Step::normal, MenuBarIcon::image(), 7},
+        {Step::normal, false, false, 1}, // reported again, unchanged: the tray is not touched
+        {Step::warning, true, false, 2},
+        {Step::critical, true, false, 2},
+        {Step::pause, true, true, 3},
+        {Step::normal, false, true, 4},
+        {Step::warning, true, true, 5},
+        {Step::resume, true, false, 6},
+        {Step::normal, false, false, 7},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         switch (steps[i].step) {
@@ -90,7 +92,8 @@ TEST_F(StatusItemTest, TheIconShowsTheDotAboveNormalPressureAndIsDimmedWhilePaus
         case Step::pause: item.updatePausedLook(true); break;
         case Step::resume: item.updatePausedLook(false); break;
         }
-        EXPECT_EQ(tray.icon().cacheKey(), steps[i].expected.cacheKey()) << "step " << i;
+        EXPECT_EQ(tray.icon().cacheKey(), MenuBarIcon::inInk(steps[i].dot, steps[i].dimmed, Qt::black).cacheKey())
+            << "step " << i;
         EXPECT_EQ(tray.icons.size(), steps[i].iconsSet) << "step " << i;
     }
     report(MemoryPressure::critical);
@@ -100,7 +103,7 @@ TEST_F(StatusItemTest, TheIconShowsTheDotAboveNormalPressureAndIsDimmedWhilePaus
 TEST_F(StatusItemTest, AClickOpensThePanelUnderTheIconAndTheNextClosesIt) {
     tray.click();
     ASSERT_TRUE(panel.isShown());
-    EXPECT_EQ(panel.panel().geometry(), QRect(842, 32, 340, 400)) << "centred under the icon";
+    EXPECT_EQ(panel.panel().geometry(), QRect(842, 30, 340, 400)) << "centred under the icon";
     EXPECT_TRUE(memory.isSampling());
     EXPECT_EQ(permissionReads, 1);
 
@@ -125,6 +128,49 @@ TEST_F(StatusItemTest, WithoutTheIconsPlaceThePanelOpensUnderThePointer) {
     tray.click();
     ASSERT_TRUE(panel.isShown());
     EXPECT_EQ(panel.panel().geometry(), QRect(790, 32, 340, 400));
+}
+
+// Files that come with the launch: the tray has not taken the icon in yet, and its rectangle is not
+// where the icon will show.
+TEST_F(StatusItemTest, ThePanelAskedForBeforeTheIconIsPlacedOpensUnderItOnceItIs) {
+    tray.placed = false;
+    tray.place = QRect(0, 0, 22, 22);
+    item.openMemoryPanel();
+    EXPECT_FALSE(panel.isShown()) << "not at the icon's first rectangle";
+    EXPECT_FALSE(memory.isSampling());
+    tray.takeIn(QRect(1897, 1, 22, 22));
+    ASSERT_TRUE(panel.isShown());
+    EXPECT_EQ(panel.panel().geometry(), QRect(1920 - 340 - 8, 28, 340, 400)) << "under the icon, on the visible frame";
+    EXPECT_TRUE(memory.isSampling());
+    panel.close();
+    tray.takeIn(QRect(1897, 1, 22, 22));
+    EXPECT_FALSE(panel.isShown()) << "opened once";
+}
+
+TEST_F(StatusItemTest, TheInkStandsOutOnTheTraysBackdrop) {
+    const struct {
+        const char* what;
+        TrayBackdrop backdrop;
+        QColor ink;
+    } cases[] = {
+        {"the tray's own colour for icons", {.foreground = QColor(200, 30, 30), .background = QColor(Qt::black)},
+         QColor(200, 30, 30)},
+        {"a dark tray", {.background = QColor(30, 30, 32), .darkDesktop = false}, QColor(Qt::white)},
+        {"a light tray", {.background = QColor(236, 236, 236), .darkDesktop = true}, QColor(Qt::black)},
+        {"a tray of middle grey", {.background = QColor(128, 128, 128)}, QColor(Qt::black)},
+        {"a dark desktop, the tray unknown", {.darkDesktop = true}, QColor(Qt::white)},
+        {"a light desktop, the tray unknown", {.darkDesktop = false}, QColor(Qt::black)},
+    };
+    for (const auto& c : cases) {
+        // The tray tells of a change; the next opening reads the backdrop afresh too.
+        tray.drawnOver = c.backdrop;
+        tray.onBackdropChanged();
+        EXPECT_EQ(item.ink(), c.ink) << c.what;
+        EXPECT_EQ(tray.icon().cacheKey(), MenuBarIcon::inInk(false, false, c.ink).cacheKey()) << c.what;
+    }
+    tray.drawnOver = {.background = QColor(20, 20, 20)};
+    tray.click();
+    EXPECT_EQ(item.ink(), QColor(Qt::white)) << "read again as the panel opens";
 }
 
 class ConverterRoadTest : public StatusItemTest {

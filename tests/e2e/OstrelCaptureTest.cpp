@@ -220,6 +220,9 @@ TEST_F(OstrelCaptureTest, WhileNothingIsCopiedOnlyTheMemoryCheckWakesTheProgram)
         for (const auto& [name, count] : wakeUps) text += name + " woke " + std::to_string(count) + " times; ";
         return text;
     };
+    // Without a tray (as here) the launch's last step is to say so, a few seconds in.
+    ASSERT_TRUE(eventually([&] { return session.errors().find("no system tray shows the icon") != std::string::npos; }))
+        << session.errors();
     // The probe copy has been recorded; let what its recording set going come to rest (a second
     // without a wake-up, on a busy machine within ten), then count.
     auto before = session.threadSwitches();

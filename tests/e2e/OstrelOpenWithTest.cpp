@@ -75,8 +75,8 @@ TEST_F(OstrelOpenWithTest, ASecondLaunchWithFilesHandsThemToTheFirstAndEnds) {
     EXPECT_NE(refused.errors.find("Only files on this computer can be converted"), std::string::npos) << refused.errors;
 
     const Ended plain = launchAgain({"-OstrelAppearance", "dark"});
-    EXPECT_EQ(plain.exitCode, 0) << "without files a second launch leaves the first alone";
-    EXPECT_NE(plain.errors.find("already running"), std::string::npos) << plain.errors;
+    EXPECT_EQ(plain.exitCode, 0) << "without files a second launch asks the first for its panel: " << plain.errors;
+    EXPECT_EQ(session.process().state(), QProcess::Running);
 }
 
 // Open With from a program that calls the bus while Ostrel is not running: the bus starts the installed

@@ -1,5 +1,6 @@
 #include "EnsureQtApplication.h"
 #include "OstrelSession.h"
+#include "TemporaryDirectory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -71,7 +72,8 @@ TEST_F(OstrelRunTest, TheFirstLaunchWelcomesAndNotesItSoTheNextDoesNot) {
         << "no window at the next launch";
 }
 
-TEST_F(OstrelRunTest, SecondInstanceExitsAtOnceAndLeavesTheFirstRunning) {
+// Without a tray (as here), the panel opens under the pointer.
+TEST_F(OstrelRunTest, ASecondLaunchWithoutFilesOpensTheFirstsStatusPanelAndEnds) {
     session.startCapturing();
     QProcess second;
     second.setProcessEnvironment(session.environment());
@@ -81,12 +83,47 @@ TEST_F(OstrelRunTest, SecondInstanceExitsAtOnceAndLeavesTheFirstRunning) {
     ASSERT_TRUE(second.waitForFinished(10'000));
     EXPECT_LT(timer.elapsed(), 5'000);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    const QString panel = run("xdotool", {"search", "--sync", "--onlyvisible", "--pid",
+                                          QString::number(session.process().processId()), "--name", "^Ostrel$"});
+    EXPECT_FALSE(panel.trimmed().isEmpty()) << "the first instance's status panel opens: " << session.errors();
 
     EXPECT_EQ(session.process().state(), QProcess::Running);
     session.copy({"--target", "UTF8_STRING=after the second launch"});
     EXPECT_TRUE(session.waitForRow("after the second launch")) << "the first instance still captures";
+}
+
+TEST_F(OstrelRunTest, AnUnknownOptionOrAMissingFileIsRefusedBeforeAnythingStarts) {
+    TemporaryDirectory folder;
+    std::ofstream(folder / "here.png") << "not looked at";
+    const struct {
+        QStringList arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--frobnicate"}, 2, "ostrel: unknown option --frobnicate (see ostrel --help)\n"},
+        {{"here.png", "missing.png"}, 1, "ostrel: no such file: " + (folder / "missing.png").string() + "\n"},
+    };
+    for (const auto& c : cases) {
+        QProcess ostrel;
+        ostrel.setProcessEnvironment(session.environment());
+        ostrel.setWorkingDirectory(folder.path().c_str());
+        ostrel.start(QStringLiteral(OSTREL_BINARY), c.arguments);
+        ASSERT_TRUE(ostrel.waitForFinished(30'000));
+        EXPECT_EQ(ostrel.exitCode(), c.status);
+        EXPECT_EQ(ostrel.readAllStandardError().toStdString(), c.message);
+        EXPECT_FALSE(std::filesystem::exists(session.historyFile())) << "no history was opened";
+    }
+}
+
+// A developer preview key left in the settings file does not take the launch over: previews count
+// only when given on the command line.
+TEST_F(OstrelRunTest, APreviewKeyInTheSettingsFileIsNotAPreview) {
+    std::ofstream(session.settingsFile()) << "[General]\nwelcomed=true\nOstrelPreviewConverter=true\n"
+                                             "OstrelPreviewWelcome=true\n";
+    session.startCapturing(); // fails unless copies are recorded
+    EXPECT_EQ(run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(session.process().processId())}), "")
+        << "no preview window";
 }
 
 } // namespace

@@ -37,6 +37,16 @@ void ConvertFilesService::setHandler(Handler handler) {
     handler_(files);
 }
 
+void ConvertFilesService::setOpenStatusPanel(std::function<void()> open) {
+    openStatusPanel_ = std::move(open);
+    if (openStatusPanel_ && std::exchange(openingWaits_, false)) openStatusPanel_();
+}
+
+void ConvertFilesService::openStatusPanel() {
+    if (openStatusPanel_) openStatusPanel_();
+    else openingWaits_ = true;
+}
+
 std::optional<QString> ConvertFilesService::refusal(const QStringList& uris, QList<QUrl>& files) {
     files.clear();
     for (const QString& uri : uris) {
@@ -61,14 +71,26 @@ void ConvertFilesService::convertFiles(const QStringList& uris) {
     if (why && calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, *why);
 }
 
-std::optional<QString> forwardFilesToRunningInstance(QDBusConnection bus, const QStringList& uris) {
+namespace {
+
+std::optional<QString> callRunningInstance(QDBusConnection& bus, const QString& method, const QVariantList& arguments) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(SingleInstance::serviceName), QString::fromLatin1(ConvertFilesService::objectPath),
-        QString::fromLatin1(ConvertFilesService::interfaceName), QStringLiteral("convertFiles"));
-    call << uris;
+        QString::fromLatin1(ConvertFilesService::interfaceName), method);
+    call.setArguments(arguments);
     const QDBusMessage reply = bus.call(call, QDBus::Block, forwardTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) return reply.errorMessage();
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> forwardFilesToRunningInstance(QDBusConnection bus, const QStringList& uris) {
+    return callRunningInstance(bus, QStringLiteral("convertFiles"), {uris});
+}
+
+std::optional<QString> openRunningInstancesStatusPanel(QDBusConnection bus) {
+    return callRunningInstance(bus, QStringLiteral("openStatusPanel"), {});
 }
 
 } // namespace ostrel

@@ -16,8 +16,9 @@ namespace ostrel {
 // org.ostrel.Ostrel, whose method convertFiles(as uris) hands local files to the converter. A call
 // holding anything but file URIs of this machine is refused whole with
 // org.freedesktop.DBus.Error.InvalidArgs, so nothing else ever reaches the converter. A second launch
-// with files calls it on the running instance. Files that arrive before the handler is set wait for
-// it. Main thread only.
+// with files calls it on the running instance. Its method openStatusPanel() opens the status panel, as
+// a second launch without files asks. Files, or a request to open the panel, that arrive before the
+// handlers are set wait for them. Main thread only.
 class ConvertFilesService final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.ostrel.Ostrel")
@@ -34,6 +35,8 @@ public:
     bool registerOn(QDBusConnection bus);
 
     void setHandler(Handler handler);
+    // What openStatusPanel() does.
+    void setOpenStatusPanel(std::function<void()> open);
 
     // Hands `uris` to the handler when every one is a file URI of this machine (an empty list hands
     // nothing); otherwise returns why they were refused and hands nothing.
@@ -44,14 +47,21 @@ public:
 
 public slots:
     Q_SCRIPTABLE void convertFiles(const QStringList& uris);
+    Q_SCRIPTABLE void openStatusPanel();
 
 private:
     Handler handler_;
     QList<QUrl> waiting_;
+    std::function<void()> openStatusPanel_;
+    bool openingWaits_ = false;
 };
 
 // Calls convertFiles on the instance that holds the name on `bus`; returns the error when the call
 // fails or is refused.
 std::optional<QString> forwardFilesToRunningInstance(QDBusConnection bus, const QStringList& uris);
+
+// Calls openStatusPanel on the instance that holds the name on `bus`; returns the error when the call
+// fails.
+std::optional<QString> openRunningInstancesStatusPanel(QDBusConnection bus);
 
 } // namespace ostrel

@@ -2,11 +2,14 @@
 
 #include "converter/ConvertFilesDialog.h"
 #include "converter/ConverterModel.h"
+#include "shell/TrayIcon.h"
 #include "status/MemoryPanelController.h"
 #include "status/StatusPanel.h"
 
 #include <QFileDialog>
 #include <QPointer>
+
+#include <utility>
 
 namespace ostrel {
 
@@ -26,6 +29,15 @@ void wireConverter(ConverterModel& converter, MemoryPanelController& panel) {
             window->raise();
             window->activateWindow();
         });
+    };
+}
+
+void wireTrayDrops(TrayIcon& tray, ConverterModel& converter, std::function<void()> openPanel) {
+    tray.onDragEnter = openPanel;
+    tray.onDrop = [&converter, openPanel = std::move(openPanel)](const QList<QUrl>& files) {
+        converter.countDragEntered();
+        openPanel();
+        converter.pick(files);
     };
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,35 +10,37 @@ class QMenu;
 
 namespace ostrel {
 
-// The program's main menu as a table: the application menu, Edit and Window, each entry with its
-// title, its command and its keys. The tray's context menu shows it; the desktop has no menu bar of
-// a program's own.
+// The tray icon's right-click menu, which on this desktop is the program's own menu: one flat list
+// of what a user reaches for there, as a table of titles and commands.
 namespace MainMenu {
 
-enum class Command { about, settings, hide, quit, undo, redo, cut, copy, paste, selectAll, close, minimize };
+enum class Command { history, pause, settings, about, quit };
 
 // An entry without a command is a separator.
 struct Entry {
     std::string_view title;
     std::optional<Command> command;
-    std::string_view keys; // as QKeySequence reads them, "" for none
 };
 
-struct Menu {
-    std::string_view title;
-    std::vector<Entry> entries;
+// What the entries do.
+struct Actions {
+    std::function<void()> showHistory;
+    std::function<void()> togglePause;
+    std::function<bool()> isPaused;
+    std::function<void()> showSettings;
+    std::function<void()> quit;
 };
 
-// The three menus in order: "Ostrel", "Edit", "Window".
-const std::vector<Menu>& table();
+// "Clipboard History", "Pause History" (or "Resume History"), "Settings…", "About Ostrel" and
+// "Quit Ostrel", in that order, separators between the groups.
+const std::vector<Entry>& table();
 
-// One submenu per menu of the table. "Settings…" calls `showSettings`; every other entry performs
-// its command on the focused widget or the active window when it is triggered.
-std::unique_ptr<QMenu> make(std::function<void()> showSettings);
+// The title of the pause entry while the history is paused or not.
+std::string_view pauseTitle(bool paused);
 
-// What a command other than "settings" does: the edit commands go to `focus` (a line or text
-// editor), closing and minimising to the active window, hiding to every window of the program.
-void perform(Command command, QWidget* focus);
+// The menu of the table: each entry runs its action; "About Ostrel" shows the about box. The pause
+// entry says what it will do each time the menu opens.
+std::unique_ptr<QMenu> make(Actions actions);
 
 } // namespace MainMenu
 } // namespace ostrel

@@ -62,11 +62,12 @@ QSize MemoryPanelController::fittingSize() const {
 }
 
 void MemoryPanelController::show(const std::optional<QRect>& anchor) {
-    const auto frame = StatusPanelPlacement::frameFor(fittingSize(), anchor, desktop_.pointer(), screens_());
-    if (!frame) return;
+    const auto placement = StatusPanelPlacement::placementFor(fittingSize(), anchor, desktop_.pointer(), screens_());
+    if (!placement) return;
     lateDeactivation_ = false;
     anchor_ = anchor;
-    panel_->place(*frame);
+    placement_ = placement;
+    panel_->place(placement->frame);
     panel_->show();
     panel_->raise();
     panel_->activateWindow();
@@ -152,13 +153,7 @@ void MemoryPanelController::fitToContent() {
     const QRect frame = panel_->geometry();
     const QSize size = fittingSize();
     if (size == frame.size()) return;
-    for (const auto& screen : screens_().screens) {
-        if (screen.frame.intersects(frame)) {
-            panel_->place(StatusPanelPlacement::fitted(frame, size, screen.visibleFrame));
-            return;
-        }
-    }
-    panel_->place(QRect(frame.topLeft(), size));
+    panel_->place(placement_ ? StatusPanelPlacement::fitted(frame, size, *placement_) : QRect(frame.topLeft(), size));
 }
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include "Scheduler.h"
 #include "panel/PanelPlacement.h"
+#include "status/StatusPanelPlacement.h"
 #include "x11/PanelDesktop.h"
 
 #include <QObject>
@@ -76,6 +77,8 @@ private:
     Screens screens_;
     std::unique_ptr<StatusPanel> panel_;
     std::optional<QRect> anchor_;
+    // Where the panel was last placed, and the room it keeps within as its content changes size.
+    std::optional<StatusPanelPlacement::Placement> placement_;
     bool watching_ = false;
     bool closing_ = false;
     // A drag that began with a press outside reached the panel while Qt still counted it active: the

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace ostrel::MenuBarIcon {
 namespace {
@@ -75,10 +78,11 @@ void draw(QPainter& painter, bool withDot, double scale, const QColor& colour) {
     painter.drawEllipse(QRectF(13.1 * scale, 0.9 * scale, 4 * scale, 4 * scale));
 }
 
-// Draws the icon for whatever size and ratio is asked for, in the palette's text colour.
+// Draws the icon for whatever size and ratio is asked for, in its ink or else the palette's text colour.
 class IconEngine final : public QIconEngine {
 public:
-    IconEngine(bool withDot, qreal opacity) : withDot_(withDot), opacity_(opacity) {}
+    IconEngine(bool withDot, qreal opacity, std::optional<QColor> ink = std::nullopt)
+        : withDot_(withDot), opacity_(opacity), ink_(std::move(ink)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -107,33 +111,37 @@ public:
     }
 
     QString key() const override { return QStringLiteral("ostrel-menu-bar-icon"); }
-    QIconEngine* clone() const override { return new IconEngine(withDot_, opacity_); }
+    QIconEngine* clone() const override { return new IconEngine(withDot_, opacity_, ink_); }
     QString iconName() override { return accessibleName(withDot_); }
 
 private:
     QImage picture(int size, qreal dpr, QIcon::Mode mode) const {
-        const QColor colour = QGuiApplication::palette().color(QPalette::WindowText);
+        const QColor colour = ink_.value_or(QGuiApplication::palette().color(QPalette::WindowText));
         const qreal opacity = opacity_ * (mode == QIcon::Disabled ? dimmedOpacity : 1.0);
         return render(withDot_, size, dpr, colour, opacity);
     }
 
     bool withDot_;
     qreal opacity_;
+    std::optional<QColor> ink_;
 };
-
-const QIcon& shared(bool withDot, qreal opacity) {
-    static const QIcon icons[2][2] = {
-        {QIcon(new IconEngine(false, 1.0)), QIcon(new IconEngine(false, dimmedOpacity))},
-        {QIcon(new IconEngine(true, 1.0)), QIcon(new IconEngine(true, dimmedOpacity))},
-    };
-    return icons[withDot ? 1 : 0][opacity < 1.0 ? 1 : 0];
-}
 
 } // namespace
 
-const QIcon& image() { return shared(false, 1.0); }
-const QIcon& imageWithDot() { return shared(true, 1.0); }
-const QIcon& dimmed(bool withDot) { return shared(withDot, dimmedOpacity); }
+const QIcon& image() {
+    static const QIcon icon(new IconEngine(false, 1.0));
+    return icon;
+}
+
+const QIcon& inInk(bool withDot, bool dim, const QColor& ink) {
+    static std::map<std::tuple<bool, bool, QRgb>, QIcon> icons;
+    const auto key = std::make_tuple(withDot, dim, ink.rgba());
+    auto found = icons.find(key);
+    if (found == icons.end()) {
+        found = icons.emplace(key, QIcon(new IconEngine(withDot, dim ? dimmedOpacity : 1.0, ink))).first;
+    }
+    return found->second;
+}
 
 QString accessibleName(bool withDot) {
     return withDot ? QStringLiteral("Ostrel, memory pressure high") : QStringLiteral("Ostrel");

@@ -11,16 +11,16 @@ namespace {
 int rightOf(const QRect& r) { return r.x() + r.width(); }
 int bottomOf(const QRect& r) { return r.y() + r.height(); }
 
+QRect between(int left, int top, int right, int bottom) { return {left, top, right - left, bottom - top}; }
+
 // Keeps a panel of `length` within [low + margin, high − length − margin], the upper bound winning.
 int keptInside(int start, int length, int low, int high) {
     if (start <= low + margin) start = low + margin;
     return std::min(start, high - length - margin);
 }
 
-// The vertical place: `margin` above the bottom at most, never above the top.
-int keptVertically(int y, int height, const QRect& visible) {
-    return std::max(std::min(y, bottomOf(visible) - height - margin), visible.y());
-}
+// Keeps a panel of `length` within [low, high − length], the lower bound winning.
+int keptWithin(int start, int length, int low, int high) { return std::max(std::min(start, high - length), low); }
 
 const PanelPlacement::ScreenFrames* screenFor(const std::optional<QRect>& anchor, QPoint pointer,
                                                 const PanelPlacement::ScreenLayout& layout) {
@@ -33,6 +33,26 @@ const PanelPlacement::ScreenFrames* screenFor(const std::optional<QRect>& anchor
         if (screen.frame.contains(pointer)) return &screen;
     }
     return layout.primary ? &*layout.primary : nullptr;
+}
+
+// The visible frame without the icon's side: up to `gap` beyond the icon's far edge (or, without an
+// icon, beyond the visible frame's edge), and `margin` inside the other edges.
+QRect roomFor(Edge edge, const QRect& v, const std::optional<QRect>& anchor) {
+    const int left = v.x() + margin;
+    const int top = v.y() + margin;
+    const int right = rightOf(v) - margin;
+    const int bottom = bottomOf(v) - margin;
+    switch (edge) {
+    case Edge::top:
+        return between(left, std::max((anchor ? bottomOf(*anchor) : v.y()) + gap, v.y()), right, bottom);
+    case Edge::bottom:
+        return between(left, top, right, std::min((anchor ? anchor->y() : bottomOf(v)) - gap, bottomOf(v)));
+    case Edge::left:
+        return between(std::max((anchor ? rightOf(*anchor) : v.x()) + gap, v.x()), top, right, bottom);
+    case Edge::right:
+        return between(left, top, std::min((anchor ? anchor->x() : rightOf(v)) - gap, rightOf(v)), bottom);
+    }
+    return v;
 }
 
 } // namespace
@@ -53,38 +73,46 @@ Edge trayEdge(const QRect& anchor, const PanelPlacement::ScreenFrames& screen) {
     return static_cast<Edge>(nearest);
 }
 
-std::optional<QRect> frameFor(QSize size, const std::optional<QRect>& anchor, QPoint pointer,
-                              const PanelPlacement::ScreenLayout& screens) {
+std::optional<Placement> placementFor(QSize size, const std::optional<QRect>& anchor, QPoint pointer,
+                                      const PanelPlacement::ScreenLayout& screens) {
     const PanelPlacement::ScreenFrames* screen = screenFor(anchor, pointer, screens);
     if (!screen) return std::nullopt;
     const QRect& v = screen->visibleFrame;
     const QPointF centre = anchor ? QRectF(*anchor).center() : QPointF(pointer);
     const Edge edge = trayEdge(anchor.value_or(QRect(pointer, QSize(1, 1))), *screen);
+    const QRect room = roomFor(edge, v, anchor);
     const int w = size.width();
     const int h = size.height();
-    int x = 0;
-    int y = 0;
+    const int across = static_cast<int>(std::lround(centre.x() - w / 2.0));
+    const int along = static_cast<int>(std::lround(centre.y() - h / 2.0));
+    QRect frame;
     switch (edge) {
     case Edge::top:
+        frame = QRect(keptInside(across, w, v.x(), rightOf(v)), room.y(), w, h);
+        break;
     case Edge::bottom:
-        x = keptInside(static_cast<int>(std::lround(centre.x() - w / 2.0)), w, v.x(), rightOf(v));
-        y = edge == Edge::top ? v.y() + gap : bottomOf(v) - h - gap;
+        frame = QRect(keptInside(across, w, v.x(), rightOf(v)), bottomOf(room) - h, w, h);
         break;
     case Edge::left:
+        frame = QRect(room.x(), keptWithin(along, h, room.y(), bottomOf(room)), w, h);
+        break;
     case Edge::right:
-        x = edge == Edge::left ? v.x() + gap : rightOf(v) - w - gap;
-        y = static_cast<int>(std::lround(centre.y() - h / 2.0));
-        if (y <= v.y() + margin) y = v.y() + margin;
+        frame = QRect(rightOf(room) - w, keptWithin(along, h, room.y(), bottomOf(room)), w, h);
         break;
     }
-    // From a bottom tray the panel already keeps its gap above the bottom.
-    if (edge != Edge::bottom) y = std::min(y, bottomOf(v) - h - margin);
-    return QRect(x, std::max(y, v.y()), w, h);
+    return Placement{frame, room, edge};
 }
 
-QRect fitted(const QRect& frame, QSize size, const QRect& visible) {
+QRect fitted(const QRect& frame, QSize size, const Placement& placement) {
     if (frame.size() == size) return frame;
-    return QRect(frame.x(), keptVertically(frame.y(), size.height(), visible), size.width(), size.height());
+    const int w = size.width();
+    const int h = size.height();
+    const QRect& room = placement.room;
+    // From a bottom tray the bottom edge stays by the icon, from a right one the right edge.
+    const int x = placement.edge == Edge::right ? rightOf(frame) - w : frame.x();
+    const int y = placement.edge == Edge::bottom ? bottomOf(frame) - h
+                                                 : keptWithin(frame.y(), h, room.y(), bottomOf(room));
+    return {x, y, w, h};
 }
 
 } // namespace ostrel::StatusPanelPlacement

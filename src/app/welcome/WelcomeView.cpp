@@ -97,10 +97,7 @@ WelcomeView::WelcomeView(WelcomeModel& model, QIcon icon, QIcon trayIcon, Action
 
     layout->addWidget(footer());
     connect(&model_, &WelcomeModel::changed, this, &WelcomeView::refresh);
-    // Whichever control has the focus: Escape is "Not Now" where there is one, Return the last button.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
-        if (model_.flow().step() != Step::granted) run(actions_.close);
-    });
+    // Whichever control has the focus, Return is the last button (Escape closes the window).
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] { defaultButton()->click(); });
     }

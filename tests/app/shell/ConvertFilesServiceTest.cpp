@@ -29,12 +29,12 @@ protected:
         QDBusConnection::disconnectFromBus("caller");
     }
 
-    // Calls convertFiles on the service's connection and waits for the answer.
-    QDBusMessage call(const QStringList& uris) {
+    // Calls convertFiles (or another method) on the service's connection and waits for the answer.
+    QDBusMessage call(const QStringList& uris, const QString& method = QStringLiteral("convertFiles")) {
         QDBusMessage message = QDBusMessage::createMethodCall(
             serviceBus.baseService(), QString::fromLatin1(ConvertFilesService::objectPath),
-            QString::fromLatin1(ConvertFilesService::interfaceName), QStringLiteral("convertFiles"));
-        message << uris;
+            QString::fromLatin1(ConvertFilesService::interfaceName), method);
+        if (method == QStringLiteral("convertFiles")) message << uris;
         QDBusPendingCall pending = callerBus.asyncCall(message);
         EXPECT_TRUE(test::waitUntil([&] { return pending.isFinished(); }));
         return pending.reply();
@@ -95,6 +95,22 @@ TEST_F(ConvertFilesServiceTest, FilesSentBeforeTheProgramIsReadyWaitForIt) {
     EXPECT_FALSE(service.receive({"file:///tmp/later.png"}).has_value());
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1], QList<QUrl>{QUrl("file:///tmp/later.png")});
+}
+
+// A second launch without files asks the running program for its status panel, also before the
+// program is ready for it.
+TEST_F(ConvertFilesServiceTest, ASecondLaunchWithoutFilesOpensTheStatusPanel) {
+    ASSERT_TRUE(service.registerOn(serviceBus));
+    EXPECT_EQ(call({}, QStringLiteral("openStatusPanel")).type(), QDBusMessage::ReplyMessage);
+    int opened = 0;
+    service.setOpenStatusPanel([&] { ++opened; });
+    EXPECT_EQ(opened, 1) << "the request that waited";
+    service.setOpenStatusPanel([&] { ++opened; });
+    EXPECT_EQ(opened, 1) << "told once";
+    const QDBusMessage answer = call({}, QStringLiteral("openStatusPanel"));
+    EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(received.empty());
 }
 
 } // namespace

@@ -1,11 +1,15 @@
+// The tray icon's right-click menu: one flat list, each entry running its action, the pause entry
+// saying what it will do; and the about box it opens.
 #include "shell/MainMenu.h"
 
 #include "EnsureQtApplication.h"
+#include "shell/AboutBox.h"
 
 #include <QApplication>
-#include <QLineEdit>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +21,7 @@ protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_app_shell_tests"); }
 };
 
-// A menu as "title keys" lines, "-" for a separator.
+// The menu as titles, "-" for a separator, with the keys an entry shows.
 std::vector<std::string> lines(const QMenu& menu) {
     std::vector<std::string> result;
     for (const QAction* action : menu.actions()) {
@@ -32,41 +36,54 @@ std::vector<std::string> lines(const QMenu& menu) {
     return result;
 }
 
-TEST_F(MainMenuTest, TheMenusHoldTheirEntriesWithTheirKeysInOrder) {
-    int settingsShown = 0;
-    const auto menu = MainMenu::make([&] { ++settingsShown; });
-    const QList<QAction*> menus = menu->actions();
-    ASSERT_EQ(menus.size(), 3);
-    EXPECT_EQ(menus[0]->text(), "Ostrel");
-    EXPECT_EQ(menus[1]->text(), "Edit");
-    EXPECT_EQ(menus[2]->text(), "Window");
-    EXPECT_EQ(lines(*menus[0]->menu()), (std::vector<std::string>{"About Ostrel", "-", "Settings\u2026 Ctrl+,", "-",
-                                                                  "Hide Ostrel Ctrl+H", "-", "Quit Ostrel Ctrl+Q"}));
-    EXPECT_EQ(lines(*menus[1]->menu()),
-              (std::vector<std::string>{"Undo Ctrl+Z", "Redo Ctrl+Shift+Z", "-", "Cut Ctrl+X", "Copy Ctrl+C",
-                                        "Paste Ctrl+V", "Select All Ctrl+A"}));
-    EXPECT_EQ(lines(*menus[2]->menu()), (std::vector<std::string>{"Close Ctrl+W", "Minimize Ctrl+M"}));
+TEST_F(MainMenuTest, OneFlatListWhoseEntriesRunTheirActions) {
+    std::vector<std::string> ran;
+    bool paused = false;
+    const auto menu = MainMenu::make(MainMenu::Actions{
+        .showHistory = [&] { ran.push_back("history"); },
+        .togglePause = [&] { ran.push_back("pause"); },
+        .isPaused = [&] { return paused; },
+        .showSettings = [&] { ran.push_back("settings"); },
+        .quit = [&] { ran.push_back("quit"); },
+    });
+    // No submenus, and no keys: none would work from the tray.
+    EXPECT_EQ(lines(*menu), (std::vector<std::string>{"Clipboard History", "Pause History", "-", "Settings\u2026",
+                                                      "About Ostrel", "-", "Quit Ostrel"}));
+    for (const QAction* action : menu->actions()) EXPECT_EQ(action->menu(), nullptr);
 
-    menus[0]->menu()->actions()[2]->trigger();
-    EXPECT_EQ(settingsShown, 1) << "Settings… opens the settings";
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->text() != QStringLiteral("About Ostrel")) action->trigger();
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"history", "pause", "settings", "quit"}));
+
+    paused = true;
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions()[1]->text(), "Resume History") << "while paused";
+    paused = false;
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions()[1]->text(), "Pause History");
 }
 
-TEST_F(MainMenuTest, EditCommandsGoToTheFocusedEditorAndNothingElse) {
-    QLineEdit editor(QStringLiteral("some text"));
-    editor.setCursorPosition(0);
-    MainMenu::perform(MainMenu::Command::selectAll, &editor);
-    EXPECT_EQ(editor.selectedText(), "some text");
-    MainMenu::perform(MainMenu::Command::cut, &editor);
-    EXPECT_EQ(editor.text(), "");
-    MainMenu::perform(MainMenu::Command::undo, &editor);
-    EXPECT_EQ(editor.text(), "some text");
-    MainMenu::perform(MainMenu::Command::redo, &editor);
-    EXPECT_EQ(editor.text(), "");
+TEST_F(MainMenuTest, TheAboutBoxShowsTheNameTheVersionAndWhatItIsAndHasRoomForItsTitle) {
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+    const auto box = AboutBox::make();
+    EXPECT_EQ(box->windowTitle(), "About Ostrel");
+    const auto* name = box->findChild<QLabel*>(QStringLiteral("name"));
+    const auto* description = box->findChild<QLabel*>(QStringLiteral("description"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(name->text(), "Ostrel 1.2.3");
+    EXPECT_EQ(description->text(), QString::fromUtf8(AboutBox::description));
+    EXPECT_TRUE(description->wordWrap()) << "wrapped, never cut";
+    ASSERT_NE(box->findChild<QDialogButtonBox*>(), nullptr);
 
-    QPushButton button(QStringLiteral("not an editor"));
-    MainMenu::perform(MainMenu::Command::paste, &button);
-    MainMenu::perform(MainMenu::Command::copy, nullptr);
-    EXPECT_EQ(button.text(), "not an editor");
+    box->adjustSize();
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    EXPECT_GE(box->width(), 2 * QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()))
+        << "the window manager's title bar has room for the whole title";
+    EXPECT_GE(name->width(), name->sizeHint().width()) << "the name and version are not cut";
+    QCoreApplication::setApplicationVersion(QString());
 }
 
 } // namespace

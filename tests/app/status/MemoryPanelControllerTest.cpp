@@ -53,7 +53,7 @@ protected:
 
 TEST_F(MemoryPanelControllerTest, ShowsUnderTheIconSizedToItsContentAndWatchesOnce) {
     showPanel();
-    EXPECT_EQ(controller.panel().geometry(), QRect(842, 32, 340, 400));
+    EXPECT_EQ(controller.panel().geometry(), QRect(842, 30, 340, 400)) << "4 below the icon";
     EXPECT_TRUE(controller.panel().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(controller.panel().windowFlags().testFlag(Qt::Tool)) << "out of the task bar";
     EXPECT_EQ(desktop.watches(), 1);
@@ -255,7 +255,7 @@ TEST_F(MemoryPanelControllerTest, FollowsItsContentsSizeKeepingTheTopLeftCorner)
     content->setFixedSize(340, 1200);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     scheduler.runDue();
-    EXPECT_EQ(controller.panel().geometry(), QRect(842, 28, 340, 1200)) << "as high as it can go";
+    EXPECT_EQ(controller.panel().geometry(), QRect(842, 30, 340, 1200)) << "never up onto the icon";
 }
 
 } // namespace

@@ -132,8 +132,12 @@ TEST(MenuBarIconTest, OnlyOpacityIsDrawnAndTheDimmedLookIsHalfAsStrong) {
 
 TEST(MenuBarIconTest, TheSharedIconsAreMadeOnceAndDrawForEverySizeAndMode) {
     EXPECT_EQ(MenuBarIcon::image().cacheKey(), MenuBarIcon::image().cacheKey());
-    EXPECT_NE(MenuBarIcon::image().cacheKey(), MenuBarIcon::imageWithDot().cacheKey());
-    EXPECT_NE(MenuBarIcon::dimmed(false).cacheKey(), MenuBarIcon::image().cacheKey());
+    const QColor ink(Qt::white);
+    EXPECT_EQ(MenuBarIcon::inInk(true, false, ink).cacheKey(), MenuBarIcon::inInk(true, false, QColor(255, 255, 255)).cacheKey())
+        << "the same arguments give the same icon";
+    EXPECT_NE(MenuBarIcon::inInk(false, false, ink).cacheKey(), MenuBarIcon::inInk(true, false, ink).cacheKey());
+    EXPECT_NE(MenuBarIcon::inInk(false, false, ink).cacheKey(), MenuBarIcon::inInk(false, true, ink).cacheKey());
+    EXPECT_NE(MenuBarIcon::inInk(false, false, ink).cacheKey(), MenuBarIcon::inInk(false, false, Qt::black).cacheKey());
     EXPECT_EQ(MenuBarIcon::accessibleName(false), "Ostrel");
     EXPECT_EQ(MenuBarIcon::accessibleName(true), "Ostrel, memory pressure high");
 
@@ -141,14 +145,19 @@ TEST(MenuBarIconTest, TheSharedIconsAreMadeOnceAndDrawForEverySizeAndMode) {
     for (const int size : sizes) {
         for (const qreal dpr : ratios) {
             SCOPED_TRACE(std::to_string(size) + " px at " + std::to_string(dpr));
-            const QPixmap drawn = MenuBarIcon::imageWithDot().pixmap(QSize(size, size), dpr);
+            const QPixmap drawn = MenuBarIcon::inInk(true, false, ink).pixmap(QSize(size, size), dpr);
             EXPECT_EQ(drawn.devicePixelRatio(), dpr);
             EXPECT_EQ(drawn.toImage().convertToFormat(QImage::Format_ARGB32),
-                      MenuBarIcon::render(true, size, dpr, text).convertToFormat(QImage::Format_ARGB32));
-            const QPixmap disabled = MenuBarIcon::image().pixmap(QSize(size, size), dpr, QIcon::Disabled);
-            const QPixmap paused = MenuBarIcon::dimmed(false).pixmap(QSize(size, size), dpr);
-            EXPECT_EQ(disabled.toImage(), paused.toImage()) << "the disabled mode is the dimmed look";
+                      MenuBarIcon::render(true, size, dpr, ink).convertToFormat(QImage::Format_ARGB32));
+            const QPixmap paused = MenuBarIcon::inInk(false, true, ink).pixmap(QSize(size, size), dpr);
             EXPECT_EQ(paused.toImage().convertToFormat(QImage::Format_ARGB32),
+                      MenuBarIcon::render(false, size, dpr, ink, MenuBarIcon::dimmedOpacity)
+                          .convertToFormat(QImage::Format_ARGB32));
+            // The program's own windows draw it in the palette's text colour; disabled, it is dimmed.
+            EXPECT_EQ(MenuBarIcon::image().pixmap(QSize(size, size), dpr).toImage().convertToFormat(QImage::Format_ARGB32),
+                      MenuBarIcon::render(false, size, dpr, text).convertToFormat(QImage::Format_ARGB32));
+            EXPECT_EQ(MenuBarIcon::image().pixmap(QSize(size, size), dpr, QIcon::Disabled).toImage().convertToFormat(
+                          QImage::Format_ARGB32),
                       MenuBarIcon::render(false, size, dpr, text, MenuBarIcon::dimmedOpacity)
                           .convertToFormat(QImage::Format_ARGB32));
         }

@@ -165,7 +165,7 @@ TEST_F(WelcomeWindowControllerTest, AWindowOpenForLongRepaintsOnlyWhenTheStepCha
     EXPECT_EQ(view().stateText()->text(), "Input access is on. Press Ctrl three times to try it.");
 }
 
-TEST_F(WelcomeWindowControllerTest, EscapeAndReturnFollowTheStep) {
+TEST_F(WelcomeWindowControllerTest, ReturnFollowsTheStepAndEscapeCloses) {
     controller.show(false);
     ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
     QTest::keyClick(controller.window(), Qt::Key_Return);
@@ -179,10 +179,12 @@ TEST_F(WelcomeWindowControllerTest, EscapeAndReturnFollowTheStep) {
     granted = true;
     controller.show(false);
     ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
-    QTest::keyClick(controller.window(), Qt::Key_Escape);
-    EXPECT_TRUE(controller.window()->isVisible()) << "no cancel once granted";
     QTest::keyClick(controller.window(), Qt::Key_Enter);
-    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_FALSE(controller.window()->isVisible()) << "Return is Done once granted";
+    controller.show(false);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
+    QTest::keyClick(controller.window(), Qt::Key_Escape);
+    EXPECT_FALSE(controller.window()->isVisible()) << "and Escape closes the window in every step";
 }
 
 TEST_F(WelcomeWindowControllerTest, NothingRunsOnceTheControllerIsGone) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace ostrel {
+
+// The desktop's light or dark preference, as the desktop portal states it (the setting
+// "color-scheme" of "org.freedesktop.appearance": 1 prefers dark, 2 prefers light, 0 states none). It
+// is asked once, without waiting for the answer; a desktop without the portal never answers. Main
+// thread only.
+class DesktopColorScheme final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DesktopColorScheme(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+
+    // True for dark, false for light; absent until the portal has answered with a preference.
+    std::optional<bool> prefersDark() const { return prefersDark_; }
+
+    // Told once the portal has answered with a preference.
+    std::function<void()> onChanged = [] {};
+
+private:
+    std::optional<bool> prefersDark_;
+};
+
+} // namespace ostrel
