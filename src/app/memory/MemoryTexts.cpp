@@ -73,6 +73,16 @@ QString rowSubtitle(const MemoryRow& row, Date now, const QLocale& locale) {
 
 QString quitVerb(const MemoryRow& row) { return row.app ? QStringLiteral("Quit") : QStringLiteral("Stop"); }
 
+QString question(const QString& verb, const QString& label, const QFontMetrics& metrics, int width) {
+    const QString whole = verb + QLatin1Char(' ') + label + QLatin1Char('?');
+    if (metrics.horizontalAdvance(whole) <= width) return whole;
+    const int room = width - metrics.horizontalAdvance(verb + QStringLiteral(" ?"));
+    QString shortened = metrics.elidedText(label, Qt::ElideRight, std::max(room, 0));
+    // Too narrow for any of the label: the ellipsis alone still says that something was left out.
+    if (shortened.isEmpty()) shortened = QStringLiteral("\u2026");
+    return verb + QLatin1Char(' ') + shortened + QLatin1Char('?');
+}
+
 QString idleText(Date since, Date now) { return QStringLiteral("Idle ") + ageText(since, now); }
 
 QString idleTooltip(Date since, std::optional<Date> startedAt, Date now, const DateTimeText& formats) {

@@ -6,6 +6,7 @@
 #include "memory/SwapUsage.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QString>
 
@@ -49,6 +50,10 @@ QString rowSubtitle(const MemoryRow& row, Date now, const QLocale& locale = QLoc
 
 // "Quit" for a running application, "Stop" for anything else.
 QString quitVerb(const MemoryRow& row);
+
+// A row's confirmation, "Relaunch Memory Hoarder?", within `width` as `metrics` measure it: the label
+// is shortened at its end with "…" when the whole does not fit, the verb and the question mark stay.
+QString question(const QString& verb, const QString& label, const QFontMetrics& metrics, int width);
 
 // The idle badge's text and tooltip.
 QString idleText(Date since, Date now);

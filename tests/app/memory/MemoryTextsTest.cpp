@@ -5,6 +5,8 @@
 #include "settings/MemorySettingsStore.h"
 #include "settings/Preferences.h"
 
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -116,6 +118,26 @@ TEST(MemoryTextsTest, TheRowsLabelSubtitleAndVerb) {
         EXPECT_EQ(MemoryTexts::rowLabel(c.row).toStdString(), c.label);
         EXPECT_EQ(MemoryTexts::rowSubtitle(c.row, now, usEnglish).toStdString(), c.subtitle);
         EXPECT_EQ(MemoryTexts::quitVerb(c.row).toStdString(), c.verb);
+    }
+}
+
+TEST(MemoryTextsTest, AQuestionTooWideShortensItsLabelWithAnEllipsisAndKeepsTheVerbAndTheQuestionMark) {
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    const QString label = QStringLiteral("Memory Hoarder of Unusual Size");
+    const QString whole = QStringLiteral("Relaunch ") + label + QStringLiteral("?");
+    const int fits = metrics.horizontalAdvance(whole);
+    EXPECT_EQ(MemoryTexts::question(QStringLiteral("Relaunch"), label, metrics, fits), whole);
+    for (const int width : {fits - 1, fits / 2, metrics.horizontalAdvance(QStringLiteral("Relaunch M\u2026?")), 20}) {
+        const QString shown = MemoryTexts::question(QStringLiteral("Relaunch"), label, metrics, width);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Relaunch ")));
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026?")));
+        EXPECT_LT(shown.size(), whole.size());
+        if (width > metrics.horizontalAdvance(QStringLiteral("Relaunch \u2026?"))) {
+            EXPECT_LE(metrics.horizontalAdvance(shown), width);
+        }
     }
 }
 
