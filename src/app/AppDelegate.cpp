@@ -88,7 +88,9 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeWelcome_(std::move(platform.makeWelcome)),
       notices_(platform.notifier, platform.scheduler, dataFolder_),
       memory_(platform.makeMemory ? platform.makeMemory() : nullptr),
-      monitor_(platform.pasteboard, platform.workspace, this) {}
+      monitor_(platform.pasteboard, platform.workspace, this) {
+    if (memory_) memory_->onCachePurgeProblem = [this](const std::string& problem) { notices_.cachePurgeFailed(problem); };
+}
 
 AppDelegate::~AppDelegate() = default;
 

@@ -158,7 +158,10 @@ TEST_F(MemoryModelActionsTest, FreeingCachedMemoryRunsOnePurgeAtATime) {
     EXPECT_TRUE(model.isFreeingCache());
     model.freeCachedMemory();
     ASSERT_EQ(launcher.started.size(), 1u);
-    EXPECT_EQ(launcher.started[0], cachePurgeCommand());
+    EXPECT_EQ(launcher.started[0], CachePurge::command());
+    ASSERT_EQ(launcher.started[0].size(), 2u) << "pkexec and the helper, nothing else";
+    EXPECT_EQ(launcher.started[0][0], "/usr/bin/pkexec");
+    EXPECT_TRUE(launcher.started[0][1].ends_with("/libexec/ostrel/ostrel-drop-caches")) << launcher.started[0][1];
     settle();
     EXPECT_EQ(readings.processReads, 0);
 
@@ -171,14 +174,38 @@ TEST_F(MemoryModelActionsTest, FreeingCachedMemoryRunsOnePurgeAtATime) {
     EXPECT_EQ(launcher.started.size(), 2u);
 }
 
+TEST_F(MemoryModelActionsTest, APurgeThatFailsSaysWhyAndOneTheUserDismissedSaysNothing) {
+    auto& model = *instance;
+    std::vector<std::string> told;
+    model.onCachePurgeProblem = [&](const std::string& problem) { told.push_back(problem); };
+    const std::vector<std::pair<ProcessExit, std::optional<std::string>>> cases{
+        {{0, false, ""}, std::nullopt},
+        {{126, false, ""}, std::nullopt},
+        {{127, false, "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n"},
+         "The password was not accepted, or this account may not do it."},
+        {{1, false, "ostrel-drop-caches: cannot open /proc/sys/vm/drop_caches: Read-only file system\n"},
+         "Dropping the page cache failed: cannot open /proc/sys/vm/drop_caches: Read-only file system."},
+    };
+    for (const auto& [exit, problem] : cases) {
+        told.clear();
+        model.freeCachedMemory();
+        launcher.exit(exit);
+        EXPECT_FALSE(model.isFreeingCache());
+        EXPECT_EQ(told, problem ? std::vector{*problem} : std::vector<std::string>{}) << exit.status;
+    }
+}
+
 TEST_F(MemoryModelActionsTest, APurgeThatCannotStartResetsItsFlagBeforeReturning) {
     auto& model = *instance;
+    std::vector<std::string> told;
+    model.onCachePurgeProblem = [&](const std::string& problem) { told.push_back(problem); };
     std::vector<bool> flags;
     QObject::connect(&model, &MemoryModel::isFreeingCacheChanged, [&] { flags.push_back(model.isFreeingCache()); });
     launcher.starts = false;
     model.freeCachedMemory();
     EXPECT_EQ(flags, (std::vector{true, false}));
     EXPECT_FALSE(model.isFreeingCache());
+    EXPECT_EQ(told, std::vector{CachePurge::notStarted()}) << "the user is told that pkexec is missing";
     EXPECT_EQ(scheduler.waitingWork(), 0u);
     advance(10s);
     EXPECT_EQ(readings.processReads, 0) << "no pass follows";
