@@ -118,7 +118,7 @@ int main(int argc, char* argv[]) {
     // What the history panel's preview pane draws with.
     ThemeIconSource iconSource(*desktopFiles);
     IconCache icons(iconSource);
-    XdgDesktopServices desktop;
+    XdgDesktopServices desktop(notifier);
     ImageFileThumbnailer thumbnailer;
     SVGThumbnailer drawings;
     const auto makePreview = [&](HistoryModel& model, QWidget* parent) -> QWidget* {
