@@ -97,7 +97,7 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching() {
     if (store_ || welcome_ || converterPreview_) return;
     if (previews_.options.welcome) {
-        welcome_ = startWelcomePreview(previews_, scheduler_);
+        welcome_ = startWelcomePreview(previews_, scheduler_, preferences_);
         return;
     }
     if (previews_.options.converter) {

@@ -224,6 +224,7 @@ int main(int argc, char* argv[]) {
                         .icon = appIcon,
                         .trayIcon = MenuBarIcon::image(),
                         .scheduler = scheduler,
+                        .preferences = preferences,
                         .isGranted = [&permissions] { return permissions.accessibilityTrusted(); },
                         .requestAccess = [&] { shell.paster().askForAccessibility(preferences); },
                         .openSystemSettings = [] { QDesktopServices::openUrl(SystemSettingsLink::accessibility()); },

@@ -5,6 +5,7 @@
 #include "ManualScheduler.h"
 #include "panel/PanelStyle.h"
 #include "panel/SymbolIcons.h"
+#include "settings/MemorySettingsStore.h"
 #include "welcome/WelcomeWindowController.h"
 
 #include <QApplication>
@@ -25,11 +26,14 @@ TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDark) {
     for (const auto& [paletteName, palette] : palettes) {
         QApplication::setPalette(palette);
         ManualScheduler scheduler;
+        MemorySettingsStore settings;
+        Preferences preferences(settings, "/tmp");
         bool granted = false;
         WelcomeWindowController controller({
             .icon = SymbolIcons::inked("list.clipboard", 56, PanelStyle::primary(palette)),
             .trayIcon = SymbolIcons::inked("square.stack", 24, PanelStyle::primary(palette)),
             .scheduler = scheduler,
+            .preferences = preferences,
             .isGranted = [&] { return granted; },
             .requestAccess = [] {},
             .openSystemSettings = [] {},
