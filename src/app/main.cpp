@@ -103,7 +103,7 @@ int main(int argc, char* argv[]) {
 
     QtSettingsStore settingsFile;
     LaunchArgumentSettings settings(settingsFile, QApplication::arguments());
-    if (const auto palette = Appearance::forced(settings)) QApplication::setPalette(*palette);
+    if (const auto palette = Appearance::forced(settings)) Appearance::apply(*palette);
     Preferences preferences(settings,
                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString());
 

@@ -1,7 +1,9 @@
 #include "settings/SettingsView.h"
 
 #include "panel/PanelStyle.h"
+#include "panel/preview/PreviewStyle.h"
 #include "settings/FormSection.h"
+#include "settings/FormToggle.h"
 #include "settings/PermissionRow.h"
 #include "settings/SettingsRules.h"
 #include "settings/ShortcutRecorder.h"
@@ -22,11 +24,7 @@ constexpr int formWidth = 480;
 
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-QCheckBox* toggle(QWidget* parent) {
-    auto* box = new QCheckBox(parent);
-    box->setFocusPolicy(Qt::StrongFocus);
-    return box;
-}
+QCheckBox* toggle(QWidget* parent) { return new FormToggle(parent); }
 
 void call(const std::function<void()>& action) {
     if (action) action();
@@ -230,10 +228,7 @@ void SettingsView::paintSecondaryText() {
     QPalette note = privacyNote_->palette();
     note.setColor(QPalette::WindowText, FormSection::secondaryText(colours));
     privacyNote_->setPalette(note);
-    QPalette destructive = clear_->palette();
-    destructive.setColor(QPalette::ButtonText,
-                         PanelStyle::legible(PanelStyle::red, colours.color(QPalette::Button), PanelStyle::textTarget));
-    clear_->setPalette(destructive);
+    PreviewStyle::makeDestructive(clear_);
 }
 
 } // namespace ostrel
