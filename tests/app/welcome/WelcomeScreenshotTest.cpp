@@ -1,5 +1,7 @@
 // Pictures of the welcome window in each step, in the light and the dark appearance, written to
-// build/test-output (outside the repository).
+// build/test-output (outside the repository), with the contrast of every text and symbol measured on
+// them.
+#include "../ContrastMeasure.h"
 #include "Appearance.h"
 #include "FakeIconSource.h"
 #include "ManualScheduler.h"
@@ -18,7 +20,7 @@
 namespace ostrel {
 namespace {
 
-TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDark) {
+TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDarkEveryTextLegible) {
     const QString outputFolder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(outputFolder));
     const QPalette original = QApplication::palette();
@@ -61,10 +63,7 @@ TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDark) {
             }
             previousHeight = picture.height();
 
-            // Secondary and state texts keep their contrast on the window.
-            const QColor background = palette.color(QPalette::Window);
-            const QColor state = controller.view()->stateText()->palette().color(QPalette::WindowText);
-            EXPECT_GE(PanelStyle::contrastRatio(state, background), PanelStyle::textContrast);
+            test::expectLegible(*controller.view(), std::string(paletteName) + ", " + step);
         }
     }
     QApplication::setPalette(original);
