@@ -178,21 +178,17 @@ TEST_F(MemoryModelActionsTest, APurgeThatFailsSaysWhyAndOneTheUserDismissedSaysN
     auto& model = *instance;
     std::vector<std::string> told;
     model.onCachePurgeProblem = [&](const std::string& problem) { told.push_back(problem); };
-    const std::vector<std::pair<ProcessExit, std::optional<std::string>>> cases{
-        {{0, false, ""}, std::nullopt},
-        {{126, false, ""}, std::nullopt},
-        {{127, false, "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n"},
-         "The password was not accepted, or this account may not do it."},
-        {{1, false, "ostrel-drop-caches: cannot open /proc/sys/vm/drop_caches: Read-only file system\n"},
-         "Dropping the page cache failed: cannot open /proc/sys/vm/drop_caches: Read-only file system."},
-    };
-    for (const auto& [exit, problem] : cases) {
+    // What each ending says is CachePurge's; here, that a failure is told and the others are not.
+    const ProcessExit endings[] = {{0, false, ""}, {126, false, ""}, {127, false, "Not authorized"}, {1, false, "failed"}};
+    for (const ProcessExit& exit : endings) {
         told.clear();
         model.freeCachedMemory();
         launcher.exit(exit);
         EXPECT_FALSE(model.isFreeingCache());
+        const auto problem = CachePurge::problem(exit);
         EXPECT_EQ(told, problem ? std::vector{*problem} : std::vector<std::string>{}) << exit.status;
     }
+    EXPECT_EQ(launcher.started.size(), 4u);
 }
 
 TEST_F(MemoryModelActionsTest, APurgeThatCannotStartResetsItsFlagBeforeReturning) {
