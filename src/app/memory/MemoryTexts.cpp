@@ -5,6 +5,8 @@
 #include "panel/PanelStyle.h"
 #include "settings/Preferences.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,14 +59,22 @@ QColor pressureColor(MemoryPressure pressure) {
     return PanelStyle::green;
 }
 
-QString rowLabel(const MemoryRow& row) {
-    return QString::fromStdString(row.usage.detail ? *row.usage.detail : row.usage.name);
+namespace {
+
+// A program may be named anything: whatever would break the line is shown as a space.
+QString oneLine(const std::string& text) {
+    static const QRegularExpression breaks(QStringLiteral("[\\x{0}-\\x{1f}\\x{7f}\\x{85}\\x{2028}\\x{2029}]+"));
+    return QString::fromStdString(text).replace(breaks, QStringLiteral(" "));
 }
+
+} // namespace
+
+QString rowLabel(const MemoryRow& row) { return oneLine(row.usage.detail ? *row.usage.detail : row.usage.name); }
 
 QString rowSubtitle(const MemoryRow& row, Date now, const QLocale& locale) {
     QStringList parts;
     if (!row.app) {
-        parts << (row.usage.isAppBundle ? QStringLiteral("Background app") : QString::fromStdString(row.usage.name));
+        parts << (row.usage.isAppBundle ? QStringLiteral("Background app") : oneLine(row.usage.name));
     }
     parts << memoryText(row.usage.bytes, locale) + QStringLiteral(" total");
     if (row.usage.startedAt && !row.idleSince) parts << QStringLiteral("running ") + ageText(*row.usage.startedAt, now);

@@ -41,7 +41,8 @@ double swapFillWidth(std::uint64_t used, std::uint64_t total, double width);
 QString pressureText(MemoryPressure pressure);
 QColor pressureColor(MemoryPressure pressure);
 
-// The row's title and the object of its questions: a process's command-line label, else the name.
+// The row's title and the object of its questions: a process's command-line label, else the name, on
+// one line.
 QString rowLabel(const MemoryRow& row);
 
 // "Background app" or the process name when no application runs, the total memory, and the age

@@ -110,6 +110,8 @@ TEST(MemoryTextsTest, TheRowsLabelSubtitleAndVerb) {
         {row("python3", "site (manage.py)", false, false, 0.5, false), "site (manage.py)",
          "python3 \u00B7 1.5 GB total \u00B7 running 30 min", "Stop"},
         {row("indexer", {}, false, false, {}, false), "indexer", "indexer \u00B7 1.5 GB total", "Stop"},
+        // A program named across lines is still shown on one.
+        {row("two\nlines\u2028three", {}, false, false, {}, false), "two lines three", "two lines three \u00B7 1.5 GB total", "Stop"},
         // An idle row shows the badge instead of its age.
         {row("indexer", {}, false, false, 26, true), "indexer", "indexer \u00B7 1.5 GB total", "Stop"},
     };
