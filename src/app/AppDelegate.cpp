@@ -90,14 +90,16 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       notifier_(platform.notifier),
       notices_(platform.notifier, platform.scheduler, dataFolder_),
       memory_(platform.makeMemory ? platform.makeMemory() : nullptr),
-      monitor_(platform.pasteboard, platform.workspace, this) {}
+      monitor_(platform.pasteboard, platform.workspace, this) {
+    if (memory_) memory_->onCachePurgeProblem = [this](const std::string& problem) { notices_.cachePurgeFailed(problem); };
+}
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     if (store_ || welcome_ || converterPreview_) return;
     if (previews_.options.welcome) {
-        welcome_ = startWelcomePreview(previews_, scheduler_);
+        welcome_ = startWelcomePreview(previews_, scheduler_, preferences_);
         return;
     }
     if (previews_.options.converter) {

@@ -1,6 +1,8 @@
 #include "Appearance.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QToolTip>
 
 #include <string>
 #include <variant>
@@ -46,6 +48,11 @@ QPalette dark() {
     return palette(QColor(0x24, 0x24, 0x27), QColor(0xf2, 0xf2, 0xf4), QColor(0x1c, 0x1c, 0x1e),
                    QColor(0x3a, 0x3a, 0x3e), QColor(0x48, 0x48, 0x4c), QColor(0x2f, 0x6f, 0xd6),
                    QColor(0x8e, 0x8e, 0x93));
+}
+
+void apply(const QPalette& palette) {
+    QApplication::setPalette(palette);
+    QToolTip::setPalette(palette);
 }
 
 std::optional<QPalette> forced(const SettingsStore& settings) {

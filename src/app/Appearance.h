@@ -22,5 +22,9 @@ QPalette dark();
 // The palette the setting asks for, or absent.
 std::optional<QPalette> forced(const SettingsStore& settings);
 
+// Makes `palette` the application's, tooltips included: Qt keeps theirs apart, so they would stay in
+// the look the program started with.
+void apply(const QPalette& palette);
+
 } // namespace Appearance
 } // namespace ostrel

@@ -72,4 +72,8 @@ void FailureNotices::contentMissing(const std::string& title) {
                          .arg(QString::fromStdString(title)));
 }
 
+void FailureNotices::cachePurgeFailed(const std::string& problem) {
+    notifier_.notify(QStringLiteral("Ostrel could not free cached memory"), QString::fromStdString(problem));
+}
+
 } // namespace ostrel

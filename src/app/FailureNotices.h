@@ -30,6 +30,9 @@ public:
     void saveFailed(const StoreError& error);
     // The chosen entry's content is gone from the history's files: nothing was put on the clipboard.
     void contentMissing(const std::string& title);
+    // "Free Cached Memory…" freed nothing; `problem` says why, in the user's words. Told each time,
+    // since the user asked for it (the memory model has logged it).
+    void cachePurgeFailed(const std::string& problem);
 
     // What kind of failure the store's error is: disk full, history not writable, or another.
     static Kind kindOf(const StoreError& error);

@@ -5,11 +5,18 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ostrel {
+namespace {
+
+// What window managers' title bars and borders usually take, until the window's own is known.
+constexpr int usualFrame = 40;
+
+} // namespace
 
 std::unique_ptr<QWidget> makeFixedWindow(const QString& title, int margin) {
     auto window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -22,12 +29,30 @@ std::unique_ptr<QWidget> makeFixedWindow(const QString& title, int margin) {
     return window;
 }
 
-void centreOnScreen(QWidget& window) {
+QScreen& screenUnderPointer() {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
+    return screen != nullptr ? *screen : *QGuiApplication::primaryScreen();
+}
+
+int frameHeight(const QWidget& window) {
+    const int measured = window.frameGeometry().height() - window.geometry().height();
+    return measured > 0 ? measured : usualFrame;
+}
+
+QSize fittedSize(QSize content, const QRect& available, int frame, int scrollBar) {
+    const int room = std::max(available.height() - frame, 1);
+    if (content.height() <= room) return content;
+    return {content.width() + scrollBar, room};
+}
+
+void centreOnScreen(QWidget& window) {
+    if (QGuiApplication::primaryScreen() == nullptr) return;
     window.adjustSize();
-    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->availableGeometry()));
+    const int titleBar = window.geometry().top() - window.frameGeometry().top();
+    const QRect framed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                             window.size() + QSize(0, std::max(titleBar, 0)),
+                                             screenUnderPointer().availableGeometry());
+    window.setGeometry(QRect(framed.topLeft() + QPoint(0, std::max(titleBar, 0)), window.size()));
 }
 
 } // namespace ostrel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QRect>
+#include <QScreen>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -14,8 +17,20 @@ namespace ostrel {
 // answers the program's window keys (Ctrl+W and Esc close it, Ctrl+Q quits).
 std::unique_ptr<QWidget> makeFixedWindow(const QString& title, int margin);
 
+// The screen that holds the pointer, else the main one.
+QScreen& screenUnderPointer();
+
+// The height the window manager adds to `window` above and below it (its title bar and borders), as
+// measured once it has been shown; before that, the room a usual title bar takes.
+int frameHeight(const QWidget& window);
+
+// The size of a window around content of size `content` on a screen whose usable area is `available`,
+// where the window manager adds `frame` to its height: the content's size while it fits; else as tall as
+// fits, and `scrollBar` wider for the scroll bar that then shows.
+QSize fittedSize(QSize content, const QRect& available, int frame, int scrollBar);
+
 // Puts a window, at the size its layout asks for, in the middle of the available area of the screen
-// that holds the pointer (the main screen when none does).
+// that holds the pointer (the main screen when none does), its title bar included where it is known.
 void centreOnScreen(QWidget& window);
 
 } // namespace ostrel

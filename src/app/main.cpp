@@ -133,7 +133,7 @@ int main(int argc, char* argv[]) {
     // The developer previews count only when given for this run, never from the settings file.
     MemorySettingsStore noSettings;
     const LaunchArgumentSettings previewSettings(noSettings, QApplication::arguments());
-    if (const auto palette = Appearance::forced(settings)) QApplication::setPalette(*palette);
+    if (const auto palette = Appearance::forced(settings)) Appearance::apply(*palette);
     Preferences preferences(settings,
                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString());
 
@@ -148,7 +148,7 @@ int main(int argc, char* argv[]) {
     // What the history panel's preview pane draws with.
     ThemeIconSource iconSource(*desktopFiles);
     IconCache icons(iconSource);
-    XdgDesktopServices desktop;
+    XdgDesktopServices desktop(notifier);
     ImageFileThumbnailer thumbnailer;
     SVGThumbnailer drawings;
     const auto makePreview = [&](HistoryModel& model, QWidget* parent) -> QWidget* {
@@ -254,6 +254,7 @@ int main(int argc, char* argv[]) {
                         .icon = appIcon,
                         .trayIcon = MenuBarIcon::image(),
                         .scheduler = scheduler,
+                        .preferences = preferences,
                         .isGranted = [&permissions] { return permissions.accessibilityTrusted(); },
                         .requestAccess = [&] { shell.paster().askForAccessibility(preferences); },
                         .openSystemSettings = [] { QDesktopServices::openUrl(SystemSettingsLink::accessibility()); },

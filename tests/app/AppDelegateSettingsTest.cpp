@@ -55,7 +55,7 @@ TEST_F(AppDelegateTest, TheHotKeyIsReleasedWhileHeldAndTakenAgainAsThePreference
 }
 
 TEST_F(AppDelegateTest, TheDesktopsShortcutsAreReservedInTheChecker) {
-    const KeyCombo superL(37, KeyModifiers::control());
+    const KeyCombo superJ(38, KeyModifiers::control());
     AppDelegate withShortcuts(preferences,
                               AppDelegate::Platform{
                                   .pasteboard = pasteboard,
@@ -67,12 +67,12 @@ TEST_F(AppDelegateTest, TheDesktopsShortcutsAreReservedInTheChecker) {
                                   .makeCommandTaps = nullptr,
                                   .makePanel = nullptr,
                                   .notifier = notifier,
-                                  .systemShortcuts = {{superL, "a shortcut of your desktop"}},
+                                  .systemShortcuts = {{superJ, "a shortcut of your desktop"}},
                               },
                               home / "other");
-    EXPECT_EQ(withShortcuts.status().shortcutChecker().check(superL),
+    EXPECT_EQ(withShortcuts.status().shortcutChecker().check(superJ),
               ShortcutVerdict::blocked("Already used by a shortcut of your desktop."));
-    EXPECT_EQ(delegate.status().shortcutChecker().check(superL).kind, ShortcutVerdict::Kind::warning)
+    EXPECT_EQ(delegate.status().shortcutChecker().check(superJ).kind, ShortcutVerdict::Kind::warning)
         << "without them, Super with a key is only a warning";
 }
 

@@ -1,6 +1,7 @@
 #include "AppDelegateFixture.h"
 #include "HistoryCaptureRules.h"
 #include "clip/PasteboardType.h"
+#include "process/CachePurge.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,25 @@ TEST(HistoryCaptureRulesTest, IgnoresTheUsersAppsAndThePasswordManagersUnderEver
         EXPECT_TRUE(rules.ignoredBundleIDs.contains(id)) << id;
     }
     EXPECT_FALSE(rules.ignoredBundleIDs.contains("org.example.Editor"));
+}
+
+TEST_F(AppDelegateTest, AFailedCachePurgeIsANotificationThatSaysWhy) {
+    launch();
+    notifier.shown.clear();
+    launcher.starts = false;
+    delegate.memory()->freeCachedMemory();
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].first, "Ostrel could not free cached memory");
+    EXPECT_EQ(notifier.shown[0].second.toStdString(), CachePurge::notStarted());
+
+    launcher.starts = true;
+    delegate.memory()->freeCachedMemory();
+    launcher.exit({126, false, ""});
+    EXPECT_EQ(notifier.shown.size(), 1u) << "a dismissed prompt is the user's own answer";
+    delegate.memory()->freeCachedMemory();
+    launcher.exit({127, false, "Error executing command as another user: Not authorized\n"});
+    ASSERT_EQ(notifier.shown.size(), 2u);
+    EXPECT_EQ(notifier.shown[1].second, "The password was not accepted, or this account may not do it.");
 }
 
 } // namespace

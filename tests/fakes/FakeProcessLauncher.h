@@ -21,7 +21,7 @@ public:
         return starts;
     }
 
-    bool start(const std::vector<std::string>& command, std::function<void()> exited) override {
+    bool start(const std::vector<std::string>& command, std::function<void(const ProcessExit&)> exited) override {
         started.push_back(command);
         if (!starts) return false;
         running_.push_back(std::move(exited));
@@ -31,14 +31,14 @@ public:
     std::size_t runningCount() const { return running_.size(); }
 
     // Ends the oldest running child, as its exit would.
-    void exit() {
+    void exit(const ProcessExit& how = {}) {
         auto exited = std::move(running_.front());
         running_.erase(running_.begin());
-        exited();
+        exited(how);
     }
 
 private:
-    std::vector<std::function<void()>> running_;
+    std::vector<std::function<void(const ProcessExit&)>> running_;
 };
 
 } // namespace ostrel

@@ -34,11 +34,11 @@ TEST(DesktopShortcutsTest, TheDesktopsShortcutsBlockTheirCombinationsInTheChecke
     EXPECT_EQ(reserved.size(), 4u);
     const ShortcutChecker checker(reserved);
     const std::string used = "Already used by a shortcut of your desktop (the desktop's settings > Keyboard).";
-    EXPECT_EQ(checker.check(KeyCombo(17, ctrl | alt)), ShortcutVerdict::blocked(used)) << "Ctrl+Alt+T";
-    EXPECT_EQ(checker.check(KeyCombo(37, super)), ShortcutVerdict::blocked(used)) << "Super+L";
+    EXPECT_EQ(checker.check(KeyCombo(49, ctrl | alt)), ShortcutVerdict::blocked(used)) << "Ctrl+Alt+Space";
     EXPECT_EQ(checker.check(KeyCombo(118, super)), ShortcutVerdict::blocked(used)) << "Super+F4";
     // A built-in name is never replaced by the desktop's text.
-    EXPECT_EQ(checker.check(KeyCombo(49, ctrl | alt)), ShortcutVerdict::blocked("Already used by file manager search."));
+    EXPECT_EQ(checker.check(KeyCombo(17, ctrl | alt)), ShortcutVerdict::blocked("Already used by the desktop to open a terminal."));
+    EXPECT_EQ(checker.check(KeyCombo(37, super)), ShortcutVerdict::blocked("Already used by the desktop to lock the screen."));
     // Another combination is judged as before.
     EXPECT_EQ(checker.check(KeyCombo(40, ctrl | alt)), ShortcutVerdict::ok());
 }

@@ -72,7 +72,7 @@ TEST(PasterTest, WritesItemsAsAskedFor) {
     }
 }
 
-TEST(PasterTest, AsksOnceThenOpensTheExplanationEvenAfterARestart) {
+TEST(PasterTest, AsksOnceAndOpensTheExplanationEachTimeEvenAfterARestart) {
     MemorySettingsStore store;
     FakePasteboard pasteboard;
     CountingKeystroke keystroke;
@@ -84,13 +84,13 @@ TEST(PasterTest, AsksOnceThenOpensTheExplanationEvenAfterARestart) {
         paster.askForAccessibility(prefs);
         EXPECT_TRUE(prefs.promptedAccessibility());
         EXPECT_EQ(probe.asked, 1);
-        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(opened, std::vector<QUrl>{SystemSettingsLink::accessibility()}) << "X11 has no prompt to show";
         paster.askForAccessibility(prefs);
-        EXPECT_EQ(opened, std::vector<QUrl>{SystemSettingsLink::accessibility()});
+        EXPECT_EQ(opened.size(), 2u);
     }
     Preferences restarted(store, "/downloads");
     paster.askForAccessibility(restarted);
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), 3u);
     EXPECT_EQ(probe.asked, 1);
     EXPECT_TRUE(SystemSettingsLink::accessibility().isLocalFile());
     EXPECT_TRUE(SystemSettingsLink::accessibility().path().endsWith("/README.md"));

@@ -14,8 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <sstream>
 
@@ -128,6 +134,34 @@ TEST(XdgAutostartTest, EnablingReplacesAnOldEntryWhole) {
     EXPECT_EQ(contents(login.file()), XdgAutostart::entryText("/opt/new place/ostrel"));
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+}
+
+TEST(XdgAutostartTest, APipeOrADeviceAtTheEntrysPlaceIsNeverWaitedOnAndCountsAsOff) {
+    TemporaryDirectory home;
+    XdgAutostart login(home.path(), "/usr/bin/ostrel");
+    ASSERT_EQ(::mkfifo(login.file().c_str(), 0600), 0);
+    // Asked on a thread of its own, so that a read that waits for a writer fails the test instead of
+    // hanging it; a writer then lets it go.
+    auto answer = std::async(std::launch::async, [&login] { return login.isEnabled(); });
+    const bool answered = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!answered) {
+        ADD_FAILURE() << "reading the entry waited on the pipe";
+        const int writer = ::open(login.file().c_str(), O_WRONLY);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_FALSE(answer.get());
+    // Enabling puts a real entry in the pipe's place.
+    ASSERT_TRUE(login.setEnabled(true));
+    EXPECT_TRUE(fs::is_regular_file(login.file()));
+    EXPECT_TRUE(login.isEnabled());
+
+    // A link counts for what it leads to.
+    fs::rename(login.file(), home.path() / "real.desktop");
+    fs::create_symlink(home.path() / "real.desktop", login.file());
+    EXPECT_TRUE(login.isEnabled());
+    fs::remove(login.file());
+    fs::create_symlink("/dev/zero", login.file());
+    EXPECT_FALSE(login.isEnabled());
 }
 
 TEST(XdgAutostartTest, AFolderThatCannotBeWrittenFailsAndStaysOff) {

@@ -1,6 +1,9 @@
 #include "xdg/XdgDesktopServices.h"
 
 #include "EnsureQtApplication.h"
+#include "FakeNotifier.h"
+#include "ScopedEnv.h"
+#include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 
 #include <QCoreApplication>
@@ -10,15 +13,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace ostrel {
 namespace {
 
+std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // Runs on the private session bus that the X11 test harness starts.
 class XdgDesktopServicesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests"); }
+    void TearDown() override { EXPECT_TRUE(notifier.shown.empty()) << "a failure was told where none was expected"; }
+
+    FakeNotifier notifier;
 };
 
 // A file manager on the bus that records the items it is asked to show.
@@ -40,8 +53,11 @@ public:
 
 TEST_F(XdgDesktopServicesTest, WithoutABusTheFolderIsOpened) {
     std::vector<QUrl> opened;
-    XdgDesktopServices services(QDBusConnection(QStringLiteral("no-such-connection")),
-                                [&](const QUrl& url) { opened.push_back(url); });
+    XdgDesktopServices services(notifier, QDBusConnection(QStringLiteral("no-such-connection")),
+                                [&](const QUrl& url, const std::function<void(bool)>& done) {
+                                    opened.push_back(url);
+                                    if (done) done(true);
+                                });
     services.showInFileManager(QStringLiteral("/tmp/some folder/file.txt"));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/some folder")));
@@ -52,8 +68,11 @@ TEST_F(XdgDesktopServicesTest, WithoutABusTheFolderIsOpened) {
 
 TEST_F(XdgDesktopServicesTest, WithoutABusEachFolderOfSeveralFilesIsOpenedOnce) {
     std::vector<QUrl> opened;
-    XdgDesktopServices services(QDBusConnection(QStringLiteral("no-such-connection")),
-                                [&](const QUrl& url) { opened.push_back(url); });
+    XdgDesktopServices services(notifier, QDBusConnection(QStringLiteral("no-such-connection")),
+                                [&](const QUrl& url, const std::function<void(bool)>& done) {
+                                    opened.push_back(url);
+                                    if (done) done(true);
+                                });
     services.showInFileManager(QStringList{});
     EXPECT_TRUE(opened.empty());
     services.showInFileManager(QStringList{QStringLiteral("/tmp/b/1.png"), QStringLiteral("/tmp/a/2.png"),
@@ -70,7 +89,10 @@ TEST_F(XdgDesktopServicesTest, TheFileManagerOnTheBusIsAskedToShowTheFile) {
     ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
 
     std::vector<QUrl> opened;
-    XdgDesktopServices services(bus, [&](const QUrl& url) { opened.push_back(url); });
+    XdgDesktopServices services(notifier, bus, [&](const QUrl& url, const std::function<void(bool)>& done) {
+                                    opened.push_back(url);
+                                    if (done) done(true);
+                                });
     services.showInFileManager(QStringLiteral("/tmp/a b/ü.txt"));
     EXPECT_TRUE(test::waitUntil([&] { return !manager.shown.empty(); }));
     ASSERT_EQ(manager.shown.size(), 1u);
@@ -97,11 +119,62 @@ TEST_F(XdgDesktopServicesTest, WhenNoFileManagerAnswersTheFolderIsOpened) {
     ASSERT_TRUE(bus.isConnected());
     ASSERT_FALSE(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")).value());
     std::vector<QUrl> opened;
-    XdgDesktopServices services(bus, [&](const QUrl& url) { opened.push_back(url); });
+    XdgDesktopServices services(notifier, bus, [&](const QUrl& url, const std::function<void(bool)>& done) {
+                                    opened.push_back(url);
+                                    if (done) done(true);
+                                });
     services.showInFileManager(QStringLiteral("/tmp/folder/file.txt"));
     EXPECT_TRUE(opened.empty()) << "nothing waits for the bus";
     EXPECT_TRUE(test::waitUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/folder"))});
+}
+
+TEST_F(XdgDesktopServicesTest, FoldersThatNoHandlerOpensAreToldInOneNotice) {
+    // Without a bus, the folders are opened; the handler opens /tmp/b but not /tmp/a or /tmp/c.
+    std::vector<std::pair<QUrl, std::function<void(bool)>>> asked;
+    XdgDesktopServices services(notifier, QDBusConnection(QStringLiteral("no-such-connection")),
+                                [&](const QUrl& url, std::function<void(bool)> done) { asked.emplace_back(url, done); });
+    services.showInFileManager(QStringList{QStringLiteral("/tmp/a/1.png"), QStringLiteral("/tmp/b/2.png"),
+                                           QStringLiteral("/tmp/c/3.png")});
+    ASSERT_EQ(asked.size(), 3u);
+    asked[2].second(false);
+    asked[0].second(false);
+    EXPECT_TRUE(notifier.shown.empty()) << "the notice waits for every folder's answer";
+    asked[1].second(true);
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].first, "Ostrel could not show the files");
+    EXPECT_EQ(notifier.shown[0].second,
+              "No file manager answered, and the folders \u201C/tmp/a\u201D, \u201C/tmp/c\u201D could not be opened either.");
+    notifier.shown.clear();
+
+    asked.clear();
+    services.showInFileManager(QStringLiteral("/tmp/some folder/file.txt"));
+    asked.at(0).second(false);
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].first, "Ostrel could not show the file");
+    EXPECT_EQ(notifier.shown[0].second,
+              "No file manager answered, and the folder \u201C/tmp/some folder\u201D could not be opened either.");
+    notifier.shown.clear();
+}
+
+TEST_F(XdgDesktopServicesTest, TheFolderGoesToXdgOpenWhoseFailureIsTold) {
+    // No file manager on the bus, and an xdg-open that finds no handler for folders, as on a desktop
+    // without a file manager.
+    test::TemporaryDirectory tools;
+    const auto xdgOpen = tools.path() / "xdg-open";
+    std::ofstream(xdgOpen) << "#!/bin/sh\necho \"$1\" >> '" << (tools.path() / "asked").string() << "'\nexit 3\n";
+    std::filesystem::permissions(xdgOpen, std::filesystem::perms::owner_all);
+    const std::string path = tools.path().string() + ":" + std::getenv("PATH");
+    ScopedEnv searchPath("PATH", path.c_str());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    XdgDesktopServices services(notifier, bus);
+
+    services.showInFileManager(QStringLiteral("/tmp/nowhere/file.txt"));
+    ASSERT_TRUE(test::waitUntil([&] { return !notifier.shown.empty(); }));
+    EXPECT_EQ(notifier.shown[0].second,
+              "No file manager answered, and the folder \u201C/tmp/nowhere\u201D could not be opened either.");
+    EXPECT_EQ(contentsOf(tools.path() / "asked"), "file:///tmp/nowhere\n");
+    notifier.shown.clear();
 }
 
 } // namespace

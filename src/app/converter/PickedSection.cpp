@@ -48,7 +48,7 @@ LineLimitedText* secondaryNote(const QString& name, QWidget* parent) {
 void makeProminent(QPushButton& button) {
     QPalette palette = button.palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Button, PanelStyle::selectedContent(palette));
+        palette.setColor(group, QPalette::Button, PanelStyle::prominentFace(palette));
         palette.setColor(group, QPalette::ButtonText, Qt::white);
     }
     button.setPalette(palette);

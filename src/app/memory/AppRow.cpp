@@ -9,6 +9,7 @@
 #include "panel/SymbolIcons.h"
 #include "panel/preview/ElidedLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -100,6 +101,8 @@ AppRow::AppRow(QWidget* parent)
     question_->setTextFormat(Qt::PlainText);
     question_->setMinimumWidth(0);
     question_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Made again for each width the question gets.
+    question_->installEventFilter(this);
     confirmation->addWidget(question_, 1);
     confirmation->addSpacing(6);
     cancelButton_->setText(QStringLiteral("Cancel"));
@@ -162,10 +165,9 @@ void AppRow::refresh() {
     relaunchButton_->setVisible(!content_.isRelaunching && hovering_ && row.app.has_value());
     quitButton_->setVisible(!content_.isRelaunching && hovering_ && canAct);
     if (asking) {
-        const QString label = MemoryTexts::rowLabel(row);
         const bool relaunch = confirming_ == Action::relaunch;
         const QString verb = relaunch ? QStringLiteral("Relaunch") : MemoryTexts::quitVerb(row);
-        question_->setText(verb + QLatin1Char(' ') + label + QLatin1Char('?'));
+        showQuestion();
         confirmButton_->setText(verb);
         const QColor tint = relaunch ? PanelStyle::selectedContent(palette()) : PanelStyle::red;
         confirmButton_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
@@ -173,6 +175,18 @@ void AppRow::refresh() {
                                           .arg(tint.name()));
     }
     update();
+}
+
+void AppRow::showQuestion() {
+    if (!confirming_) return;
+    const MemoryRow& row = content_.row;
+    const QString verb = confirming_ == Action::relaunch ? QStringLiteral("Relaunch") : MemoryTexts::quitVerb(row);
+    question_->setText(MemoryTexts::question(verb, MemoryTexts::rowLabel(row), question_->fontMetrics(), question_->width()));
+}
+
+bool AppRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == question_ && event->type() == QEvent::Resize) showQuestion();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppRow::enterEvent(QEnterEvent* event) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,6 +82,10 @@ public:
     // Told every pressure reading of a pass, and every change of the pressure; does nothing until the
     // owner sets it.
     std::function<void(MemoryPressure)> onPressureChange = [](MemoryPressure) {};
+    // Told, in the user's words, why a cache purge did not free the memory: pkexec missing, the
+    // password refused, the helper failing (not when the user dismissed the password prompt). It is
+    // logged in any case.
+    std::function<void(const std::string&)> onCachePurgeProblem = [](const std::string&) {};
 
     // A pass now, then one every samplingInterval while `isShown` answers true: the status panel calls
     // this as it opens, and sampling stops by itself (as stopSampling does) at the first tick that
@@ -104,7 +109,8 @@ public:
     // waits; a relaunch already waiting for that id is not started again.
     void relaunch(const RunningApplication& app);
     // Runs the cache purge unless it is running; a pass follows when it has ended. When it can't be
-    // started the flag is down again before this returns, and no pass follows.
+    // started the flag is down again before this returns, and no pass follows. A purge that fails is
+    // told through onCachePurgeProblem.
     void freeCachedMemory();
 
 signals:
@@ -143,6 +149,7 @@ private:
     void checkRelaunch(const std::shared_ptr<RelaunchWait>& wait);
     void unmarkRelaunch(std::int32_t pid);
     void reopen(const RunningApplication& app);
+    void tellCachePurgeProblem(const std::string& problem);
 
     MemoryServices services_;
     MemoryPressure pressure_ = MemoryPressure::normal;

@@ -1,5 +1,6 @@
 #include "memory/MemoryModel.h"
 
+#include "LogCategories.h"
 #include "process/ApplicationControl.h"
 #include "process/CachePurge.h"
 #include "process/ProcessLauncher.h"
@@ -94,12 +95,21 @@ void MemoryModel::freeCachedMemory() {
     if (isFreeingCache_) return;
     setFreeingCache(true);
     const QPointer<MemoryModel> self(this);
-    const bool started = services_.launcher.start(cachePurgeCommand(), [self] {
+    const bool started = services_.launcher.start(CachePurge::command(), [self](const ProcessExit& exit) {
         if (self.isNull()) return;
         self->setFreeingCache(false);
+        if (const auto problem = CachePurge::problem(exit)) self->tellCachePurgeProblem(*problem);
         self->refresh();
     });
-    if (!started) setFreeingCache(false);
+    if (!started) {
+        setFreeingCache(false);
+        tellCachePurgeProblem(CachePurge::notStarted());
+    }
+}
+
+void MemoryModel::tellCachePurgeProblem(const std::string& problem) {
+    qCWarning(logMemory, "could not free cached memory: %s", problem.c_str());
+    onCachePurgeProblem(problem);
 }
 
 } // namespace ostrel

@@ -5,6 +5,8 @@
 #include "panel/PanelStyle.h"
 #include "settings/Preferences.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,14 +59,22 @@ QColor pressureColor(MemoryPressure pressure) {
     return PanelStyle::green;
 }
 
-QString rowLabel(const MemoryRow& row) {
-    return QString::fromStdString(row.usage.detail ? *row.usage.detail : row.usage.name);
+namespace {
+
+// A program may be named anything: whatever would break the line is shown as a space.
+QString oneLine(const std::string& text) {
+    static const QRegularExpression breaks(QStringLiteral("[\\x{0}-\\x{1f}\\x{7f}\\x{85}\\x{2028}\\x{2029}]+"));
+    return QString::fromStdString(text).replace(breaks, QStringLiteral(" "));
 }
+
+} // namespace
+
+QString rowLabel(const MemoryRow& row) { return oneLine(row.usage.detail ? *row.usage.detail : row.usage.name); }
 
 QString rowSubtitle(const MemoryRow& row, Date now, const QLocale& locale) {
     QStringList parts;
     if (!row.app) {
-        parts << (row.usage.isAppBundle ? QStringLiteral("Background app") : QString::fromStdString(row.usage.name));
+        parts << (row.usage.isAppBundle ? QStringLiteral("Background app") : oneLine(row.usage.name));
     }
     parts << memoryText(row.usage.bytes, locale) + QStringLiteral(" total");
     if (row.usage.startedAt && !row.idleSince) parts << QStringLiteral("running ") + ageText(*row.usage.startedAt, now);
@@ -72,6 +82,16 @@ QString rowSubtitle(const MemoryRow& row, Date now, const QLocale& locale) {
 }
 
 QString quitVerb(const MemoryRow& row) { return row.app ? QStringLiteral("Quit") : QStringLiteral("Stop"); }
+
+QString question(const QString& verb, const QString& label, const QFontMetrics& metrics, int width) {
+    const QString whole = verb + QLatin1Char(' ') + label + QLatin1Char('?');
+    if (metrics.horizontalAdvance(whole) <= width) return whole;
+    const int room = width - metrics.horizontalAdvance(verb + QStringLiteral(" ?"));
+    QString shortened = metrics.elidedText(label, Qt::ElideRight, std::max(room, 0));
+    // Too narrow for any of the label: the ellipsis alone still says that something was left out.
+    if (shortened.isEmpty()) shortened = QStringLiteral("\u2026");
+    return verb + QLatin1Char(' ') + shortened + QLatin1Char('?');
+}
 
 QString idleText(Date since, Date now) { return QStringLiteral("Idle ") + ageText(since, now); }
 

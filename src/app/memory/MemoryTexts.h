@@ -6,6 +6,7 @@
 #include "memory/SwapUsage.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QString>
 
@@ -40,7 +41,8 @@ double swapFillWidth(std::uint64_t used, std::uint64_t total, double width);
 QString pressureText(MemoryPressure pressure);
 QColor pressureColor(MemoryPressure pressure);
 
-// The row's title and the object of its questions: a process's command-line label, else the name.
+// The row's title and the object of its questions: a process's command-line label, else the name, on
+// one line.
 QString rowLabel(const MemoryRow& row);
 
 // "Background app" or the process name when no application runs, the total memory, and the age
@@ -49,6 +51,10 @@ QString rowSubtitle(const MemoryRow& row, Date now, const QLocale& locale = QLoc
 
 // "Quit" for a running application, "Stop" for anything else.
 QString quitVerb(const MemoryRow& row);
+
+// A row's confirmation, "Relaunch Memory Hoarder?", within `width` as `metrics` measure it: the label
+// is shortened at its end with "…" when the whole does not fit, the verb and the question mark stay.
+QString question(const QString& verb, const QString& label, const QFontMetrics& metrics, int width);
 
 // The idle badge's text and tooltip.
 QString idleText(Date since, Date now);

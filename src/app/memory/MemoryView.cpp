@@ -80,7 +80,8 @@ MemoryView::MemoryView(MemoryModel& model, ConverterModel& converter, Preference
     column->addWidget(makeSummary());
     column->addWidget(new Divider(this));
 
-    // The list: a spinner until the first pass, then the header and the rows.
+    // The list: a spinner until the first pass, then the header and the rows; without swap, where
+    // nothing can be out of RAM, a line that says so.
     list_ = new QWidget(this);
     list_->setObjectName(QStringLiteral("appList"));
     auto* pages = new QVBoxLayout(list_);
@@ -118,8 +119,19 @@ MemoryView::MemoryView(MemoryModel& model, ConverterModel& converter, Preference
     headerLine->addWidget(outOfRAM);
     rowsLayout_->addWidget(header);
     rowsLayout_->addStretch(1);
+    noSwapPage_ = new QWidget(list_);
+    noSwapPage_->setObjectName(QStringLiteral("noSwap"));
+    auto* noSwapLine = new QHBoxLayout(noSwapPage_);
+    noSwapLine->setContentsMargins(16, 18, 16, 18);
+    auto* noSwap = label(QStringLiteral("Nothing is out of RAM: this computer has no swap."), PanelStyle::font(12),
+                         "noSwapText", noSwapPage_);
+    noSwap->setWordWrap(true);
+    noSwap->setAlignment(Qt::AlignCenter);
+    ConverterStyle::useSecondaryText(*noSwap);
+    noSwapLine->addWidget(noSwap);
     pages->addWidget(waitingPage);
     pages->addWidget(rowsPage);
+    pages->addWidget(noSwapPage_);
     column->addWidget(list_);
 
     // The button that frees cached memory.
@@ -151,6 +163,7 @@ MemoryView::MemoryView(MemoryModel& model, ConverterModel& converter, Preference
 
     connect(&model_, &MemoryModel::pressureChanged, this, &MemoryView::showSummary);
     connect(&model_, &MemoryModel::swapChanged, this, &MemoryView::showSummary);
+    connect(&model_, &MemoryModel::swapChanged, this, &MemoryView::showListPage);
     connect(&model_, &MemoryModel::rowsChanged, this, &MemoryView::showRows);
     connect(&model_, &MemoryModel::relaunchingChanged, this, &MemoryView::showRows);
     connect(&model_, &MemoryModel::isFreeingCacheChanged, this, &MemoryView::showFreeCache);
@@ -229,10 +242,17 @@ void MemoryView::showSummary() {
     swapBar_->setValues(model_.swap().used, model_.swap().total, model_.pressure());
 }
 
+void MemoryView::showListPage() {
+    const bool noSwap = model_.swap().total == 0;
+    const bool empty = model_.rows().empty();
+    noSwapPage_->setVisible(noSwap);
+    waitingPage_->setVisible(!noSwap && empty);
+    rowsPage_->setVisible(!noSwap && !empty);
+}
+
 void MemoryView::showRows() {
     const auto& rows = model_.rows();
-    waitingPage_->setVisible(rows.empty());
-    rowsPage_->setVisible(!rows.empty());
+    showListPage();
     const Date now = host_.now();
     const DateTimeText formats = host_.formats();
     std::map<std::string, AppRow*> kept;

@@ -67,6 +67,8 @@ private:
     QWidget* makeCommands();
     void showSummary();
     void showRows();
+    // Which of the list's three pages shows: the spinner, the rows, or the line for no swap.
+    void showListPage();
     void showFreeCache();
     void showCommands();
 
@@ -83,6 +85,7 @@ private:
     QWidget* list_ = nullptr;
     QWidget* waitingPage_ = nullptr;
     QWidget* rowsPage_ = nullptr;
+    QWidget* noSwapPage_ = nullptr;
     Spinner* waiting_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     std::map<std::string, AppRow*> rows_;

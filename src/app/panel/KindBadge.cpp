@@ -56,8 +56,17 @@ void paint(QPainter& painter, const QRectF& rect, const ClipItem& item, bool isS
     } else if (const auto* swatch = std::get_if<Swatch>(&shown)) {
         const QRectF inner = rect.adjusted(3, 3, -3, -3);
         painter.fillPath(rounded(inner, 5), swatch->color);
-        painter.setPen(QPen(PanelStyle::withAlpha(PanelStyle::primary(palette), 0.15), 1));
-        painter.drawPath(rounded(inner.adjusted(0.5, 0.5, -0.5, -0.5), 4.5));
+        // A faint edge, unless the colour is close to what lies around it (the selected row's own colour,
+        // the panel's): then the edge is drawn as a symbol is, so that the swatch does not vanish.
+        const QColor around = isSelected ? PanelStyle::selectedContent(palette) : palette.color(QPalette::Window);
+        QColor edge = PanelStyle::withAlpha(PanelStyle::primary(palette), 0.15);
+        qreal width = 1;
+        if (PanelStyle::contrastRatio(PanelStyle::over(swatch->color, around), around) < PanelStyle::symbolContrast) {
+            edge = isSelected ? QColor(Qt::white) : PanelStyle::legible(PanelStyle::secondary(palette), around, PanelStyle::symbolTarget);
+            width = 1.5;
+        }
+        painter.setPen(QPen(edge, width));
+        painter.drawPath(rounded(inner.adjusted(width / 2, width / 2, -width / 2, -width / 2), 5 - width / 2));
     } else if (const auto* thumbnail = std::get_if<Thumbnail>(&shown)) {
         // Fill the square, keeping the aspect ratio; the clip cuts what overflows.
         const QSizeF scaled = QSizeF(thumbnail->image.size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);

@@ -84,4 +84,11 @@ QColor selectedContent(const QPalette& palette) {
     return legible(palette.color(QPalette::Active, QPalette::Highlight), Qt::white, textTarget);
 }
 
+QColor prominentFace(const QPalette& palette) {
+    // Styles shade a button's face up to about 40% lighter than the palette's colour.
+    QColor face = selectedContent(palette);
+    for (int step = 0; step < 32 && contrastRatio(Qt::white, face.lighter(140)) < textTarget; ++step) face = face.darker(108);
+    return face;
+}
+
 } // namespace ostrel::PanelStyle

@@ -45,6 +45,10 @@ QColor tertiary(const QPalette& palette);
 // text over it.
 QColor selectedContent(const QPalette& palette);
 
+// The colour of a prominent button's face, for white text: the selected content's colour, darker where
+// it takes, so that the text still stands out where the style shades the face lighter.
+QColor prominentFace(const QPalette& palette);
+
 inline const QColor orange{255, 149, 0};
 inline const QColor green{52, 199, 89};
 inline const QColor red{255, 59, 48};

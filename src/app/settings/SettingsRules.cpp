@@ -15,6 +15,19 @@ bool showsAccessRow(bool pasteDirectly, OpenMethod method, bool accessGranted) {
     return (pasteDirectly || method == OpenMethod::tripleCommand) && !accessGranted;
 }
 
+std::optional<std::string> accessText(bool pasteDirectly, OpenMethod method) {
+    const std::string ctrl = KeyText::modifiers(KeyModifiers::command());
+    const std::string pasteKeys = KeyText::combo(KeyModifiers::command(), "V");
+    const bool gesture = method == OpenMethod::tripleCommand;
+    if (gesture && pasteDirectly) {
+        return "Pressing " + ctrl + " three times and pasting for you need input access. Until then, open the history "
+               "from the tray and paste with " + pasteKeys + " yourself.";
+    }
+    if (gesture) return "Pressing " + ctrl + " three times needs input access. Until then, open the history from the tray.";
+    if (pasteDirectly) return "Pasting for you needs input access. Until then, paste with " + pasteKeys + " yourself.";
+    return std::nullopt;
+}
+
 bool showsFolderRow(ConverterSaveLocation location) { return location == ConverterSaveLocation::folder; }
 
 std::optional<std::string> clipboardAccessText(ClipboardAccess access) {

@@ -20,6 +20,9 @@ bool showsShortcutRow(OpenMethod method);
 // The row that asks for input access: while something needs it (pasting for the user, or the
 // triple-Ctrl gesture) and it is not granted.
 bool showsAccessRow(bool pasteDirectly, OpenMethod method, bool accessGranted);
+// What that row says: what needs input access, and what to do until it is there; absent when nothing
+// needs it.
+std::optional<std::string> accessText(bool pasteDirectly, OpenMethod method);
 
 // The "Folder" row: only while converted files go into a folder.
 bool showsFolderRow(ConverterSaveLocation location);

@@ -1,8 +1,9 @@
 #include "settings/SettingsView.h"
 
-#include "keys/KeyText.h"
 #include "panel/PanelStyle.h"
+#include "panel/preview/PreviewStyle.h"
 #include "settings/FormSection.h"
+#include "settings/FormToggle.h"
 #include "settings/PermissionRow.h"
 #include "settings/SettingsRules.h"
 #include "settings/ShortcutRecorder.h"
@@ -23,11 +24,7 @@ constexpr int formWidth = 480;
 
 QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-QCheckBox* toggle(QWidget* parent) {
-    auto* box = new QCheckBox(parent);
-    box->setFocusPolicy(Qt::StrongFocus);
-    return box;
-}
+QCheckBox* toggle(QWidget* parent) { return new FormToggle(parent); }
 
 void call(const std::function<void()>& action) {
     if (action) action();
@@ -78,12 +75,6 @@ SettingsView::SettingsView(SettingsServices services, QWidget* parent) : QWidget
 
 SettingsView::~SettingsView() = default;
 
-QString SettingsView::accessText() {
-    const std::string ctrl = KeyText::modifiers(KeyModifiers::command());
-    return text("Pressing " + ctrl + " three times and pasting for you need input access. Until then, open the "
-                "history from the tray and paste with " + KeyText::combo(KeyModifiers::command(), "V") + " yourself.");
-}
-
 QString SettingsView::privacyNote() {
     return QStringLiteral("Copies from password managers and copies marked private are never saved. History stays "
                           "on this computer.");
@@ -106,7 +97,7 @@ void SettingsView::buildGeneral() {
     shortcutRow_ = general->addRow(QStringLiteral("Shortcut"), recorder_, true);
     pasteDirectly_ = toggle(this);
     general->addRow(QStringLiteral("Paste straight into the app in front"), pasteDirectly_);
-    accessPermission_ = new PermissionRow(accessText(), QStringLiteral("Allow\u2026"), [this] { call(services_.askForAccess); });
+    accessPermission_ = new PermissionRow({}, QStringLiteral("Allow\u2026"), [this] { call(services_.askForAccess); });
     accessRow_ = general->addWideRow(accessPermission_);
     login_ = toggle(this);
     general->addRow(QStringLiteral("Open at login"), login_);
@@ -177,6 +168,9 @@ void SettingsView::refresh() {
     }
     accessRow_->setVisible(SettingsRules::showsAccessRow(preferences.pasteDirectly(), preferences.openMethod(),
                                                          status.accessibilityGranted()));
+    if (const auto needs = SettingsRules::accessText(preferences.pasteDirectly(), preferences.openMethod())) {
+        accessPermission_->setText(text(*needs));
+    }
     {
         const QSignalBlocker quiet(retention_);
         retention_->setCurrentIndex(SettingsRules::retentionIndex(preferences.retentionDays()).value_or(-1));
@@ -234,10 +228,7 @@ void SettingsView::paintSecondaryText() {
     QPalette note = privacyNote_->palette();
     note.setColor(QPalette::WindowText, FormSection::secondaryText(colours));
     privacyNote_->setPalette(note);
-    QPalette destructive = clear_->palette();
-    destructive.setColor(QPalette::ButtonText,
-                         PanelStyle::legible(PanelStyle::red, colours.color(QPalette::Button), PanelStyle::textTarget));
-    clear_->setPalette(destructive);
+    PreviewStyle::makeDestructive(clear_);
 }
 
 } // namespace ostrel

@@ -32,7 +32,6 @@ public:
     explicit SettingsView(SettingsServices services, QWidget* parent = nullptr);
     ~SettingsView() override;
 
-    static QString accessText();
     static QString privacyNote();
 
     const std::vector<FormSection*>& sections() const { return sections_; }

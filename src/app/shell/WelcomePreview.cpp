@@ -8,7 +8,8 @@
 
 namespace ostrel {
 
-std::unique_ptr<WelcomeWindowController> startWelcomePreview(const DeveloperPreviews& previews, Scheduler& scheduler) {
+std::unique_ptr<WelcomeWindowController> startWelcomePreview(const DeveloperPreviews& previews, Scheduler& scheduler,
+                                                             Preferences& preferences) {
     const PreviewOptions& options = previews.options;
     const Date grantAt = scheduler.now() + Seconds(options.welcomeGrantAfter);
     const bool granted = options.welcomeGranted;
@@ -25,6 +26,7 @@ std::unique_ptr<WelcomeWindowController> startWelcomePreview(const DeveloperPrev
         .icon = icon,
         .trayIcon = MenuBarIcon::image(),
         .scheduler = scheduler,
+        .preferences = preferences,
         .isGranted = [granted, grantsLater, grantAt, &scheduler] {
             return granted || (grantsLater && scheduler.now() >= grantAt);
         },

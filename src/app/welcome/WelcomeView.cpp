@@ -1,8 +1,8 @@
 #include "welcome/WelcomeView.h"
 
-#include "keys/KeyText.h"
 #include "panel/PanelStyle.h"
 #include "panel/SymbolIcons.h"
+#include "welcome/WelcomeTexts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ constexpr int markWidth = 56;
 constexpr int rowSpacing = 16;
 constexpr int textColumn = markWidth + rowSpacing;
 
-QString ctrl() { return QString::fromStdString(KeyText::modifiers(KeyModifiers::command())); }
+QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent = nullptr) {
     auto* label = new QLabel(text, parent);
@@ -45,8 +45,10 @@ void run(const std::function<void()>& action) {
 
 } // namespace
 
-WelcomeView::WelcomeView(WelcomeModel& model, QIcon icon, QIcon trayIcon, Actions actions, QWidget* parent)
-    : QWidget(parent), model_(model), trayIcon_(std::move(trayIcon)), actions_(std::move(actions)) {
+WelcomeView::WelcomeView(WelcomeModel& model, Preferences& preferences, QIcon icon, QIcon trayIcon, Actions actions,
+                         QWidget* parent)
+    : QWidget(parent), model_(model), preferences_(preferences), trayIcon_(std::move(trayIcon)),
+      actions_(std::move(actions)) {
     setObjectName(QStringLiteral("welcomeView"));
     setFixedWidth(520);
     auto* layout = new QVBoxLayout(this);
@@ -58,18 +60,12 @@ WelcomeView::WelcomeView(WelcomeModel& model, QIcon icon, QIcon trayIcon, Action
     tools->setContentsMargins(0, 24, 0, 0);
     tools->setSpacing(14);
     trayMark_ = new QLabel(this);
-    tools->addWidget(row(QStringLiteral("Find it in the tray"),
-                         secondaryLabel(QStringLiteral("Click the drovel in the tray. There is no taskbar entry.")),
-                         trayMark_));
-    tools->addWidget(row(QStringLiteral("Clipboard history"),
-                         secondaryLabel(QStringLiteral("Press ") + ctrl() +
-                                        QStringLiteral(" three times to see what you copied and paste it again.")),
-                         symbolMark("clipboard")));
-    tools->addWidget(row(QStringLiteral("Memory check"),
-                         secondaryLabel(QStringLiteral("See what is holding memory, and quit or relaunch it.")),
+    tools->addWidget(row(QStringLiteral("Find it in the tray"), secondaryLabel(text(WelcomeTexts::trayDetail())), trayMark_));
+    historyText_ = secondaryLabel({});
+    tools->addWidget(row(QStringLiteral("Clipboard history"), historyText_, symbolMark("clipboard")));
+    tools->addWidget(row(QStringLiteral("Memory check"), secondaryLabel(text(WelcomeTexts::memoryDetail())),
                          symbolMark("memorychip")));
-    tools->addWidget(row(QStringLiteral("File converter"),
-                         secondaryLabel(QStringLiteral("Drop images, PDFs, video or sound on the drovel to convert.")),
+    tools->addWidget(row(QStringLiteral("File converter"), secondaryLabel(text(WelcomeTexts::converterDetail())),
                          symbolMark("arrow.down.document")));
     layout->addLayout(tools);
 
@@ -87,16 +83,18 @@ WelcomeView::WelcomeView(WelcomeModel& model, QIcon icon, QIcon trayIcon, Action
     accessLayout->setSpacing(0);
     accessText_ = wrapped(plainLabel({}, PanelStyle::font(13), access));
     accessLayout->addWidget(accessText_);
-    QLabel* watches = secondaryLabel(QStringLiteral("Ostrel watches keys like ") + ctrl() +
-                                     QStringLiteral(", notices that you typed or clicked (never what), and presses ") +
-                                     QString::fromStdString(KeyText::combo(KeyModifiers::command(), "V")) +
-                                     QStringLiteral(" for you. Nothing leaves this computer."));
-    watches->setContentsMargins(0, 6, 0, 0);
-    accessLayout->addWidget(watches);
+    watchesText_ = secondaryLabel({});
+    watchesText_->setContentsMargins(0, 6, 0, 0);
+    accessLayout->addWidget(watchesText_);
     layout->addWidget(row(QStringLiteral("One permission: input access"), access, symbolMark("accessibility")));
 
     layout->addWidget(footer());
     connect(&model_, &WelcomeModel::changed, this, &WelcomeView::refresh);
+    // The texts speak of how the history opens and whether pasting is on: they follow the settings.
+    preferencesWatch_ = preferences_.observe([this](Preferences::Setting setting) {
+        using Setting = Preferences::Setting;
+        if (setting == Setting::openMethod || setting == Setting::shortcut || setting == Setting::pasteDirectly) refresh();
+    });
     // Whichever control has the focus, Return is the last button (Escape closes the window).
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] { defaultButton()->click(); });
@@ -208,26 +206,14 @@ QPushButton* WelcomeView::defaultButton() const {
 
 void WelcomeView::refresh() {
     const Step step = model_.flow().step();
-    if (std::exchange(shownStep_, step) == step) return;
+    const WelcomeChoices choices = WelcomeChoices::of(preferences_);
+    if (shown_ && shown_->first == step && shown_->second == choices) return;
+    shown_ = {step, choices};
     const bool granted = step == Step::granted;
-    accessText_->setText(granted ? QStringLiteral("Pressing ") + ctrl() +
-                                       QStringLiteral(" three times and pasting for you both use it. You can switch it "
-                                                      "off in the desktop's settings at any time.")
-                                 : QStringLiteral("Pressing ") + ctrl() +
-                                       QStringLiteral(" three times and pasting for you both need it. Your desktop will "
-                                                      "ask in its own, rather stern words."));
-    switch (step) {
-    case Step::explaining:
-        stateText_->setText(QStringLiteral("Not now is fine: Ostrel still works from its tray icon."));
-        break;
-    case Step::waiting:
-        stateText_->setText(QStringLiteral("Waiting for you to switch Ostrel on in the desktop's settings\u2026"));
-        break;
-    case Step::granted:
-        stateText_->setText(QStringLiteral("Input access is on. Press ") + ctrl() +
-                            QStringLiteral(" three times to try it."));
-        break;
-    }
+    historyText_->setText(text(WelcomeTexts::historyDetail(choices, granted)));
+    accessText_->setText(text(WelcomeTexts::accessText(step, choices)));
+    watchesText_->setText(text(WelcomeTexts::watchesText(choices)));
+    stateText_->setText(text(WelcomeTexts::stateText(step, choices)));
     stateSymbol_->setVisible(granted);
     spinner_->setVisible(step == Step::waiting);
     notNow_->setVisible(!granted);

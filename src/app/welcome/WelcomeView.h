@@ -1,6 +1,8 @@
 #pragma once
 
+#include "settings/Preferences.h"
 #include "welcome/WelcomeModel.h"
+#include "welcome/WelcomeTexts.h"
 
 #include <QIcon>
 #include <QString>
@@ -29,10 +31,14 @@ public:
         std::function<void()> close;
     };
 
-    // `icon` is the program's, for the header; `trayIcon` the tray's, for the first row.
-    WelcomeView(WelcomeModel& model, QIcon icon, QIcon trayIcon, Actions actions, QWidget* parent = nullptr);
+    // `icon` is the program's, for the header; `trayIcon` the tray's, for the first row. The texts
+    // follow how the history opens and whether pasting is on, as `preferences` say.
+    WelcomeView(WelcomeModel& model, Preferences& preferences, QIcon icon, QIcon trayIcon, Actions actions,
+                QWidget* parent = nullptr);
 
+    QLabel* historyText() const { return historyText_; }
     QLabel* accessText() const { return accessText_; }
+    QLabel* watchesText() const { return watchesText_; }
     QLabel* stateText() const { return stateText_; }
     // The picture of the row that says where the tray icon is.
     QLabel* trayMark() const { return trayMark_; }
@@ -57,15 +63,20 @@ private:
     void paint();
 
     WelcomeModel& model_;
-    // The step the widgets show: the model tells of every permission check, mostly without a change.
-    std::optional<WelcomeFlow::Step> shownStep_;
+    Preferences& preferences_;
+    Subscription preferencesWatch_;
+    // The step and choices the texts show: the model tells of every permission check, mostly without a
+    // change.
+    std::optional<std::pair<WelcomeFlow::Step, WelcomeChoices>> shown_;
     QIcon trayIcon_;
     Actions actions_;
     std::vector<std::pair<QLabel*, const char*>> symbolMarks_;
     std::vector<QLabel*> secondaryLabels_;
     QLabel* trayMark_ = nullptr;
     QWidget* divider_ = nullptr;
+    QLabel* historyText_ = nullptr;
     QLabel* accessText_ = nullptr;
+    QLabel* watchesText_ = nullptr;
     QLabel* stateSymbol_ = nullptr;
     QLabel* stateText_ = nullptr;
     QProgressBar* spinner_ = nullptr;

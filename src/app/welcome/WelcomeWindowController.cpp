@@ -33,7 +33,7 @@ void WelcomeWindowController::makeWindow() {
             if (WelcomeWindowController* controller = self.data()) (controller->*action)();
         };
     };
-    view_ = new WelcomeView(model_, services_.icon, services_.trayIcon,
+    view_ = new WelcomeView(model_, services_.preferences, services_.icon, services_.trayIcon,
                             WelcomeView::Actions{
                                 .allow = withController(&WelcomeWindowController::allow),
                                 .openSystemSettings = withController(&WelcomeWindowController::openSystemSettings),

@@ -28,6 +28,8 @@ public:
         QIcon icon;     // the program's, for the header
         QIcon trayIcon; // the tray's, for the row that says where to find it
         Scheduler& scheduler;
+        // How the history opens and whether pasting is on, which the texts speak of.
+        Preferences& preferences;
         std::function<bool()> isGranted;
         std::function<void()> requestAccess;
         std::function<void()> openSystemSettings;

@@ -19,8 +19,10 @@ class ShortcutChecker {
 public:
     using Reserved = std::unordered_map<KeyCombo, std::string>;
 
-    // The built-in tables, each in the order it is built.
-    static const std::vector<std::pair<KeyCombo, std::string>>& macOSDefaults();
+    // The built-in tables, each in the order it is built: what the Linux desktops keep for themselves
+    // by default, and what well-known applications use. Each names who uses a combination, to follow
+    // "Already used by ".
+    static const std::vector<std::pair<KeyCombo, std::string>>& desktopDefaults();
     static const std::vector<std::pair<KeyCombo, std::string>>& knownApps();
 
     // The built-in tables merged with `extraReserved`; an entry already present is never replaced.

@@ -69,7 +69,9 @@ public:
     static std::vector<AppUsage> group(const std::vector<ProcessSample>& samples, const IdleTracker* idle, Date now);
 
     // A short label of a command line: the script or package a runtime runs, its first plain argument
-    // and the project folder; absent when no argument is plain.
+    // and the project folder. Options and the numbers they take ("-displayfd 3") are passed over; absent
+    // when no argument is left, or when the first one left would not fit on one line (a script given
+    // whole, an empty argument).
     static std::optional<std::string> describe(const std::vector<std::string>& arguments);
 
     // The project a path lies in: the folder before its node_modules, .venv, venv or vendor folder.

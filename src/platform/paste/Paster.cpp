@@ -47,13 +47,14 @@ void Paster::write(const ClipSnapshot& snapshot, bool plainTextOnly, bool marked
 }
 
 void Paster::askForAccessibility(Preferences& preferences) {
-    if (preferences.promptedAccessibility()) {
-        openUrl_(SystemSettingsLink::accessibility());
-        return;
+    if (!preferences.promptedAccessibility()) {
+        preferences.setPromptedAccessibility(true);
+        // The desktop has no prompt to show; the answer is not needed here.
+        (void)permissions_.accessibilityTrusted();
     }
-    preferences.setPromptedAccessibility(true);
-    // The desktop has no prompt to show; the answer is not needed here.
-    (void)permissions_.accessibilityTrusted();
+    // With no prompt on X11, the page that says how to get the permission opens the first time too:
+    // asking shows something.
+    openUrl_(SystemSettingsLink::accessibility());
 }
 
 } // namespace ostrel

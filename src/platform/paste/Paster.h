@@ -38,8 +38,8 @@ public:
 
     void sendPasteKeystroke() { keystroke_.send(); }
 
-    // The first time, notes in the preferences that the user was asked and asks the desktop (which on
-    // X11 has nothing to ask); every later time, opens the page that explains the permission.
+    // Opens the page that explains how to get the permission; the first time, also notes in the
+    // preferences that the user was asked and asks the desktop, which on X11 has no prompt to show.
     void askForAccessibility(Preferences& preferences);
 
 private:

@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+#include <memory>
+
 namespace ostrel {
 namespace {
 
@@ -36,17 +39,25 @@ bool QtProcessLauncher::startDetached(const std::vector<std::string>& command) {
     return started;
 }
 
-bool QtProcessLauncher::start(const std::vector<std::string>& command, std::function<void()> exited) {
+bool QtProcessLauncher::start(const std::vector<std::string>& command, std::function<void(const ProcessExit&)> exited) {
     auto* process = new QProcess(this);
     if (!prepare(*process, command)) {
         delete process;
         return false;
     }
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    connect(process, &QProcess::finished, this, [process, exited = std::move(exited)] {
-        process->deleteLater();
-        exited();
+    process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    // What the child says on its standard error is kept, up to the limit, to tell why it failed.
+    auto errors = std::make_shared<std::string>();
+    connect(process, &QProcess::readyReadStandardError, this, [process, errors] {
+        const QByteArray more = process->readAllStandardError();
+        const std::size_t room = ProcessExit::errorsLimit - errors->size();
+        errors->append(more.constData(), std::min(room, static_cast<std::size_t>(more.size())));
     });
+    connect(process, &QProcess::finished, this,
+            [process, errors, exited = std::move(exited)](int status, QProcess::ExitStatus how) {
+                process->deleteLater();
+                exited(ProcessExit{status, how == QProcess::CrashExit, *errors});
+            });
     process->start();
     if (!process->waitForStarted(startTimeoutMs)) {
         qCDebug(logMemory) << "could not start" << process->program() << process->errorString();

@@ -15,7 +15,7 @@ public:
     explicit QtProcessLauncher(QObject* parent = nullptr);
 
     bool startDetached(const std::vector<std::string>& command) override;
-    bool start(const std::vector<std::string>& command, std::function<void()> exited) override;
+    bool start(const std::vector<std::string>& command, std::function<void(const ProcessExit&)> exited) override;
 };
 
 } // namespace ostrel

@@ -1,10 +1,10 @@
 #include "xdg/XdgAutostart.h"
 
+#include "base/FileBytes.h"
 #include "xdg/DesktopEntry.h"
 #include "xdg/DesktopExec.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -14,7 +14,7 @@ namespace ostrel {
 namespace {
 
 // An autostart entry is a few lines; anything much larger is not ours to read.
-constexpr qint64 largestEntry = 64 * 1024;
+constexpr std::size_t largestEntry = 64 * 1024;
 
 QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
@@ -48,10 +48,15 @@ std::string XdgAutostart::entryText(const std::filesystem::path& program) {
 }
 
 bool XdgAutostart::isEnabled() const {
-    QFile entry(qtPath(file()));
-    if (!entry.open(QIODevice::ReadOnly) || entry.size() > largestEntry) return false;
-    const QByteArray text = entry.read(largestEntry);
-    const auto parsed = DesktopEntry::parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+    // Only a regular file counts, and it is opened without waiting: a pipe at the entry's place would
+    // otherwise hold the settings window up until something writes to it.
+    Bytes text;
+    try {
+        text = readFileBytes(file(), largestEntry);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    const auto parsed = DesktopEntry::parse(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                                             "org.ostrel.Ostrel", file().string(), "C");
     return parsed && !parsed->hidden;
 }

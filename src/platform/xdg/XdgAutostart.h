@@ -21,7 +21,8 @@ public:
 
     std::filesystem::path file() const { return folder_ / fileName; }
 
-    // The file exists, is an application's desktop entry and is not hidden.
+    // The file is a regular file (a pipe or a device there is never waited on), an application's
+    // desktop entry, and not hidden.
     bool isEnabled() const override;
 
     // Enabling writes the file whole or not at all (a new file renamed over the old one), creating the

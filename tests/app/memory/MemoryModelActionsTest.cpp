@@ -158,7 +158,10 @@ TEST_F(MemoryModelActionsTest, FreeingCachedMemoryRunsOnePurgeAtATime) {
     EXPECT_TRUE(model.isFreeingCache());
     model.freeCachedMemory();
     ASSERT_EQ(launcher.started.size(), 1u);
-    EXPECT_EQ(launcher.started[0], cachePurgeCommand());
+    EXPECT_EQ(launcher.started[0], CachePurge::command());
+    ASSERT_EQ(launcher.started[0].size(), 2u) << "pkexec and the helper, nothing else";
+    EXPECT_EQ(launcher.started[0][0], "/usr/bin/pkexec");
+    EXPECT_TRUE(launcher.started[0][1].ends_with("/libexec/ostrel/ostrel-drop-caches")) << launcher.started[0][1];
     settle();
     EXPECT_EQ(readings.processReads, 0);
 
@@ -171,14 +174,34 @@ TEST_F(MemoryModelActionsTest, FreeingCachedMemoryRunsOnePurgeAtATime) {
     EXPECT_EQ(launcher.started.size(), 2u);
 }
 
+TEST_F(MemoryModelActionsTest, APurgeThatFailsSaysWhyAndOneTheUserDismissedSaysNothing) {
+    auto& model = *instance;
+    std::vector<std::string> told;
+    model.onCachePurgeProblem = [&](const std::string& problem) { told.push_back(problem); };
+    // What each ending says is CachePurge's; here, that a failure is told and the others are not.
+    const ProcessExit endings[] = {{0, false, ""}, {126, false, ""}, {127, false, "Not authorized"}, {1, false, "failed"}};
+    for (const ProcessExit& exit : endings) {
+        told.clear();
+        model.freeCachedMemory();
+        launcher.exit(exit);
+        EXPECT_FALSE(model.isFreeingCache());
+        const auto problem = CachePurge::problem(exit);
+        EXPECT_EQ(told, problem ? std::vector{*problem} : std::vector<std::string>{}) << exit.status;
+    }
+    EXPECT_EQ(launcher.started.size(), 4u);
+}
+
 TEST_F(MemoryModelActionsTest, APurgeThatCannotStartResetsItsFlagBeforeReturning) {
     auto& model = *instance;
+    std::vector<std::string> told;
+    model.onCachePurgeProblem = [&](const std::string& problem) { told.push_back(problem); };
     std::vector<bool> flags;
     QObject::connect(&model, &MemoryModel::isFreeingCacheChanged, [&] { flags.push_back(model.isFreeingCache()); });
     launcher.starts = false;
     model.freeCachedMemory();
     EXPECT_EQ(flags, (std::vector{true, false}));
     EXPECT_FALSE(model.isFreeingCache());
+    EXPECT_EQ(told, std::vector{CachePurge::notStarted()}) << "the user is told that pkexec is missing";
     EXPECT_EQ(scheduler.waitingWork(), 0u);
     advance(10s);
     EXPECT_EQ(readings.processReads, 0) << "no pass follows";

@@ -5,6 +5,8 @@
 #include "settings/MemorySettingsStore.h"
 #include "settings/Preferences.h"
 
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
 namespace ostrel {
@@ -108,6 +110,8 @@ TEST(MemoryTextsTest, TheRowsLabelSubtitleAndVerb) {
         {row("python3", "site (manage.py)", false, false, 0.5, false), "site (manage.py)",
          "python3 \u00B7 1.5 GB total \u00B7 running 30 min", "Stop"},
         {row("indexer", {}, false, false, {}, false), "indexer", "indexer \u00B7 1.5 GB total", "Stop"},
+        // A program named across lines is still shown on one.
+        {row("two\nlines\u2028three", {}, false, false, {}, false), "two lines three", "two lines three \u00B7 1.5 GB total", "Stop"},
         // An idle row shows the badge instead of its age.
         {row("indexer", {}, false, false, 26, true), "indexer", "indexer \u00B7 1.5 GB total", "Stop"},
     };
@@ -116,6 +120,26 @@ TEST(MemoryTextsTest, TheRowsLabelSubtitleAndVerb) {
         EXPECT_EQ(MemoryTexts::rowLabel(c.row).toStdString(), c.label);
         EXPECT_EQ(MemoryTexts::rowSubtitle(c.row, now, usEnglish).toStdString(), c.subtitle);
         EXPECT_EQ(MemoryTexts::quitVerb(c.row).toStdString(), c.verb);
+    }
+}
+
+TEST(MemoryTextsTest, AQuestionTooWideShortensItsLabelWithAnEllipsisAndKeepsTheVerbAndTheQuestionMark) {
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    const QString label = QStringLiteral("Memory Hoarder of Unusual Size");
+    const QString whole = QStringLiteral("Relaunch ") + label + QStringLiteral("?");
+    const int fits = metrics.horizontalAdvance(whole);
+    EXPECT_EQ(MemoryTexts::question(QStringLiteral("Relaunch"), label, metrics, fits), whole);
+    for (const int width : {fits - 1, fits / 2, metrics.horizontalAdvance(QStringLiteral("Relaunch M\u2026?")), 20}) {
+        const QString shown = MemoryTexts::question(QStringLiteral("Relaunch"), label, metrics, width);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Relaunch ")));
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026?")));
+        EXPECT_LT(shown.size(), whole.size());
+        if (width > metrics.horizontalAdvance(QStringLiteral("Relaunch \u2026?"))) {
+            EXPECT_LE(metrics.horizontalAdvance(shown), width);
+        }
     }
 }
 

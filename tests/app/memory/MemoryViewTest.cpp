@@ -68,8 +68,8 @@ protected:
 
 TEST_F(MemoryViewTest, TheSummaryShowsPressureAndSwap) {
     auto& view = *world.view;
-    EXPECT_EQ(named<QLabel>(view, "swapText")->text(), "None");
-    EXPECT_EQ(named<SwapBar>(view, "swapBar")->fillWidth(), 0);
+    EXPECT_EQ(named<QLabel>(view, "swapText")->text(), "0 MB of 2.0 GB");
+    EXPECT_EQ(named<SwapBar>(view, "swapBar")->fillWidth(), 4) << "the least fill shows that there is swap";
     EXPECT_EQ(named<PressureBadge>(view, "pressureBadge")->text(), "Pressure normal");
 
     world.readings.swapUsage = {512 * MiB, 2048 * MiB};
@@ -105,6 +105,46 @@ TEST_F(MemoryViewTest, TheListWaitsWithASpinnerUntilTheFirstPassThenShowsTheRows
     world.model->stopSampling();
     EXPECT_TRUE(shownIn(view, named<Spinner>(view, "rowsSpinner")));
     EXPECT_TRUE(view.appRows().empty());
+}
+
+TEST_F(MemoryViewTest, WithoutSwapTheListSaysNothingIsOutOfRAMInsteadOfListingRows) {
+    auto& view = *world.view;
+    world.readings.swapUsage = {0, 0};
+    world.fillTypicalTable();
+    for (auto& sample : world.readings.table.samples) sample.resident = sample.footprint;
+    world.pass();
+    EXPECT_EQ(named<QLabel>(view, "swapText")->text(), "None");
+    EXPECT_EQ(named<SwapBar>(view, "swapBar")->fillWidth(), 0);
+    EXPECT_TRUE(shownIn(view, named<QLabel>(view, "noSwapText")));
+    EXPECT_EQ(named<QLabel>(view, "noSwapText")->text(), "Nothing is out of RAM: this computer has no swap.");
+    EXPECT_FALSE(shownIn(view, named<QWidget>(view, "listHeader")));
+    EXPECT_FALSE(shownIn(view, named<Spinner>(view, "rowsSpinner")));
+    for (const AppRow* row : view.appRows()) EXPECT_FALSE(shownIn(view, row));
+
+    // Swap turned on: the rows come back with the next pass.
+    world.readings.swapUsage = {0, 1024 * MiB};
+    world.scheduler.advance(MemoryModel::samplingInterval);
+    world.scheduler.runAllBackgroundWork();
+    EXPECT_FALSE(shownIn(view, named<QLabel>(view, "noSwapText")));
+    EXPECT_TRUE(shownIn(view, named<QWidget>(view, "listHeader")));
+    EXPECT_EQ(view.appRows().size(), 4u);
+}
+
+TEST_F(MemoryViewTest, AConfirmationTooLongForTheRowEndsItsLabelWithAnEllipsis) {
+    world.fillTypicalTable();
+    world.readings.table.samples[3].path = "/usr/bin/memory-hoarder";
+    world.readings.table.samples[3].arguments = {"--threads", "8", "/srv/archive/nightly-rebuild-of-every-index.py"};
+    world.pass();
+    AppRow* row = rowNamed("nightly-rebuild-of-every-index.py");
+    ASSERT_NE(row, nullptr);
+    hover(*row, true);
+    click(named<QToolButton>(*row, "quitButton"));
+    QCoreApplication::processEvents();
+    const auto* question = named<QLabel>(*row, "question");
+    const QString text = question->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Stop nightly-"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\u2026?"))) << text.toStdString();
+    EXPECT_LE(question->fontMetrics().horizontalAdvance(question->text()), question->width());
 }
 
 TEST_F(MemoryViewTest, AProcessRowOffersOnlyToStopAndAsksFirst) {

@@ -25,6 +25,8 @@ inline constexpr std::uint64_t MiB = 1024 * 1024;
 class MemoryViewWorld {
 public:
     MemoryViewWorld() {
+        // A machine with swap, none of it in use.
+        readings.swapUsage = {0, 2048 * MiB};
         model = std::make_unique<MemoryModel>(MemoryServices{readings, applications, launcher, scheduler, memorySettings});
         scheduler.runAllBackgroundWork();
         icons.installed = {"org.example.Editor", "org.example.Mail"};

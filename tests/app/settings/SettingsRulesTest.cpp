@@ -30,6 +30,18 @@ TEST(SettingsRulesTest, TheAccessRowShowsWhileSomethingNeedsTheMissingPermission
     }
 }
 
+TEST(SettingsRulesTest, TheAccessRowNamesOnlyWhatNeedsThePermission) {
+    using SettingsRules::accessText;
+    EXPECT_EQ(accessText(true, OpenMethod::tripleCommand),
+              "Pressing Ctrl three times and pasting for you need input access. Until then, open the history from the "
+              "tray and paste with Ctrl+V yourself.");
+    EXPECT_EQ(accessText(false, OpenMethod::tripleCommand),
+              "Pressing Ctrl three times needs input access. Until then, open the history from the tray.");
+    EXPECT_EQ(accessText(true, OpenMethod::shortcut),
+              "Pasting for you needs input access. Until then, paste with Ctrl+V yourself.");
+    EXPECT_EQ(accessText(false, OpenMethod::shortcut), std::nullopt);
+}
+
 TEST(SettingsRulesTest, RowsThatFollowOneSetting) {
     EXPECT_TRUE(SettingsRules::showsShortcutRow(OpenMethod::shortcut));
     EXPECT_FALSE(SettingsRules::showsShortcutRow(OpenMethod::tripleCommand));

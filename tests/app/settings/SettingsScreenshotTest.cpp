@@ -1,12 +1,15 @@
 // Pictures of the settings window for people to look at, each section and the whole window, in the
-// light and the dark appearance, written to build/test-output (outside the repository).
+// light and the dark appearance, written to build/test-output (outside the repository), with the
+// contrast of every text, symbol and check box measured on them.
 #include "SettingsWorld.h"
 
+#include "../ContrastMeasure.h"
 #include "Appearance.h"
 #include "panel/PanelStyle.h"
 #include "settings/FormSection.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindowController.h"
+#include "settings/ShortcutRecorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +31,7 @@ int differingPixels(const QImage& picture) {
     return differing;
 }
 
-TEST(SettingsScreenshotTest, WritesEverySectionInLightAndDark) {
+TEST(SettingsScreenshotTest, WritesEverySectionInLightAndDarkEveryTextAndCheckBoxLegible) {
     const QString outputFolder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(outputFolder));
     const QPalette original = QApplication::palette();
@@ -40,9 +43,10 @@ TEST(SettingsScreenshotTest, WritesEverySectionInLightAndDark) {
         QApplication::setPalette(palette);
         test::SettingsWorld world;
         // Every row that can show: a shortcut with its warning, input access missing, a folder,
-        // a clipboard the desktop asks about, statistics and two ignored applications.
+        // a clipboard the desktop asks about, statistics and two ignored applications; check boxes on
+        // (pasting) and off (pausing, the login item).
         world.preferences.setOpenMethod(OpenMethod::shortcut);
-        world.preferences.setShortcut(Shortcut{9, Shortcut::command | Shortcut::shift, "V"});
+        world.preferences.setShortcut(Shortcut{40, Shortcut::command | Shortcut::shift, "K"});
         world.preferences.setConverterSaveLocation(ConverterSaveLocation::folder);
         world.preferences.setIgnoredApps({{"org.keepassxc.KeePassXC", "KeePassXC"}, {"org.example.Bank", "My Bank"}});
         world.iconSource.installed = {"org.keepassxc.KeePassXC"};
@@ -71,6 +75,9 @@ TEST(SettingsScreenshotTest, WritesEverySectionInLightAndDark) {
             ASSERT_TRUE(picture.save(file)) << file.toStdString();
             EXPECT_GT(differingPixels(picture), 100) << sectionNames[i];
         }
+
+        ASSERT_TRUE(view->recorder()->note()->isVisible()) << "the shortcut's orange note";
+        test::expectLegible(*view, paletteName);
 
         // The texts that are not the primary colour keep their contrast on the rows.
         const QPalette& colours = view->palette();

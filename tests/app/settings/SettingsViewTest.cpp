@@ -6,6 +6,7 @@
 #include "settings/IgnoredAppsList.h"
 #include "settings/PermissionRow.h"
 #include "settings/QtSettingsStore.h"
+#include "settings/SettingsRules.h"
 #include "settings/ShortcutRecorder.h"
 #include "xdg/XdgAutostart.h"
 
@@ -75,7 +76,13 @@ TEST_F(SettingsViewTest, RowsComeAndGoWithTheirSettingAndTheStatus) {
         EXPECT_EQ(settings.accessRow()->isVisible(), c.accessRow);
         EXPECT_EQ(settings.shortcutRow()->isVisible(), c.method == OpenMethod::shortcut);
         EXPECT_EQ(settings.pasteToggle()->isChecked(), c.pasteDirectly);
+        if (c.accessRow) {
+            EXPECT_EQ(settings.accessPermission()->label()->text().toStdString(),
+                      SettingsRules::accessText(c.pasteDirectly, c.method)) << "it names what needs the permission now";
+        }
     }
+    world.preferences.setPasteDirectly(true);
+    world.status.setAccessibilityGranted(false);
     EXPECT_EQ(settings.accessPermission()->label()->text(),
               "Pressing Ctrl three times and pasting for you need input access. Until then, open the history from "
               "the tray and paste with Ctrl+V yourself.");

@@ -1,12 +1,16 @@
 #include "settings/SettingsWindowController.h"
 
 #include "SettingsWorld.h"
+#include "WindowPlacement.h"
+#include "settings/FormSection.h"
 #include "settings/SettingsView.h"
 
 #include <QCheckBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,7 +56,7 @@ TEST(SettingsWindowControllerTest, OneWindowShownAgainWithTheSameView) {
     EXPECT_TRUE(view->loginToggle()->isChecked());
 }
 
-TEST(SettingsWindowControllerTest, TheWindowFollowsTheFormsHeight) {
+TEST(SettingsWindowControllerTest, TheWindowFollowsTheFormsHeightAsFarAsTheScreenHasRoomThenTheFormScrolls) {
     test::SettingsWorld world;
     SettingsView* view = nullptr;
     SettingsWindowController controller([&]() -> std::unique_ptr<QWidget> {
@@ -61,11 +65,48 @@ TEST(SettingsWindowControllerTest, TheWindowFollowsTheFormsHeight) {
         return made;
     });
     controller.show();
-    const int before = controller.window()->height();
+    QWidget& window = *controller.window();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The form with its margins, at its width.
+    const auto formHeight = [&] { return controller.scrollArea()->widget()->sizeHint().height(); };
+    const auto fitsTheScreen = [&] {
+        return window.frameGeometry().height() <= screen.height() ||
+               window.height() + frameHeight(window) <= screen.height();
+    };
+    QCoreApplication::processEvents();
+    const int before = window.height();
+    EXPECT_GE(formHeight(), view->heightForWidth(view->width()) + 2 * SettingsWindowController::margin);
+    ASSERT_LT(formHeight(), screen.height() - frameHeight(window)) << "the short form shows whole";
+    EXPECT_EQ(window.height(), formHeight());
+    EXPECT_FALSE(controller.scrollArea()->verticalScrollBar()->isVisible());
+
+    // The rows that make the form taller than this screen: the window stops at the screen's height.
     world.preferences.setOpenMethod(OpenMethod::shortcut);
     world.preferences.setConverterSaveLocation(ConverterSaveLocation::folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.window()->height() > before; }));
-    EXPECT_GE(controller.window()->height(), view->sizeHint().height()) << "the whole form shows";
+    world.permissions.access = ClipboardAccess::alwaysDeny;
+    world.status.refreshPermissions();
+    world.status.setAccessibilityGranted(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.height() > before; }));
+    QCoreApplication::processEvents();
+    ASSERT_GT(formHeight(), screen.height()) << "a form taller than the screen, to show it scrolls";
+    EXPECT_TRUE(fitsTheScreen()) << window.height() << " on " << screen.height();
+    EXPECT_TRUE(controller.scrollArea()->verticalScrollBar()->isVisible());
+    // Every row can be reached: the last one scrolls into view.
+    QWidget* last = view->sections().back();
+    controller.scrollArea()->ensureWidgetVisible(last);
+    const QRect shown = QRect(last->mapTo(controller.scrollArea()->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(controller.scrollArea()->viewport()->rect().contains(shown)) << "the last section scrolls into view";
+    EXPECT_GE(controller.scrollArea()->widget()->height(), formHeight()) << "the form scrolls rather than squeezes";
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "it still cannot be resized";
+}
+
+TEST(SettingsWindowControllerTest, FittingTakesTheContentsSizeOrAsMuchHeightAsTheScreenHasRoomFor) {
+    const QSize form(520, 790);
+    // A 1366 × 768 screen less a 27-pixel top bar, and a 37-pixel title bar.
+    EXPECT_EQ(fittedSize(form, QRect(0, 27, 1366, 741), 37, 14), QSize(534, 704));
+    EXPECT_EQ(fittedSize(form, QRect(0, 0, 1920, 1053), 37, 14), form);
+    EXPECT_EQ(fittedSize(form, QRect(0, 0, 1920, 827), 37, 14), form) << "exactly enough room";
+    EXPECT_EQ(fittedSize(form, QRect(0, 0, 1920, 826), 37, 14), QSize(534, 789));
 }
 
 } // namespace

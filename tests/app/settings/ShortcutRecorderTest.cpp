@@ -79,7 +79,7 @@ TEST_F(ShortcutRecorderTest, WhileRecordingEveryKeyIsTakenAndNoCommandRuns) {
     EXPECT_EQ(quits, 1) << "Ctrl+Q is judged, not run";
     ASSERT_TRUE(recorder->recording().recording());
     EXPECT_EQ(recorder->note()->text(),
-              "Ctrl+Q: Apps use Ctrl with one key for their own commands (Ctrl+C, Ctrl+V, Ctrl+Z\u2026). Try another.");
+              "Ctrl+Q: Applications and terminals use Ctrl with one key for their own commands (Ctrl+C, Ctrl+V, Ctrl+Z\u2026). Try another.");
     EXPECT_TRUE(recorder->note()->isVisible());
 
     // Modifiers alone record nothing.
@@ -111,9 +111,10 @@ TEST_F(ShortcutRecorderTest, AWarningIsSavedWithAnOrangeNoteThatStaysAfterSaving
 
     recorder->button()->click();
     EXPECT_FALSE(recorder->note()->isVisible()) << "starting again clears it";
-    press(Qt::Key_Space, Qt::MetaModifier | Qt::ShiftModifier);
-    EXPECT_EQ(recorder->note()->text(), "Terminal and Claude Code use Super with a key (Super+C, Super+V\u2026).");
-    EXPECT_EQ(world.preferences.shortcut(), (Shortcut{49, Shortcut::control | Shortcut::shift, "Space"}));
+    press(Qt::Key_J, Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_EQ(recorder->note()->text(),
+              "Desktops use Super with many keys for their own commands (Super+D, Super+L\u2026), and may take this one too.");
+    EXPECT_EQ(world.preferences.shortcut(), (Shortcut{38, Shortcut::control | Shortcut::shift, "J"}));
     const QColor orange = recorder->note()->palette().color(QPalette::WindowText);
     EXPECT_NE(red, orange);
     const QColor background = FormSection::background(recorder->palette());
@@ -132,10 +133,10 @@ TEST_F(ShortcutRecorderTest, LeavingTheScreenStopsRecordingAndComingBackShowsThe
     press(Qt::Key_D);
     EXPECT_EQ(field->text(), "d") << "the keys are given back";
 
-    world.preferences.setShortcut(Shortcut{9, Shortcut::command | Shortcut::shift, "V"});
+    world.preferences.setShortcut(Shortcut{40, Shortcut::command | Shortcut::shift, "K"});
     recorder->show();
     EXPECT_EQ(recorder->note()->text(),
-              "Many apps use Ctrl+Shift shortcuts (for example Ctrl+Shift+V for paste without formatting).");
+              "Many applications use Ctrl+Shift shortcuts (terminals copy and paste with Ctrl+Shift+C and Ctrl+Shift+V).");
 }
 
 TEST_F(ShortcutRecorderTest, KeysAreNamedByTheirPlaceOrTheirCharacter) {

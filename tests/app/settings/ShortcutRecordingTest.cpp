@@ -12,7 +12,7 @@ namespace {
 namespace F = EventFlags;
 using Message = ShortcutRecording::Message;
 
-constexpr std::uint16_t keyV = 9, keyQ = 12, keyT = 17, keyK = 40, keySpace = 49, keyDelete = 51, keyEscape = 53;
+constexpr std::uint16_t keyJ = 38, keyV = 9, keyQ = 12, keyT = 17, keyK = 40, keySpace = 49, keyDelete = 51, keyEscape = 53;
 
 class ShortcutRecordingTest : public ::testing::Test {
 protected:
@@ -20,8 +20,8 @@ protected:
 
     MemorySettingsStore settings;
     Preferences preferences{settings, "/tmp"};
-    // The desktop uses Super+L and Ctrl+Alt+T.
-    ShortcutChecker checker{{{KeyCombo(37, KeyModifiers::control()), "a shortcut of your desktop"},
+    // The desktop uses Super+J and Ctrl+Alt+T.
+    ShortcutChecker checker{{{KeyCombo(keyJ, KeyModifiers::control()), "a shortcut of your desktop"},
                              {KeyCombo(keyT, KeyModifiers::command() | KeyModifiers::option()), "a shortcut of your desktop"}}};
     test::FakeShortcutAvailability availability;
     std::vector<bool> recordingChanges;
@@ -38,12 +38,13 @@ TEST_F(ShortcutRecordingTest, EveryVerdictAsTheUserSeesIt) {
     };
     const std::vector<Case> cases{
         // Reserved by the built-in tables, by the desktop's settings, or held by another program.
-        {keySpace, F::command, "Space", Message{"Ctrl+Space: Already used by Spotlight. Try another.", true}, false},
+        {keySpace, F::command, "Space",
+         Message{"Ctrl+Space: Already used by input methods such as Fcitx to switch languages. Try another.", true}, false},
         {keySpace, F::option, "Space",
-         Message{"Alt+Space: Already used by ChatGPT, Claude and Raycast. Try another.", true}, false},
+         Message{"Alt+Space: Already used by the desktop to open the window menu or search. Try another.", true}, false},
         {keyT, F::command | F::option, "T",
-         Message{"Ctrl+Alt+T: Already used by a shortcut of your desktop. Try another.", true}, false},
-        {37, F::control, "L", Message{"Super+L: Already used by a shortcut of your desktop. Try another.", true}, false},
+         Message{"Ctrl+Alt+T: Already used by the desktop to open a terminal. Try another.", true}, false},
+        {keyJ, F::control, "J", Message{"Super+J: Already used by a shortcut of your desktop. Try another.", true}, false},
         {keyK, F::command | F::shift | F::option, "K",
          Message{"Ctrl+Alt+Shift+K: Already used by another application. Try another.", true}, false},
         // By the modifiers alone.
@@ -52,14 +53,17 @@ TEST_F(ShortcutRecordingTest, EveryVerdictAsTheUserSeesIt) {
         {keyDelete, 0, "Backspace",
          Message{"Backspace: Needs Ctrl, Alt or Super, or it would type a letter. Try another.", true}, false},
         {keyQ, F::command, "Q",
-         Message{"Ctrl+Q: Apps use Ctrl with one key for their own commands (Ctrl+C, Ctrl+V, Ctrl+Z\u2026). Try another.", true},
+         Message{"Ctrl+Q: Applications and terminals use Ctrl with one key for their own commands (Ctrl+C, Ctrl+V, Ctrl+Z\u2026). Try another.", true},
          false},
-        {keyV, F::option, "V", Message{"Alt with a key normally types a special character, which this would replace.", false}, true},
+        {keyV, F::option, "V", Message{"Applications use Alt with a letter to open their menus (Alt+F for File), which this would replace.", false}, true},
         {keyV, F::option | F::shift, "V",
-         Message{"Alt with a key normally types a special character, which this would replace.", false}, true},
-        {keyV, F::control, "V", Message{"Terminal and Claude Code use Super with a key (Super+C, Super+V\u2026).", false}, true},
-        {keyV, F::command | F::shift, "V",
-         Message{"Many apps use Ctrl+Shift shortcuts (for example Ctrl+Shift+V for paste without formatting).", false}, true},
+         Message{"Applications use Alt with a letter to open their menus (Alt+F for File), which this would replace.", false}, true},
+        {keyK, F::control, "K",
+         Message{"Desktops use Super with many keys for their own commands (Super+D, Super+L\u2026), and may take this one too.", false},
+         true},
+        {keyK, F::command | F::shift, "K",
+         Message{"Many applications use Ctrl+Shift shortcuts (terminals copy and paste with Ctrl+Shift+C and Ctrl+Shift+V).", false},
+         true},
         {keyV, F::command | F::option, "V", std::nullopt, true},
         {keyV, F::command | F::option | F::control | F::shift | F::capsLock | F::function, "V", std::nullopt, true},
     };
@@ -110,7 +114,7 @@ TEST_F(ShortcutRecordingTest, EscapeStopsWithAnyModifiersAndChangesNothing) {
 }
 
 TEST_F(ShortcutRecordingTest, StoppingByHandKeepsTheNoteAndSavesNothing) {
-    recording.record(keyV, F::command | F::shift, "V");
+    recording.record(keyK, F::command | F::shift, "K");
     const auto warned = recording.message();
     ASSERT_TRUE(warned && !warned->blocked);
     EXPECT_FALSE(recording.recording());
@@ -119,7 +123,7 @@ TEST_F(ShortcutRecordingTest, StoppingByHandKeepsTheNoteAndSavesNothing) {
     recording.stop();
     recording.stop();
     EXPECT_EQ(recordingChanges, (std::vector<bool>{true, false, true, false}));
-    EXPECT_EQ(preferences.shortcut()->key, "V");
+    EXPECT_EQ(preferences.shortcut()->key, "K");
 }
 
 TEST_F(ShortcutRecordingTest, ComingIntoViewShowsOnlyAWarningOfTheStoredShortcut) {
@@ -128,7 +132,7 @@ TEST_F(ShortcutRecordingTest, ComingIntoViewShowsOnlyAWarningOfTheStoredShortcut
         {std::nullopt, std::nullopt},
         {Shortcut{keyV, Shortcut::command | Shortcut::option, "V"}, std::nullopt},
         {Shortcut{keyV, Shortcut::option, "V"},
-         Message{"Alt with a key normally types a special character, which this would replace.", false}},
+         Message{"Applications use Alt with a letter to open their menus (Alt+F for File), which this would replace.", false}},
         // Now blocked (the desktop took it meanwhile): no note at all.
         {Shortcut{keyT, Shortcut::command | Shortcut::option, "T"}, std::nullopt},
         {Shortcut{keyV, 0, "V"}, std::nullopt},

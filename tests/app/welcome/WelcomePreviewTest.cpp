@@ -3,6 +3,7 @@
 
 #include "FakeIconSource.h"
 #include "ManualScheduler.h"
+#include "settings/MemorySettingsStore.h"
 #include "status/MenuBarIcon.h"
 
 #include <QLabel>
@@ -28,10 +29,12 @@ protected:
         DeveloperPreviews previews{.options = std::move(options),
                                    .write = [this](std::string_view text, bool flush) { lines.push_back({std::string(text), flush}); },
                                    .appIcon = FakeIconSource::square(Qt::darkBlue)};
-        return startWelcomePreview(previews, scheduler);
+        return startWelcomePreview(previews, scheduler, preferences);
     }
 
     ManualScheduler scheduler;
+    MemorySettingsStore settings;
+    Preferences preferences{settings, "/tmp"};
     std::vector<Line> lines;
 };
 

@@ -1,10 +1,13 @@
 // Pictures of the welcome window in each step, in the light and the dark appearance, written to
-// build/test-output (outside the repository).
+// build/test-output (outside the repository), with the contrast of every text and symbol measured on
+// them.
+#include "../ContrastMeasure.h"
 #include "Appearance.h"
 #include "FakeIconSource.h"
 #include "ManualScheduler.h"
 #include "panel/PanelStyle.h"
 #include "panel/SymbolIcons.h"
+#include "settings/MemorySettingsStore.h"
 #include "welcome/WelcomeWindowController.h"
 
 #include <QApplication>
@@ -17,7 +20,7 @@
 namespace ostrel {
 namespace {
 
-TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDark) {
+TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDarkEveryTextLegible) {
     const QString outputFolder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(outputFolder));
     const QPalette original = QApplication::palette();
@@ -25,11 +28,14 @@ TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDark) {
     for (const auto& [paletteName, palette] : palettes) {
         QApplication::setPalette(palette);
         ManualScheduler scheduler;
+        MemorySettingsStore settings;
+        Preferences preferences(settings, "/tmp");
         bool granted = false;
         WelcomeWindowController controller({
             .icon = SymbolIcons::inked("list.clipboard", 56, PanelStyle::primary(palette)),
             .trayIcon = SymbolIcons::inked("square.stack", 24, PanelStyle::primary(palette)),
             .scheduler = scheduler,
+            .preferences = preferences,
             .isGranted = [&] { return granted; },
             .requestAccess = [] {},
             .openSystemSettings = [] {},
@@ -57,10 +63,7 @@ TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDark) {
             }
             previousHeight = picture.height();
 
-            // Secondary and state texts keep their contrast on the window.
-            const QColor background = palette.color(QPalette::Window);
-            const QColor state = controller.view()->stateText()->palette().color(QPalette::WindowText);
-            EXPECT_GE(PanelStyle::contrastRatio(state, background), PanelStyle::textContrast);
+            test::expectLegible(*controller.view(), std::string(paletteName) + ", " + step);
         }
     }
     QApplication::setPalette(original);

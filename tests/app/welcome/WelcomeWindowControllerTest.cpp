@@ -2,6 +2,7 @@
 
 #include "FakeIconSource.h"
 #include "ManualScheduler.h"
+#include "settings/MemorySettingsStore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,6 +25,7 @@ protected:
             .icon = FakeIconSource::square(Qt::darkBlue),
             .trayIcon = FakeIconSource::square(Qt::darkGray),
             .scheduler = scheduler,
+            .preferences = preferences,
             .isGranted = [this] { ++checks; return granted; },
             .requestAccess = [this] { ++requests; },
             .openSystemSettings = [this] { ++settingsOpened; },
@@ -44,6 +46,8 @@ protected:
     }
 
     ManualScheduler scheduler;
+    MemorySettingsStore settings;
+    Preferences preferences{settings, "/tmp"};
     bool granted = false;
     int checks = 0, requests = 0, settingsOpened = 0, changes = 0;
     WelcomeWindowController controller{services()};
@@ -57,14 +61,14 @@ TEST_F(WelcomeWindowControllerTest, AllowingWaitsAndAGrantShowsWithinASecond) {
     EXPECT_EQ(step(), Step::explaining);
     EXPECT_EQ(shownButtons(), (std::vector<QString>{"Not Now", "Allow Input Access\u2026"}));
     EXPECT_EQ(view().stateText()->text(), "Not now is fine: Ostrel still works from its tray icon.");
-    EXPECT_TRUE(view().accessText()->text().endsWith("Your desktop will ask in its own, rather stern words."));
+    EXPECT_TRUE(view().accessText()->text().endsWith("XTEST and XInput 2.2, which this one lacks."));
 
     view().allowButton()->click();
     EXPECT_EQ(step(), Step::waiting) << "at once, before any answer";
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(shownButtons(), (std::vector<QString>{"Not Now", "Open Settings"}));
     EXPECT_TRUE(view().spinner()->isVisible());
-    EXPECT_EQ(view().stateText()->text(), "Waiting for you to switch Ostrel on in the desktop's settings\u2026");
+    EXPECT_EQ(view().stateText()->text(), "Waiting for input access\u2026 Open Settings shows how to get it.");
     view().openSettingsButton()->click();
     EXPECT_EQ(settingsOpened, 1);
 
@@ -86,6 +90,32 @@ TEST_F(WelcomeWindowControllerTest, AllowingWaitsAndAGrantShowsWithinASecond) {
     tick();
     EXPECT_EQ(step(), Step::waiting);
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(WelcomeWindowControllerTest, TheTextsFollowTheSettingsWhileTheWindowIsOpen) {
+    granted = true;
+    controller.show(false);
+    EXPECT_EQ(view().historyText()->text(), "Press Ctrl three times to see what you copied and paste it again.");
+    EXPECT_EQ(view().stateText()->text(), "Input access is on. Press Ctrl three times to try it.");
+
+    // The hot key chosen in the settings, the welcome still open.
+    preferences.setShortcut(Shortcut{9, Shortcut::command | Shortcut::option, "V"});
+    preferences.setOpenMethod(OpenMethod::shortcut);
+    EXPECT_EQ(view().historyText()->text(), "Press Ctrl+Alt+V to see what you copied and paste it again.");
+    EXPECT_EQ(view().stateText()->text(), "Input access is on. Press Ctrl+Alt+V to try it.");
+    EXPECT_EQ(view().accessText()->text().toStdString(),
+              "Pasting for you uses it. Your X11 session gives it; you can switch it off in the settings at any time.");
+
+    preferences.setPasteDirectly(false);
+    EXPECT_EQ(view().watchesText()->text().toStdString(),
+              "With them on, Ostrel watches keys like Ctrl, notices that you typed or clicked (never what), and presses "
+              "Ctrl+V for you. Nothing leaves this computer.");
+    // Nothing of the window says what the session cannot do.
+    for (const QLabel* label : controller.window()->findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(QStringLiteral("three times to try"))) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains(QStringLiteral("desktop's settings"))) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains(QStringLiteral("drovel"))) << label->text().toStdString();
+    }
 }
 
 TEST_F(WelcomeWindowControllerTest, OpeningStartsANewFlowOnlyWhenTheWindowWasHidden) {

@@ -37,6 +37,20 @@ TEST(SystemMemoryDescribeTest, CommandLineLabels) {
         {{"/srv/app/server.js", "--port", "80"}, "server.js"},
         {{"--inspect", "--port"}, std::nullopt},
         {{}, std::nullopt},
+        // The numbers options take are theirs, not what runs.
+        {{"-displayfd", "3"}, std::nullopt},
+        {{":99", "-displayfd", "3"}, ":99"},
+        {{"--print-pid", "4", "--port", "8080", "/srv/app/serve.py"}, "serve.py"},
+        {{"--port=8080", "42"}, "42"},
+        {{"-jobs", "4", "-m", "devserver", "8000"}, "devserver 8000"},
+        // Nothing that would run over lines, or be empty: the program's name stands instead.
+        {{"-c", "import time\nwhile True:\n    time.sleep(1)"}, std::nullopt},
+        {{"-c", "print(1)\u2028print(2)"}, std::nullopt},
+        {{"", "serve.py"}, std::nullopt},
+        {{"/srv/app/"}, "app"},
+        {{"/srv/app/serve.py", "two\nlines"}, "serve.py"},
+        {{"/srv/app/serve.py", "tab\there"}, "serve.py"},
+        {{"/srv/app/serve.py", ""}, "serve.py"},
     };
     for (const auto& c : cases) {
         const auto label = SystemMemory::describe(c.arguments);

@@ -58,9 +58,9 @@ TEST(AppStatusTest, StatsNotifyWhenAnyCountDiffers) {
 TEST(AppStatusTest, CarriesTheCheckerItWasGiven) {
     FakeProbe probe;
     const KeyCombo controlOptionK(40, KeyModifiers::control() | KeyModifiers::option());
-    AppStatus status(probe, ShortcutChecker({{controlOptionK, "a macOS shortcut (System Settings > Keyboard)"}}));
+    AppStatus status(probe, ShortcutChecker({{controlOptionK, "a shortcut of your desktop"}}));
     EXPECT_EQ(status.shortcutChecker().check(controlOptionK),
-              ShortcutVerdict::blocked("Already used by a macOS shortcut (System Settings > Keyboard)."));
+              ShortcutVerdict::blocked("Already used by a shortcut of your desktop."));
 }
 
 } // namespace

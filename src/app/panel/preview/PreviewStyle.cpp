@@ -73,8 +73,8 @@ void makeDestructive(QPushButton* button) {
 
 void makeProminent(QPushButton* button) {
     QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, palette.color(QPalette::Highlight));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+    palette.setColor(QPalette::Button, PanelStyle::prominentFace(palette));
+    palette.setColor(QPalette::ButtonText, Qt::white);
     button->setPalette(palette);
     button->setAutoFillBackground(true);
     button->setDefault(true);

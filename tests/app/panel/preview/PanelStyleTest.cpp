@@ -3,6 +3,7 @@
 // 3:1.
 #include "PreviewFixture.h"
 
+#include "../../ContrastMeasure.h"
 #include "Appearance.h"
 #include "PictureRecipe.h"
 #include "TemporaryDirectory.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QPointer>
+#include <QToolTip>
 #include <QUrl>
 #include <QWindow>
 
@@ -34,114 +37,23 @@ namespace {
 
 namespace PT = PasteboardType;
 
-struct Measure {
-    double ratio = 21;
-    QColor background;
-    QColor ink;
-};
-
-// The colour that covers most of `region` is taken as the background; the ink is the pixel that stands
-// out from it the most (the core of a glyph or a symbol's stroke).
-Measure measure(const QImage& image, const QRect& region) {
-    std::map<QRgb, int> counts;
-    const QRect inside = region.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
-    }
-    if (counts.empty()) return {};
-    const auto background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
-    Measure result{1, QColor::fromRgb(background->first), QColor::fromRgb(background->first)};
-    for (const auto& [rgb, count] : counts) {
-        const double ratio = PanelStyle::contrastRatio(QColor::fromRgb(rgb), result.background);
-        if (ratio > result.ratio) result = {ratio, result.background, QColor::fromRgb(rgb)};
-    }
-    return result;
-}
-
-// A picture drawn in one colour on transparency: the panel's symbols, as opposed to thumbnails and
-// application icons, which are content.
-bool isSymbol(const QPixmap& pixmap) {
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    bool transparent = false;
-    std::optional<QRgb> ink;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            if (qAlpha(pixel) == 0) {
-                transparent = true;
-            } else if (qAlpha(pixel) == 255) {
-                if (ink && *ink != (pixel | 0xff000000u)) return false;
-                ink = pixel | 0xff000000u;
-            }
-        }
-    }
-    return transparent && ink;
-}
-
-struct Element {
-    std::string name;
-    QRect rect;       // in the panel's coordinates
-    double required;  // the least contrast it must keep
-};
-
-std::string describe(const QWidget* widget) {
-    std::ostringstream out;
-    out << widget->metaObject()->className() << " \"" << widget->objectName().toStdString() << "\"";
-    if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->text().isEmpty()) {
-        out << " \"" << label->text().left(30).toStdString() << "\"";
-    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty()) {
-        out << " \"" << button->text().toStdString() << "\"";
-    }
-    return out.str();
-}
-
-// The texts and symbols the panel shows now, with the contrast each needs.
-std::vector<Element> elements(QWidget& panel) {
-    std::vector<Element> found;
-    for (QWidget* widget : panel.findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(&panel) || !widget->isEnabled() || widget->size().isEmpty()) continue;
-        const QRect rect(widget->mapTo(&panel, QPoint(0, 0)), widget->size());
-        if (const auto* label = qobject_cast<QLabel*>(widget)) {
-            if (!label->text().isEmpty()) {
-                found.push_back({describe(widget), rect, PanelStyle::textContrast});
-            } else if (!label->pixmap().isNull() && isSymbol(label->pixmap())) {
-                found.push_back({describe(widget), rect, PanelStyle::symbolContrast});
-            }
-        } else if (const auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            // Inside the button's frame, whose edge is no text.
-            const QRect face = rect.adjusted(3, 3, -3, -3);
-            if (!button->text().isEmpty()) {
-                found.push_back({describe(widget), face, PanelStyle::textContrast});
-            } else if (!button->icon().isNull()) {
-                found.push_back({describe(widget), face, PanelStyle::symbolContrast});
-            }
-        } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-            if (!field->text().isEmpty() || !field->placeholderText().isEmpty()) {
-                found.push_back({describe(widget), rect, PanelStyle::textContrast});
-            }
-        } else if (qobject_cast<preview::ElidedLabel*>(widget) != nullptr) {
-            found.push_back({describe(widget), rect, PanelStyle::textContrast});
-        } else if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-            found.push_back({describe(widget), QRect(text->viewport()->mapTo(&panel, QPoint(0, 0)), text->viewport()->size()),
-                             PanelStyle::textContrast});
-        }
-    }
-    return found;
-}
-
 class PanelStyleTest : public ::testing::Test, public PreviewWorld {
 protected:
-    void SetUp() override { original_ = QApplication::palette(); }
+    void SetUp() override {
+        original_ = QApplication::palette();
+        originalTips_ = QToolTip::palette();
+    }
     void TearDown() override {
         if (controller_) controller_->close();
         controller_.reset();
         QApplication::setPalette(original_);
+        QToolTip::setPalette(originalTips_);
     }
 
     // Opens the panel, with the real preview pane, in the palette of one appearance.
     HistoryPanelController& open(const QPalette& palette) {
         if (controller_) controller_->close();
-        QApplication::setPalette(palette);
+        Appearance::apply(palette);
         controller_ = std::make_unique<HistoryPanelController>(
             model, preferences_, [this] { return accessDenied_; },
             [this](HistoryModel& m, QWidget* parent) { return new PreviewPane(m, services(), parent); });
@@ -151,26 +63,6 @@ protected:
         }
         settleWithPreview();
         return *controller_;
-    }
-
-    // Every element of the panel, as drawn now, that falls short of its contrast; and how many were measured.
-    std::pair<std::vector<std::string>, std::size_t> shortfalls(const std::string& scene) {
-        QWidget& panel = controller_->panel();
-        settleWithPreview();
-        const QImage picture = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        std::vector<Element> measured = elements(panel);
-        for (Element& row : listRows(panel)) measured.push_back(std::move(row));
-        std::vector<std::string> failures;
-        for (const Element& element : measured) {
-            const Measure m = measure(picture, element.rect);
-            if (m.ratio + 1e-9 < element.required) {
-                std::ostringstream out;
-                out << scene << ": " << element.name << " " << m.ratio << ":1 (" << m.ink.name().toStdString() << " on "
-                    << m.background.name().toStdString() << "), needs " << element.required;
-                failures.push_back(out.str());
-            }
-        }
-        return {failures, measured.size()};
     }
 
     // The list draws its rows itself: each row's title, its Ctrl+digit hint and its symbol badge, and
@@ -192,7 +84,8 @@ protected:
             rows.push_back({name + " title", QRect(row.left() + 50, row.top(), contentRight - hint - 4 - (row.left() + 50), 36),
                             PanelStyle::textContrast});
             if (hint > 0) rows.push_back({name + " hint", QRect(contentRight - hint, row.top(), hint, 36), PanelStyle::textContrast});
-            if (item.kind == ClipKind::text || item.kind == ClipKind::file) {
+            // A symbol, or a colour's swatch, which must stand out from the row as a symbol does.
+            if (item.kind == ClipKind::text || item.kind == ClipKind::file || item.kind == ClipKind::color) {
                 rows.push_back({name + " badge", QRect(row.left() + 16, row.top() + 6, 24, 24), PanelStyle::symbolContrast});
             }
         }
@@ -200,15 +93,33 @@ protected:
     }
 
     void expectLegible(const std::string& scene) {
-        const auto [failures, count] = shortfalls(scene);
-        EXPECT_GT(count, 5u) << scene << ": too few elements found to measure";
-        for (const std::string& failure : failures) ADD_FAILURE() << failure;
+        QWidget& panel = controller_->panel();
+        settleWithPreview();
+        // While an entry is edited the list is dimmed and takes no clicks: an inactive control, which
+        // keeps no contrast of its own.
+        test::expectLegible(panel, scene, model.isEditing() ? std::vector<Element>{} : listRows(panel));
+    }
+
+    // How far the badge of the entry `id` stands out from its row, as drawn now.
+    double badgeContrast(ClipID id) {
+        QWidget& panel = controller_->panel();
+        settleWithPreview();
+        const auto item = std::find_if(model.items().begin(), model.items().end(), [id](const ClipItem& each) { return each.id == id; });
+        if (item == model.items().end()) return 0;
+        for (const Element& element : listRows(panel)) {
+            if (element.name == "row \"" + item->title + "\" badge") {
+                return measure(panel.grab().toImage().convertToFormat(QImage::Format_RGB32), element.rect).ratio;
+            }
+        }
+        ADD_FAILURE() << "no badge for " << id;
+        return 0;
     }
 
     MemorySettingsStore settings_;
     Preferences preferences_{settings_, "/tmp"};
     bool accessDenied_ = false;
     QPalette original_;
+    QPalette originalTips_;
     std::unique_ptr<HistoryPanelController> controller_;
 };
 
@@ -256,6 +167,49 @@ TEST_F(PanelStyleTest, EveryTextAndSymbolIsLegibleInBothAppearances) {
         expectLegible(appearance + ", no results");
         model.setQuery("");
         clock.advance(std::chrono::milliseconds(100));
+    }
+}
+
+TEST_F(PanelStyleTest, EditingAColourAndTheTooltipsKeepTheirContrastInBothAppearances) {
+    QToolTip::setPalette(Appearance::light());
+    for (const auto& [name, palette] : {std::pair{"light", Appearance::light()}, std::pair{"dark", Appearance::dark()}}) {
+        const std::string appearance = name;
+        // The worst case for the swatch: the very colour of a selected row.
+        const QColor selection = PanelStyle::selectedContent(palette);
+        const ClipID colour = addText(selection.name(QColor::HexRgb).toUpper().toStdString(), 0.1);
+        HistoryPanelController& controller = open(palette);
+        ASSERT_FALSE(model.items().empty());
+        ASSERT_EQ(model.items().front().id, colour);
+        ASSERT_EQ(model.items().front().kind, ClipKind::color);
+        model.select(colour, false);
+        expectLegible(appearance + ", colour entry selected");
+        model.startEditing();
+        settleWithPreview();
+        ASSERT_TRUE(model.isEditing());
+        expectLegible(appearance + ", editing a colour");
+        EXPECT_GE(badgeContrast(colour), 1.5) << appearance << ": the swatch stays apart from its row in the dimmed list";
+        model.cancelEditing();
+
+        // A tooltip, in the appearance's own colours, also where the desktop's theme gave tooltips a
+        // palette of their own as the program started (a light one, here).
+        auto* copy = controller.panel().findChild<QAbstractButton*>(QStringLiteral("copy"));
+        ASSERT_NE(copy, nullptr);
+        QToolTip::showText(copy->mapToGlobal(QPoint(4, 4)), copy->toolTip(), copy);
+        QPointer<QWidget> tip;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->inherits("QTipLabel") && widget->isVisible()) tip = widget;
+            }
+            return !tip.isNull();
+        }));
+        const QImage picture = tip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const Measure tipMeasure = measure(picture, picture.rect().adjusted(2, 2, -2, -2));
+        EXPECT_GE(tipMeasure.ratio, PanelStyle::textContrast) << appearance << " tooltip";
+        EXPECT_EQ(tipMeasure.background.lightnessF() > 0.5, palette.color(QPalette::Window).lightnessF() > 0.5)
+            << appearance << " tooltip on " << tipMeasure.background.name().toStdString();
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip.isNull() || !tip->isVisible(); }));
+        controller.close();
     }
 }
 
