@@ -3,6 +3,8 @@
 #include "WindowKeys.h"
 
 #include "ManualScheduler.h"
+#include "settings/MemorySettingsStore.h"
+#include "settings/Preferences.h"
 #include "TestApplication.h"
 #include "settings/SettingsWindowController.h"
 #include "welcome/WelcomeWindowController.h"
@@ -61,8 +63,10 @@ TEST_F(WindowKeysTest, CtrlWAndEscCloseTheWindowAndCtrlQQuits) {
 TEST_F(WindowKeysTest, TheSettingsAndTheWelcomeWindowCloseOnCtrlWAndEsc) {
     SettingsWindowController settings([] { return std::make_unique<QLineEdit>(); });
     ManualScheduler scheduler;
+    MemorySettingsStore store;
+    Preferences preferences{store, "/tmp"};
     WelcomeWindowController welcome(WelcomeWindowController::Services{
-        .icon = {}, .trayIcon = {}, .scheduler = scheduler, .isGranted = [] { return true; },
+        .icon = {}, .trayIcon = {}, .scheduler = scheduler, .preferences = preferences, .isGranted = [] { return true; },
         .requestAccess = {}, .openSystemSettings = {}, .permissionChanged = {}});
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_W, Qt::ControlModifier}, {Qt::Key_Escape, Qt::NoModifier}}) {
         settings.show();
