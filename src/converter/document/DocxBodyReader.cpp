@@ -247,7 +247,9 @@ void DocxBodyReader::picture(const pugi::xml_node& drawing) {
 }
 
 void DocxBodyReader::table(const pugi::xml_node& node, int depth) {
-    if (depth > DocumentLimits::depth) throw ConversionError::unreadableDocument();
+    if (depth > DocumentLimits::depth || tables_ >= DocumentLimits::tableDepth) {
+        throw ConversionError::unreadableDocument();
+    }
     std::vector<double> grid;
     for (const pugi::xml_node& column : node.child("w:tblGrid").children("w:gridCol")) {
         grid.push_back(positive(column.attribute("w:w")).value_or(0));
@@ -317,7 +319,9 @@ void DocxBodyReader::table(const pugi::xml_node& node, int depth) {
                 open = verticalMerge ? static_cast<int>(merges.size()) - 1 : -1;
                 cursor_ = table->cellAt(r, column).firstCursorPosition();
                 freshBlock_ = true;
+                ++tables_;
                 blocks(cell, depth + 1);
+                --tables_;
             }
             column += span;
         }

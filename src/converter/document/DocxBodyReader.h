@@ -55,6 +55,7 @@ private:
     bool breakBeforeNext_ = false;  // a section ended: the next paragraph starts a page
     int lines_ = 0;
     int pictures_ = 0;
+    int tables_ = 0;  // the tables the cursor stands in
     std::map<std::pair<int, int>, QTextList*> lists_;
 };
 

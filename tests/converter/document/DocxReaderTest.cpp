@@ -347,6 +347,17 @@ TEST_F(DocxReaderTest, NestingAndTablesPastTheirLimitsFail) {
     deep.body = nested;
     EXPECT_EQ(failure(test::wordPackage(deep)), unreadable);
 
+    // Each level of tables doubles the time the layout takes over what they hold.
+    const auto tables = [](int levels) {
+        std::string body = paragraphXML("inside");
+        for (int i = 0; i < levels; ++i) body = "<w:tbl><w:tr><w:tc>" + body + "</w:tc></w:tr></w:tbl>";
+        WordParts parts;
+        parts.body = body;
+        return test::wordPackage(parts);
+    };
+    EXPECT_EQ(failure(tables(DocumentLimits::tableDepth + 1)), unreadable);
+    EXPECT_EQ(failure(tables(DocumentLimits::tableDepth)), "");
+
     std::string row = "<w:tr>";
     for (int i = 0; i < 100; ++i) row += "<w:tc>" + paragraphXML("x") + "</w:tc>";
     WordParts wide;
