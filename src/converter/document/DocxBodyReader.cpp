@@ -1,6 +1,7 @@
 #include "document/DocxBodyReader.h"
 
 #include "document/Document.h"
+#include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
 #include <pugixml.hpp>
@@ -58,7 +59,15 @@ DocxBodyReader::DocxBodyReader(BoundedTextDocument& document, const DocxPackage&
                                double textWidth)
     : document_(document), package_(package), styles_(styles), textWidth_(textWidth), cursor_(&document) {}
 
-void DocxBodyReader::read(const pugi::xml_node& body) { blocks(body, 0); }
+void DocxBodyReader::read(const pugi::xml_node& body, std::stop_token stop) {
+    stop_ = std::move(stop);
+    // Within one edit the cursor does not lay out the paragraph it writes into after every run,
+    // which made a paragraph of many runs take time that grew with the square of their number.
+    document_.setUndoRedoEnabled(false);
+    cursor_.beginEditBlock();
+    blocks(body, 0);
+    cursor_.endEditBlock();
+}
 
 void DocxBodyReader::countLine() {
     if (++lines_ > DocumentLimits::lines) throw ConversionError::unreadableDocument();
@@ -97,6 +106,7 @@ void DocxBodyReader::startBlock(QTextBlockFormat format, const QTextCharFormat& 
 }
 
 void DocxBodyReader::paragraph(const pugi::xml_node& node, int depth) {
+    throwIfCancelled(stop_);
     const pugi::xml_node ownProperties = node.child("w:pPr");
     const ParagraphProperties properties = styles_.paragraph(ParagraphProperties::parse(ownProperties));
     startBlock(properties.format(), properties.mark.format(styles_.themeFonts()));
