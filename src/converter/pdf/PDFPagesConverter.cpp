@@ -118,6 +118,7 @@ ConversionOutcome PDFPagesConverter::run(const Conversion& conversion, const std
                 return outcome;
             }
             PageRenderQueue pages(file.url, std::move(pdf.document), options);
+            bool pageMissing = false;
             for (int number = 1; number <= pageCount; ++number) {
                 const std::optional<Bytes> bytes = pages.take(number - 1);
                 if (bytes) {
@@ -125,12 +126,17 @@ ConversionOutcome PDFPagesConverter::run(const Conversion& conversion, const std
                     outcome.saved.push_back(writer.write(*bytes, name, fileExtension(*format), target.path()));
                     target.holdsPages();
                     report(++done, total);
+                } else {
+                    pageMissing = true;
                 }
                 if (number < pageCount && stop.stop_requested()) {
                     outcome.cancelled = true;
                     return outcome;
                 }
             }
+            // A page the document counts but cannot give (its page tree is broken or loops) is left
+            // out, and the PDF is said to be damaged rather than ending without a word.
+            if (pageMissing) throw ConversionError::damagedPDF();
         } catch (...) {
             outcome.fail(file, std::current_exception());
         }

@@ -30,6 +30,7 @@ using test::writeFile;
 const std::string unreadable = "Ostrel couldn't open this PDF.";
 const std::string locked = "This PDF is locked with a password.";
 const std::string pageless = "This PDF has no pages.";
+const std::string damaged = "This PDF is damaged.";
 
 class PDFPagesConverterTest : public ::testing::Test {
 protected:
@@ -292,6 +293,21 @@ TEST_F(PDFPagesConverterTest, AnUnboundedPageFailsItsPDFAfterTheEarlierPagesWhil
                                                                       place / "next.png"}));
         EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"huge.pdf", unreadable}}));
         EXPECT_EQ(listFolder(place / "huge"), (std::set<std::string>{"huge 01.png", "huge 02.png"}));
+    }
+}
+
+TEST_F(PDFPagesConverterTest, APageTreeThatLoopsSaysThePDFIsDamagedAndKeepsThePagesItHas) {
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        test::TempFolder place;
+        writeFile(place / "loop.pdf", test::loopingPageTreePDF(0, 3));
+        writeFile(place / "partly.pdf", test::loopingPageTreePDF(1, 2));
+        const auto outcome = run({InputFile{place / "loop.pdf", InputKind::pdf, "com.adobe.pdf"},
+                                  InputFile{place / "partly.pdf", InputKind::pdf, "com.adobe.pdf"}},
+                                 ImageFormat::png, threads);
+        EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"loop.pdf", damaged}, {"partly.pdf", damaged}}));
+        EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{place / "partly" / "partly 01.png"});
+        EXPECT_EQ(listFolder(place.path()), (std::set<std::string>{"loop.pdf", "partly.pdf", "partly"}));
     }
 }
 
