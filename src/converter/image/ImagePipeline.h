@@ -83,17 +83,22 @@ public:
     // the header alone; absent when it cannot be read or a side is not above 0.
     static std::optional<PictureSize> orientedPixelSize(const std::filesystem::path& file);
 
+    // The Huffman tables of a JPEG: made for the picture, in a second pass over it, for files some 5 %
+    // smaller; or the standard ones, in one pass.
+    enum class JPEGTables { optimised, standard };
+
     // Encodes `image` in `format` with `properties` (as `outputProperties` makes them): the
     // orientation, the resolution (72 pixels per inch when they hold none), the metadata blocks
     // libvips' writers carry (Exif, XMP, IPTC, PNG comments) and the compression quality. JPEG gets
-    // optimised Huffman tables, PNG keeps 16 bits a sample and chooses its filter row by row. Throws
-    // ConversionError::encodingFailed with the format's title when it cannot.
-    static Bytes encode(const Image& image, const ImageProperties& properties, ImageFormat format);
+    // the Huffman tables `tables` says, PNG keeps 16 bits a sample and chooses its filter row by row.
+    // Throws ConversionError::encodingFailed with the format's title when it cannot.
+    static Bytes encode(const Image& image, const ImageProperties& properties, ImageFormat format,
+                        JPEGTables tables = JPEGTables::optimised);
 
     // The same, handing the bytes to `sink` as they are made. What `sink` throws ends the encoding and
     // is thrown on as it is.
     static void encode(const Image& image, const ImageProperties& properties, ImageFormat format,
-                       const ByteSink& sink);
+                       const ByteSink& sink, JPEGTables tables = JPEGTables::optimised);
 
     // True when this system can write HEIC (libheif with an HEVC encoder); worked out once.
     static bool canEncodeHEIC();

@@ -5,6 +5,7 @@
 #include "pdf/PageRenderQueue.h"
 #include "vocabulary/ConversionError.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,7 +76,14 @@ std::string PDFPagesConverter::pageFileName(const std::string& baseName, int num
 }
 
 int PDFPagesConverter::defaultThreads() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    // The processors this process may run on, which a container or `taskset` may make fewer than the
+    // machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int available = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                              ? CPU_COUNT(&allowed)
+                              : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(available, 1, 16);
 }
 
 ConversionOutcome PDFPagesConverter::run(const Conversion& conversion, const std::vector<InputFile>& files,

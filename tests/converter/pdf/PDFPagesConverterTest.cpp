@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <stop_token>
 
 namespace ostrel {
@@ -31,6 +34,24 @@ const std::string unreadable = "Ostrel couldn't open this PDF.";
 const std::string locked = "This PDF is locked with a password.";
 const std::string pageless = "This PDF has no pages.";
 const std::string damaged = "This PDF is damaged.";
+
+// True when the JPEG's first Huffman table is the standard one for the DC coefficients of luminance,
+// which a writer uses when it does not make tables for the picture.
+bool usesStandardHuffmanTables(const Bytes& jpeg) {
+    static constexpr std::uint8_t standardCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    for (std::size_t at = 2; at + 4 < jpeg.size();) {
+        if (jpeg[at] != 0xFF) return false;
+        const std::uint8_t marker = jpeg[at + 1];
+        const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+        if (marker == 0xC4 && at + 4 + 17 <= jpeg.size()) {
+            return jpeg[at + 4] == 0x00 && std::equal(std::begin(standardCounts), std::end(standardCounts),
+                                                      jpeg.begin() + static_cast<std::ptrdiff_t>(at) + 5);
+        }
+        if (marker == 0xDA) return false;  // the picture's data begins
+        at += 2 + length;
+    }
+    return false;
+}
 
 class PDFPagesConverterTest : public ::testing::Test {
 protected:
@@ -236,6 +257,8 @@ TEST_F(PDFPagesConverterTest, JPGPagesAreOpaqueAndWhiteWhereThePageIsEmpty) {
     EXPECT_EQ(image->loader, "jpegload_buffer");
     EXPECT_GT(image->valueAt(600, 1400), 245);
     EXPECT_LT(image->valueAt(10, 10), 30);
+    // Tables made for each page would cost some 60 % more time for files 5 % smaller.
+    EXPECT_TRUE(usesStandardHuffmanTables(readFile(outcome.saved[0])));
 }
 
 TEST_F(PDFPagesConverterTest, TIFFIsWrittenWhenAskedForThoughNotOffered) {
@@ -309,6 +332,25 @@ TEST_F(PDFPagesConverterTest, APageTreeThatLoopsSaysThePDFIsDamagedAndKeepsThePa
         EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{place / "partly" / "partly 01.png"});
         EXPECT_EQ(listFolder(place.path()), (std::set<std::string>{"loop.pdf", "partly.pdf", "partly"}));
     }
+}
+
+TEST(PDFPagesConverterThreadsTest, AsManyAsTheProcessorsThisProcessMayRunOn) {
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(PDFPagesConverter::defaultThreads(), std::min(16, CPU_COUNT(&allowed)));
+    // Held to one processor, as `taskset -c 0` or a container would hold it.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const int held = PDFPagesConverter::defaultThreads();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(held, 1);
 }
 
 TEST_F(PDFPagesConverterTest, AFolderThatIsGoneFailsEachPDF) {
