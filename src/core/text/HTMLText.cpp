@@ -166,8 +166,9 @@ private:
     bool isOpen(const std::string& name) const { return counts_.contains(name); }
 
     void pop() {
-        const auto found = counts_.find(stack_.back());
-        if (--found->second == 0) counts_.erase(found);
+        if (const auto found = counts_.find(stack_.back()); found != counts_.end() && --found->second == 0) {
+            counts_.erase(found);
+        }
         if (stack_.back() == "table") --tables_;
         stack_.pop_back();
     }
