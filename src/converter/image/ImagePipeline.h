@@ -63,7 +63,9 @@ public:
     // Draws an SVG file at `scale` times its size (1 pixel a point), keeping what it leaves
     // transparent. Throws ConversionError::unreadableSVG when the file cannot be read or drawn, has
     // no area, or declares a size that is not finite or would need more pixels than one picture may
-    // hold.
+    // hold, counting with the drawing's own surface the seven more of its size that the drawing library
+    // takes while it works out filter effects, when the drawing has any. The picture's pixels are the
+    // drawing surface's own.
     static Image loadSVG(const std::filesystem::path& file, int scale);
 
     // The properties to encode a picture of `width` × `height` pixels with: `from` without the
