@@ -49,11 +49,11 @@ public:
     // before the size it declares is allocated.
     static Loaded load(const std::filesystem::path& file, std::optional<std::int64_t> maxWidth = std::nullopt);
 
-    // The same picture as `load` without a bound, checked the same way before anything is decoded,
-    // but decoded only while it is read, so that encoding it streams the pixels through instead of
-    // holding them all. The image may be read once; a file found damaged while it is read makes that
-    // read fail (see `checkDecodes`).
-    static Loaded open(const std::filesystem::path& file);
+    // The same picture as `load`, checked the same way before anything is decoded, but decoded only
+    // while it is read, so that encoding it streams the pixels through instead of holding them all.
+    // The image may be read once; a file found damaged while it is read makes that read fail (see
+    // `checkDecodes`).
+    static Loaded open(const std::filesystem::path& file, std::optional<std::int64_t> maxWidth = std::nullopt);
 
     // Decodes the whole file without keeping it; throws ConversionError::unreadableImage with
     // libvips' reason when it cannot. Tells a damaged file from a failing encoder after a streamed
