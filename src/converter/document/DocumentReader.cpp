@@ -51,8 +51,8 @@ Document DocumentReader::read(const InputFile& file, std::stop_token stop) const
     if (sniffed == DocumentFormat::rtf) return office_.read(file.url, "rtf", stop);
     if (sniffed == DocumentFormat::docx) return DocxReader::read(file.url, stop);
     if (sniffed == DocumentFormat::doc) return office_.read(file.url, "doc", stop);
-    const Bytes bytes = textFile(file.url);
-    if (sniffed == DocumentFormat::html) return TextReaders::html(bytes);
+    Bytes bytes = textFile(file.url);
+    if (sniffed == DocumentFormat::html) return TextReaders::html(std::move(bytes));
     if (hasTextMark(bytes)) return TextReaders::plainText(bytes);
     // Text without a mark holds no zero bytes and does not look like anything else.
     const bool text = !sniffed || UniformTypeTable::standard().conforms(*sniffed, TypeID::text);

@@ -240,14 +240,23 @@ void DocxBodyReader::picture(const pugi::xml_node& drawing) {
         decoded = detailed;
         reader.setScaledSize(decoded);
     }
-    if (!document_.reservePictureBytes(std::int64_t{decoded.width()} * decoded.height() * 4)) {
-        throw ConversionError::unreadableDocument();
+    // A picture shown again at the same detail is the image decoded the first time: it is counted
+    // once and the PDF holds it once.
+    const std::string part = blip.attribute("r:embed").value();
+    auto [known, added] = pictureNames_.try_emplace({part, decoded.width(), decoded.height()});
+    if (added) {
+        if (!document_.reservePictureBytes(std::int64_t{decoded.width()} * decoded.height() * 4)) {
+            throw ConversionError::unreadableDocument();
+        }
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            pictureNames_.erase(known);
+            return;
+        }
+        known->second = QUrl(QStringLiteral("docx-picture:%1").arg(++pictures_));
+        document_.addResource(QTextDocument::ImageResource, known->second, image);
     }
-    const QImage image = reader.read();
-    if (image.isNull()) return;
-
-    const QUrl name(QStringLiteral("docx-picture:%1").arg(++pictures_));
-    document_.addResource(QTextDocument::ImageResource, name, image);
+    const QUrl& name = known->second;
     QTextImageFormat format;
     format.setName(name.toString());
     format.setWidth(shown.width());

@@ -4,8 +4,11 @@
 #include "document/DocxStyles.h"
 
 #include <QTextCursor>
+#include <QUrl>
 
 #include <map>
+#include <string>
+#include <tuple>
 #include <stop_token>
 #include <utility>
 
@@ -59,6 +62,8 @@ private:
     bool breakBeforeNext_ = false;  // a section ended: the next paragraph starts a page
     int lines_ = 0;
     int pictures_ = 0;
+    // The resource names of the pictures decoded so far, by relationship and decoded size.
+    std::map<std::tuple<std::string, int, int>, QUrl> pictureNames_;
     int tables_ = 0;  // the tables the cursor stands in
     std::map<std::pair<int, int>, QTextList*> lists_;
     std::stop_token stop_;

@@ -28,8 +28,10 @@ Document plainText(const Bytes& bytes) {
     return document;
 }
 
-Document html(const Bytes& bytes) {
+Document html(Bytes bytes) {
     const QString source = TextDecoding::html(bytes);
+    // The reader holds much more than the file while it reads; the file's bytes go first.
+    bytes = Bytes();
     // The depth is known before the reader builds anything, which past these limits would take
     // minutes or the whole stack.
     constexpr HTMLNesting limits{DocumentLimits::htmlDepth, DocumentLimits::tableDepth};

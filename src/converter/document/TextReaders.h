@@ -16,7 +16,7 @@ Document plainText(const Bytes& bytes);
 // loads nothing from outside. Throws ConversionError::unreadableDocument when its elements or its
 // tables nest deeper than a document's may (found before it is read), or when it has more
 // paragraphs than a document may.
-Document html(const Bytes& bytes);
+Document html(Bytes bytes);
 
 } // namespace TextReaders
 

@@ -217,6 +217,34 @@ TEST_F(DocumentConverterTest, HTMLNestedPastItsLimitsFailsBeforeItIsRead) {
     EXPECT_EQ(pdf(deepest).pages.size(), 1u);
 }
 
+// How many pictures the PDF holds: its image objects.
+std::size_t imageObjects(const Bytes& pdf) {
+    const std::string text(pdf.begin(), pdf.end());
+    std::size_t count = 0;
+    for (std::size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(DocumentConverterTest, APictureShownAgainIsStoredOnce) {
+    // One picture shown five times made five copies of it in the PDF.
+    const std::string picture = QByteArray::fromStdString(pngText(40, 30)).toBase64().toStdString();
+    std::string html = "<p>Pictures</p>";
+    for (int i = 0; i < 5; ++i) html += "<p><img src=\"data:image/png;base64," + picture + "\"></p>";
+    const Bytes fromHTML = DocumentConverter().convert(file("album.html", toBytes(html), "public.html"), DocumentOutput::pdf);
+    ASSERT_EQ(test::readPDFFacts(fromHTML)->pages.at(0).pictures.size(), 5u);
+    EXPECT_EQ(imageObjects(fromHTML), 1u);
+
+    WordParts parts;
+    parts.relationships = {{"rIdPicture", test::imageRelationship, "media/blue.png"}};
+    parts.files["word/media/blue.png"] = pngText(40, 30);
+    for (int i = 0; i < 5; ++i) parts.body += "<w:p>" + test::pictureXML("rIdPicture", 40, 30) + "</w:p>";
+    const Bytes fromWord = DocumentConverter().convert(word("album.docx", parts), DocumentOutput::pdf);
+    ASSERT_EQ(test::readPDFFacts(fromWord)->pages.at(0).pictures.size(), 5u);
+    EXPECT_EQ(imageObjects(fromWord), 1u);
+}
+
 TEST_F(DocumentConverterTest, AFileOfAnotherTypeIsReadByWhatItHolds) {
     EXPECT_EQ(text(file("notes.rtf", toBytes("just plain words\n"), "public.rtf")), "just plain words\n");
     EXPECT_EQ(text(file("wide.rtf", Bytes{0xFF, 0xFE, 'h', 0, 'i', 0}, "public.rtf")), "hi");
