@@ -85,22 +85,24 @@ public:
     // the header alone; absent when it cannot be read or a side is not above 0.
     static std::optional<PictureSize> orientedPixelSize(const std::filesystem::path& file);
 
-    // The Huffman tables of a JPEG: made for the picture, in a second pass over it, for files some 5 %
-    // smaller; or the standard ones, in one pass.
-    enum class JPEGTables { optimised, standard };
+    // How much work encoding spends on a smaller file. `smallest`: JPEG Huffman tables made for the
+    // picture (a second pass over it) and PNG filters chosen row by row. `quick`: the standard tables
+    // and the "up" filter for every row, which take some 40 % (PNG) to 60 % (JPEG) less time for files
+    // some 5 % larger.
+    enum class Effort { smallest, quick };
 
     // Encodes `image` in `format` with `properties` (as `outputProperties` makes them): the
     // orientation, the resolution (72 pixels per inch when they hold none), the metadata blocks
-    // libvips' writers carry (Exif, XMP, IPTC, PNG comments) and the compression quality. JPEG gets
-    // the Huffman tables `tables` says, PNG keeps 16 bits a sample and chooses its filter row by row.
-    // Throws ConversionError::encodingFailed with the format's title when it cannot.
+    // libvips' writers carry (Exif, XMP, IPTC, PNG comments) and the compression quality, with the
+    // work `effort` says. PNG keeps 16 bits a sample. Throws ConversionError::encodingFailed with the
+    // format's title when it cannot.
     static Bytes encode(const Image& image, const ImageProperties& properties, ImageFormat format,
-                        JPEGTables tables = JPEGTables::optimised);
+                        Effort effort = Effort::smallest);
 
     // The same, handing the bytes to `sink` as they are made. What `sink` throws ends the encoding and
     // is thrown on as it is.
     static void encode(const Image& image, const ImageProperties& properties, ImageFormat format,
-                       const ByteSink& sink, JPEGTables tables = JPEGTables::optimised);
+                       const ByteSink& sink, Effort effort = Effort::smallest);
 
     // True when this system can write HEIC (libheif with an HEVC encoder); worked out once.
     static bool canEncodeHEIC();

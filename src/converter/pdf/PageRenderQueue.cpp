@@ -71,12 +71,12 @@ PageRenderQueue::Result PageRenderQueue::renderPage(PageCanvas& canvas, const PD
             properties.set(ImageProperties::xResolution, pixelsPerMillimetre);
             properties.set(ImageProperties::yResolution, pixelsPerMillimetre);
             properties.set(ImageProperties::resolutionUnit, std::string("in"));
-            // Tables made for each page would take some 60 % more time for files 5 % smaller.
+            // The smallest files would take some 40 % (PNG) to 60 % (JPEG) more time for 5 % fewer bytes.
             result.bytes = ImagePipeline::encode(
                 picture,
                 ImagePipeline::outputProperties(properties, picture.width(), picture.height(), options.format,
                                                 options.quality),
-                options.format, ImagePipeline::JPEGTables::standard);
+                options.format, ImagePipeline::Effort::quick);
         }
     } catch (...) {
         result.error = std::current_exception();
@@ -176,6 +176,7 @@ void PageRenderQueue::work(std::optional<PDFDocument> document) {
                     held_ -= canvasHeld;
                 }
                 canvasHeld = 0;
+                changed_.notify_all();
                 if (!reserve(index, bytes)) break;
                 canvasHeld = bytes;
             }

@@ -29,7 +29,7 @@ class PageCanvas;
 class PageRenderQueue {
 public:
     // The bytes the queue may hold by default: three pages of A4 at twice their size in points.
-    static constexpr std::int64_t defaultMemoryBudget = std::int64_t{32} << 20;
+    static constexpr std::int64_t defaultMemoryBudget = std::int64_t{24} << 20;
 
     struct Options {
         ImageFormat format = ImageFormat::png;

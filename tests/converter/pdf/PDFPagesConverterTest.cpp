@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <zlib.h>
+
+#include <set>
 
 #include <algorithm>
 #include <stop_token>
@@ -51,6 +54,31 @@ bool usesStandardHuffmanTables(const Bytes& jpeg) {
         at += 2 + length;
     }
     return false;
+}
+
+// The filter type of each row of an 8-bit RGB PNG, from its decompressed image data.
+std::vector<std::uint8_t> pngRowFilters(const Bytes& png) {
+    const auto number = [&](std::size_t at) {
+        return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 | std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+    };
+    std::uint32_t width = 0;
+    Bytes compressed;
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const std::uint32_t length = number(at);
+        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at) + 4, png.begin() + static_cast<std::ptrdiff_t>(at) + 8);
+        if (at + 12 + length > png.size()) break;
+        if (type == "IHDR") width = number(at + 8);
+        if (type == "IDAT") compressed.insert(compressed.end(), png.begin() + static_cast<std::ptrdiff_t>(at) + 8,
+                                              png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+        at += 12 + length;
+    }
+    Bytes rows(64u << 20);
+    uLongf size = rows.size();
+    if (width == 0 || uncompress(rows.data(), &size, compressed.data(), compressed.size()) != Z_OK) return {};
+    std::vector<std::uint8_t> filters;
+    const std::size_t stride = 1 + std::size_t{width} * 3;
+    for (std::size_t at = 0; at < size; at += stride) filters.push_back(rows[at]);
+    return filters;
 }
 
 class PDFPagesConverterTest : public ::testing::Test {
@@ -259,6 +287,15 @@ TEST_F(PDFPagesConverterTest, JPGPagesAreOpaqueAndWhiteWhereThePageIsEmpty) {
     EXPECT_LT(image->valueAt(10, 10), 30);
     // Tables made for each page would cost some 60 % more time for files 5 % smaller.
     EXPECT_TRUE(usesStandardHuffmanTables(readFile(outcome.saved[0])));
+}
+
+TEST_F(PDFPagesConverterTest, PNGPagesFilterEveryRowTheSameWay) {
+    // Choosing each row's filter took some 40 % more time for files 5 % smaller.
+    const auto outcome = run({pdf("text.pdf", makePDF(numberedPages(1)))}, ImageFormat::png);
+    ASSERT_EQ(outcome.saved.size(), 1u);
+    const std::vector<std::uint8_t> filters = pngRowFilters(readFile(outcome.saved[0]));
+    ASSERT_EQ(filters.size(), 1584u);
+    EXPECT_EQ(std::set<std::uint8_t>(filters.begin() + 1, filters.end()), std::set<std::uint8_t>{2}) << "up";
 }
 
 TEST_F(PDFPagesConverterTest, TIFFIsWrittenWhenAskedForThoughNotOffered) {
