@@ -8,10 +8,15 @@
 //       writes a PNG thumbnail of each file through ImagePipeline::thumbnail
 //   image_convert_bench gif <output folder> <files…>
 //       makes one animated GIF of the files with ImagesToGIFConverter
+//   image_convert_bench pdf <output folder> <files…>
+//       puts the files into one PDF with ImagesToPDFConverter, re-encoding at the quality "good"
+//   image_convert_bench fit <bytes> <output folder> <files…>
+//       shrinks each file under the size with ImageConverter's "Max file size"
 //   image_convert_bench psnr <gif> <files…>
 //       prints the mean peak signal-to-noise ratio (dB) of the GIF's frames against the files, which
 //       must be of the GIF's size
 #include "combine/ImagesToGIFConverter.h"
+#include "combine/ImagesToPDFConverter.h"
 #include "image/ImageConverter.h"
 #include "image/ImagePipeline.h"
 #include "image/VipsRuntime.h"
@@ -36,6 +41,8 @@ int usage() {
                  "       image_convert_bench convert <jpeg|png> <output folder> <files...>\n"
                  "       image_convert_bench thumbnail <pixels> <output folder> <files...>\n"
                  "       image_convert_bench gif <output folder> <files...>\n"
+                 "       image_convert_bench pdf <output folder> <files...>\n"
+                 "       image_convert_bench fit <bytes> <output folder> <files...>\n"
                  "       image_convert_bench psnr <gif> <files...>\n");
     return 2;
 }
@@ -128,6 +135,25 @@ int animatedGIF(const std::filesystem::path& output, const std::vector<InputFile
     return outcome.saved.size() == 1 ? 0 : 1;
 }
 
+int onePDF(const std::filesystem::path& output, const std::vector<InputFile>& files) {
+    ConversionSettings settings;
+    settings.quality = JPEGQuality::good;
+    settings.destination = OutputDestination::folder(output);
+    const auto outcome =
+        ImagesToPDFConverter().run(Conversion::combinePDF(), files, settings, [](double, int) {}, std::stop_token{});
+    report(outcome);
+    return outcome.saved.size() == 1 && outcome.failures.empty() ? 0 : 1;
+}
+
+int fitUnder(std::int64_t bytes, const std::filesystem::path& output, const std::vector<InputFile>& files) {
+    ConversionSettings settings;
+    settings.destination = OutputDestination::folder(output);
+    const auto outcome = ImageConverter().run(Conversion::fitUnder(SizeLimit{bytes}), files, settings,
+                                              [](double, int) {}, std::stop_token{});
+    report(outcome);
+    return outcome.saved.size() == files.size() ? 0 : 1;
+}
+
 // The first three bands of a picture as doubles, or null.
 VipsImage* rgbSamples(VipsImage* in) {
     VipsImage* srgb = nullptr;
@@ -215,6 +241,8 @@ int main(int argc, char** argv) {
         return thumbnails(std::atoi(argv[2]), argv[3], inputs(argc, argv, 4));
     }
     if (command == "gif" && argc >= 4) return animatedGIF(argv[2], inputs(argc, argv, 3));
+    if (command == "pdf" && argc >= 4) return onePDF(argv[2], inputs(argc, argv, 3));
+    if (command == "fit" && argc >= 5) return fitUnder(std::atoll(argv[2]), argv[3], inputs(argc, argv, 4));
     if (command == "psnr" && argc >= 4) return psnr(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     return usage();
 }

@@ -9,7 +9,7 @@
 //       writes a Word document of about that many A4 pages: headings, paragraphs with bold and
 //       italic words, a bulleted list, a table and a picture per page
 //   pdf_document_bench document <pdf|text> <output folder> <files…>
-//       converts the documents in one run of DocumentConverter
+//       converts the documents (of the types detection gives them) in one run of DocumentConverter
 //   pdf_document_bench document-warm <runs> <output folder> <file>
 //       converts the document to PDF once, then <runs> more times in the same process, as the
 //       running program would, and prints the median seconds of those
@@ -247,6 +247,16 @@ std::vector<InputFile> inputs(int argc, char** argv, int first, InputKind kind, 
     return files;
 }
 
+// The documents with the types detection gives them (Word, HTML, RTF, …).
+std::vector<InputFile> documents(int argc, char** argv, int first) {
+    std::vector<InputFile> files;
+    for (int i = first; i < argc; ++i) {
+        auto file = InputFile::detect(argv[i]);
+        files.push_back(file ? *file : InputFile{argv[i], InputKind::document, "org.openxmlformats.wordprocessingml.document"});
+    }
+    return files;
+}
+
 int report(const ConversionOutcome& outcome) {
     for (const ConversionFailure& failure : outcome.failures) {
         std::fprintf(stderr, "%s: %s\n", failure.fileName.c_str(), failure.message.c_str());
@@ -284,7 +294,7 @@ int main(int argc, char** argv) {
     if (command == "document" && argc >= 5) {
         const std::string output = argv[2];
         const ConversionSettings settings{.destination = OutputDestination::folder(argv[3])};
-        const auto files = inputs(argc, argv, 4, InputKind::document, "org.openxmlformats.wordprocessingml.document");
+        const auto files = documents(argc, argv, 4);
         return report(DocumentConverter().run(
             Conversion::document(output == "text" ? DocumentOutput::plainText : DocumentOutput::pdf), files, settings,
             {}, {}));

@@ -8,6 +8,7 @@
 #include "image/ImagePipeline.h"
 #include "base/FileBytes.h"
 #include "output/OutputWriter.h"
+#include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
 #include <system_error>
@@ -87,12 +88,20 @@ ImagesToPDFConverter::Page ImagesToPDFConverter::pageImage(const InputFile& file
 
     std::optional<PDFPageImage> image = passedThrough(file, *header);
     if (!image) {
-        const ImagePipeline::Loaded loaded = ImagePipeline::load(file.url);
-        if (loaded.hasAlpha()) {
-            image = losslessPicture(loaded.image);
-            if (!image) throw ConversionError::encodingFailed("PDF");
-        } else {
-            image = reencoded(loaded.image, quality);
+        // The pixels are decoded while they are compressed, so no picture is held whole; a damaged
+        // file shows up as a failed encoding, and decoding it alone tells the two apart.
+        const ImagePipeline::Loaded opened = ImagePipeline::open(file.url);
+        try {
+            if (opened.hasAlpha()) {
+                std::string reason;
+                image = losslessPicture(opened.image, &reason);
+                if (!image) throw ConversionError::encodingFailed("PDF").withDetail(reason);
+            } else {
+                image = reencoded(opened.image, quality);
+            }
+        } catch (const ConversionError& error) {
+            if (error.caseOf() == ConversionError::Case::encodingFailed) ImagePipeline::checkDecodes(file.url);
+            throw;
         }
     }
     const auto size = PageSize::forPicture(image->width, image->height, header->orientation,
@@ -100,6 +109,13 @@ ImagesToPDFConverter::Page ImagesToPDFConverter::pageImage(const InputFile& file
     if (!size) throw ConversionError::unreadableImage();
     return Page{std::move(*image), *size};
 }
+
+namespace {
+
+// Ends the making of a document that would have no page: nothing is written.
+struct NoPages {};
+
+} // namespace
 
 ConversionOutcome ImagesToPDFConverter::run(const Conversion&, const std::vector<InputFile>& files,
                                             const ConversionSettings& settings, const ProgressCallback& progress,
@@ -110,36 +126,49 @@ ConversionOutcome ImagesToPDFConverter::run(const Conversion&, const std::vector
     const int total = static_cast<int>(files.size());
 
     std::filesystem::path folder;
-    std::optional<PDFDocumentWriter> document;
     try {
         folder = OutputWriter::directory(first.url, settings.destination);
-        document.emplace(first.baseName(), creator);
     } catch (...) {
         outcome.fail(first, std::current_exception());
         return outcome;
     }
 
-    if (progress) progress(0, total);
-    for (int i = 0; i < total; ++i) {
-        if (stop.stop_requested()) {
-            outcome.cancelled = true;
-            return outcome;
+    // Each page goes into the file as soon as its picture is ready, so the run holds one picture at a
+    // time; the file appears under its name only once the document is complete, and not at all when
+    // the run is cancelled, no picture could be read or the writing fails.
+    const auto makeDocument = [&](const OutputWriter::Sink& sink) {
+        bool writingFailed = false;
+        PDFDocumentWriter document(
+            [&](std::span<const std::uint8_t> bytes) {
+                try {
+                    sink(bytes);
+                } catch (...) {
+                    writingFailed = true;
+                    throw;
+                }
+            },
+            first.baseName(), creator);
+        if (progress) progress(0, total);
+        for (int i = 0; i < total; ++i) {
+            throwIfCancelled(stop);
+            const InputFile& file = files[static_cast<std::size_t>(i)];
+            try {
+                Page page = pageImage(file, value(settings.quality));
+                document.addPage(std::move(page.image), page.size);
+            } catch (...) {
+                if (writingFailed) throw;
+                outcome.fail(file, std::current_exception());
+            }
+            if (progress) progress(i + 1, total);
         }
-        const InputFile& file = files[static_cast<std::size_t>(i)];
-        try {
-            Page page = pageImage(file, value(settings.quality));
-            document->addPage(std::move(page.image), page.size);
-        } catch (...) {
-            outcome.fail(file, std::current_exception());
-        }
-        if (progress) progress(i + 1, total);
-    }
-    if (document->pageCount() == 0) return outcome;
-
+        if (document.pageCount() == 0) throw NoPages{};
+        document.finish();
+    };
     try {
-        const Bytes pdf = document->finish();
-        document.reset();
-        outcome.saved.push_back(OutputWriter(*calls_).write(pdf, first.baseName(), "pdf", folder));
+        outcome.saved.push_back(OutputWriter(*calls_).write(makeDocument, first.baseName(), "pdf", folder));
+    } catch (const NoPages&) {
+    } catch (const CancellationError&) {
+        outcome.cancelled = true;
     } catch (...) {
         outcome.fail(first, std::current_exception());
     }

@@ -1,7 +1,10 @@
 #include "combine/LosslessPicture.h"
 
 #include "combine/ColourProfile.h"
+#include "combine/Deflater.h"
 #include "image/VipsHandle.h"
+
+#include <vector>
 
 namespace ostrel {
 
@@ -11,9 +14,48 @@ bool isGrey(VipsInterpretation interpretation) {
     return interpretation == VIPS_INTERPRETATION_B_W || interpretation == VIPS_INTERPRETATION_GREY16;
 }
 
+// The colour and alpha planes of a picture, compressed strip by strip as libvips works them out.
+struct Planes {
+    int colours = 3;
+    int bands = 3;
+    bool alpha = false;
+    Deflater colour;
+    Deflater transparency;
+    std::vector<std::uint8_t> colourRow;
+    std::vector<std::uint8_t> alphaRow;
+};
+
+// Takes the rows of one strip, which libvips hands over in order from the top.
+int takeStrip(VipsRegion* region, VipsRect* area, void* closure) {
+    auto& planes = *static_cast<Planes*>(closure);
+    const auto width = static_cast<std::size_t>(area->width);
+    planes.colourRow.resize(width * static_cast<std::size_t>(planes.colours));
+    planes.alphaRow.resize(planes.alpha ? width : 0);
+    try {
+        for (int y = area->top; y < area->top + area->height; ++y) {
+            const auto* in = reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region, area->left, y));
+            std::uint8_t* colour = planes.colourRow.data();
+            for (std::size_t x = 0; x < width; ++x, in += planes.bands) {
+                for (int c = 0; c < planes.colours; ++c) *colour++ = in[c];
+                if (planes.alpha) planes.alphaRow[x] = in[planes.bands - 1];
+            }
+            planes.colour.add(planes.colourRow);
+            if (planes.alpha) planes.transparency.add(planes.alphaRow);
+        }
+    } catch (const std::exception&) {
+        return -1;
+    }
+    return 0;
+}
+
 } // namespace
 
-std::optional<PDFPageImage> losslessPicture(const Image& picture) {
+std::optional<PDFPageImage> losslessPicture(const Image& picture, std::string* detail) {
+    const auto failed = [detail]() -> std::optional<PDFPageImage> {
+        const std::string reason = vips::takeError();
+        if (detail) *detail = reason;
+        return std::nullopt;
+    };
     if (!picture) return std::nullopt;
     VipsImage* source = picture.vips();
     const bool grey = isGrey(vips_image_guess_interpretation(source));
@@ -26,35 +68,21 @@ std::optional<PDFPageImage> losslessPicture(const Image& picture) {
     });
     if (!samples) return std::nullopt;
 
-    const int colours = grey ? 1 : 3;
-    const int bands = vips_image_get_bands(samples.get());
-    const bool alpha = vips_image_hasalpha(samples.get());
-    if (bands < colours + (alpha ? 1 : 0)) return std::nullopt;
+    Planes planes;
+    planes.colours = grey ? 1 : 3;
+    planes.bands = vips_image_get_bands(samples.get());
+    planes.alpha = vips_image_hasalpha(samples.get());
+    if (planes.bands < planes.colours + (planes.alpha ? 1 : 0)) return std::nullopt;
+    if (vips_sink_disc(samples.get(), takeStrip, &planes) != 0) return failed();
 
-    std::size_t size = 0;
-    void* memory = vips_image_write_to_memory(samples.get(), &size);
-    if (!memory) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    std::unique_ptr<void, decltype(&g_free)> held(memory, g_free);
     PDFPageImage image;
-    image.encoding = PDFPageImage::Encoding::pixels;
+    image.encoding = PDFPageImage::Encoding::flate;
     image.width = vips_image_get_width(samples.get());
     image.height = vips_image_get_height(samples.get());
-    image.components = colours;
+    image.components = planes.colours;
     image.colourProfile = colourProfileOf(samples.get());
-    const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-    if (size != pixels * static_cast<std::size_t>(bands)) return std::nullopt;
-
-    const auto* in = static_cast<const std::uint8_t*>(memory);
-    image.data.resize(pixels * static_cast<std::size_t>(colours));
-    if (alpha) image.alpha.resize(pixels);
-    std::uint8_t* colour = image.data.data();
-    for (std::size_t p = 0; p < pixels; ++p, in += bands) {
-        for (int c = 0; c < colours; ++c) *colour++ = in[c];
-        if (alpha) image.alpha[p] = in[bands - 1];
-    }
+    image.data = planes.colour.finish();
+    if (planes.alpha) image.alpha = planes.transparency.finish();
     return image;
 }
 

@@ -33,6 +33,9 @@ QVariant BoundedTextDocument::loadResource(int type, const QUrl& name) {
         if (!size.isValid() || !reservePictureBytes(std::int64_t{size.width()} * size.height() * 4)) return {};
         QImage image = reader.read();
         if (image.isNull()) return {};
+        // Kept under its name, so that each further use of the picture is this same image: it is
+        // decoded and counted once, and the PDF holds it once.
+        addResource(type, name, image);
         return image;
     }
     if (type == QTextDocument::StyleSheetResource) return QString::fromUtf8(data);

@@ -27,6 +27,12 @@ inline constexpr int lines = 1'000'000;
 inline constexpr std::int64_t pictureBytes = std::int64_t{1} << 30;
 // Tables within tables, and other nesting of a Word document.
 inline constexpr int depth = 32;
+// Tables within tables of any document: the layout lays out what a table holds about twice over to
+// find its columns' widths, so each level of tables doubles the time the content inside takes.
+inline constexpr int tableDepth = 8;
+// Elements within elements of an HTML document: the HTML reader takes time that grows with the
+// square of the depth, and the layout's stack with the depth.
+inline constexpr int htmlDepth = 256;
 // Columns and cells of one table.
 inline constexpr int tableColumns = 64;
 inline constexpr int tableCells = 100'000;

@@ -55,7 +55,8 @@ Bytes DocumentConverter::convert(const InputFile& file, DocumentOutput output, s
     const std::string text = characters(*document.text, output == DocumentOutput::pdf);
     if (trimmingWhiteSpace(text).empty()) throw ConversionError::emptyDocument();
     if (output == DocumentOutput::plainText) return Bytes(text.begin(), text.end());
-    return PDFTypesetter::typeset(*document.text, document.layout, QString::fromStdString(file.baseName()));
+    return PDFTypesetter::typeset(*document.text, document.layout, QString::fromStdString(file.baseName()),
+                                  PDFTypesetter::pageCap, stop);
 }
 
 ConversionOutcome DocumentConverter::run(const Conversion& conversion, const std::vector<InputFile>& files,

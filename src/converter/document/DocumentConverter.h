@@ -30,7 +30,8 @@ public:
     static std::string characters(const QTextDocument& document, bool withPictures);
 
     // The bytes of `file` converted to `output`. Throws the file's ConversionError (emptyDocument when
-    // it holds no text for the output: only white space, or for plain text only pictures too).
+    // it holds no text for the output: only white space, or for plain text only pictures too), and
+    // CancellationError once `stop` is requested while it is read or typeset.
     Bytes convert(const InputFile& file, DocumentOutput output, std::stop_token stop = {}) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "document/DocxBodyReader.h"
 
 #include "document/Document.h"
+#include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
 #include <pugixml.hpp>
@@ -58,7 +59,15 @@ DocxBodyReader::DocxBodyReader(BoundedTextDocument& document, const DocxPackage&
                                double textWidth)
     : document_(document), package_(package), styles_(styles), textWidth_(textWidth), cursor_(&document) {}
 
-void DocxBodyReader::read(const pugi::xml_node& body) { blocks(body, 0); }
+void DocxBodyReader::read(const pugi::xml_node& body, std::stop_token stop) {
+    stop_ = std::move(stop);
+    // Within one edit the cursor does not lay out the paragraph it writes into after every run,
+    // which made a paragraph of many runs take time that grew with the square of their number.
+    document_.setUndoRedoEnabled(false);
+    cursor_.beginEditBlock();
+    blocks(body, 0);
+    cursor_.endEditBlock();
+}
 
 void DocxBodyReader::countLine() {
     if (++lines_ > DocumentLimits::lines) throw ConversionError::unreadableDocument();
@@ -97,6 +106,7 @@ void DocxBodyReader::startBlock(QTextBlockFormat format, const QTextCharFormat& 
 }
 
 void DocxBodyReader::paragraph(const pugi::xml_node& node, int depth) {
+    throwIfCancelled(stop_);
     const pugi::xml_node ownProperties = node.child("w:pPr");
     const ParagraphProperties properties = styles_.paragraph(ParagraphProperties::parse(ownProperties));
     startBlock(properties.format(), properties.mark.format(styles_.themeFonts()));
@@ -230,14 +240,23 @@ void DocxBodyReader::picture(const pugi::xml_node& drawing) {
         decoded = detailed;
         reader.setScaledSize(decoded);
     }
-    if (!document_.reservePictureBytes(std::int64_t{decoded.width()} * decoded.height() * 4)) {
-        throw ConversionError::unreadableDocument();
+    // A picture shown again at the same detail is the image decoded the first time: it is counted
+    // once and the PDF holds it once.
+    const std::string part = blip.attribute("r:embed").value();
+    auto [known, added] = pictureNames_.try_emplace({part, decoded.width(), decoded.height()});
+    if (added) {
+        if (!document_.reservePictureBytes(std::int64_t{decoded.width()} * decoded.height() * 4)) {
+            throw ConversionError::unreadableDocument();
+        }
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            pictureNames_.erase(known);
+            return;
+        }
+        known->second = QUrl(QStringLiteral("docx-picture:%1").arg(++pictures_));
+        document_.addResource(QTextDocument::ImageResource, known->second, image);
     }
-    const QImage image = reader.read();
-    if (image.isNull()) return;
-
-    const QUrl name(QStringLiteral("docx-picture:%1").arg(++pictures_));
-    document_.addResource(QTextDocument::ImageResource, name, image);
+    const QUrl& name = known->second;
     QTextImageFormat format;
     format.setName(name.toString());
     format.setWidth(shown.width());
@@ -247,7 +266,9 @@ void DocxBodyReader::picture(const pugi::xml_node& drawing) {
 }
 
 void DocxBodyReader::table(const pugi::xml_node& node, int depth) {
-    if (depth > DocumentLimits::depth) throw ConversionError::unreadableDocument();
+    if (depth > DocumentLimits::depth || tables_ >= DocumentLimits::tableDepth) {
+        throw ConversionError::unreadableDocument();
+    }
     std::vector<double> grid;
     for (const pugi::xml_node& column : node.child("w:tblGrid").children("w:gridCol")) {
         grid.push_back(positive(column.attribute("w:w")).value_or(0));
@@ -317,7 +338,9 @@ void DocxBodyReader::table(const pugi::xml_node& node, int depth) {
                 open = verticalMerge ? static_cast<int>(merges.size()) - 1 : -1;
                 cursor_ = table->cellAt(r, column).firstCursorPosition();
                 freshBlock_ = true;
+                ++tables_;
                 blocks(cell, depth + 1);
+                --tables_;
             }
             column += span;
         }

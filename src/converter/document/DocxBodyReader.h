@@ -4,8 +4,12 @@
 #include "document/DocxStyles.h"
 
 #include <QTextCursor>
+#include <QUrl>
 
 #include <map>
+#include <string>
+#include <tuple>
+#include <stop_token>
 #include <utility>
 
 namespace pugi {
@@ -27,8 +31,11 @@ public:
     DocxBodyReader(BoundedTextDocument& document, const DocxPackage& package, const DocxStyles& styles,
                    double textWidth);
 
-    // Throws ConversionError::unreadableDocument when the body passes the limits of DocumentLimits.
-    void read(const pugi::xml_node& body);
+    // Throws ConversionError::unreadableDocument when the body passes the limits of DocumentLimits,
+    // and CancellationError when `stop` is requested (it is looked at before each paragraph). The
+    // text document takes the body in one edit, so nothing is laid out while it is written, and keeps
+    // no steps to undo.
+    void read(const pugi::xml_node& body, std::stop_token stop = {});
 
 private:
     void blocks(const pugi::xml_node& container, int depth);
@@ -55,7 +62,11 @@ private:
     bool breakBeforeNext_ = false;  // a section ended: the next paragraph starts a page
     int lines_ = 0;
     int pictures_ = 0;
+    // The resource names of the pictures decoded so far, by relationship and decoded size.
+    std::map<std::tuple<std::string, int, int>, QUrl> pictureNames_;
+    int tables_ = 0;  // the tables the cursor stands in
     std::map<std::pair<int, int>, QTextList*> lists_;
+    std::stop_token stop_;
 };
 
 } // namespace ostrel

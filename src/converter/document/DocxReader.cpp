@@ -33,7 +33,7 @@ PageLayout::Declared declaredLayout(const pugi::xml_node& section) {
 
 } // namespace
 
-Document read(const std::filesystem::path& file) {
+Document read(const std::filesystem::path& file, std::stop_token stop) {
     const DocxPackage package = DocxPackage::open(file);
     pugi::xml_document xml;
     // Runs of white space are text in Word documents ("<w:t xml:space="preserve"> </w:t>"); a
@@ -49,7 +49,7 @@ Document read(const std::filesystem::path& file) {
                                                 package.relatedOfType("/theme"));
     const PageLayout layout = PageLayout::from(declaredLayout(body.child("w:sectPr")));
     auto text = std::make_unique<BoundedTextDocument>();
-    DocxBodyReader(*text, package, styles, layout.textWidth() * 96.0 / 72.0).read(body);
+    DocxBodyReader(*text, package, styles, layout.textWidth() * 96.0 / 72.0).read(body, stop);
     return Document{std::move(text), layout};
 }
 

@@ -3,6 +3,7 @@
 #include "document/Document.h"
 
 #include <filesystem>
+#include <stop_token>
 
 namespace ostrel {
 
@@ -12,8 +13,9 @@ namespace ostrel {
 namespace DocxReader {
 
 // Throws ConversionError::unreadableDocument when the file is not a Word document we can read or
-// passes the limits of a document.
-Document read(const std::filesystem::path& file);
+// passes the limits of a document, and CancellationError when `stop` is requested (it is looked at
+// between paragraphs).
+Document read(const std::filesystem::path& file, std::stop_token stop = {});
 
 } // namespace DocxReader
 

@@ -91,7 +91,7 @@ Document OfficeConverter::read(const std::filesystem::path& file, std::string_vi
         throw ConversionError::unreadableDocument();
     }
     // LibreOffice reports success also when it could not load the file; only the document counts.
-    return DocxReader::read(output / "document.docx");
+    return DocxReader::read(output / "document.docx", stop);
 }
 
 } // namespace ostrel

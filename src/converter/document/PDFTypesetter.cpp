@@ -1,6 +1,7 @@
 #include "document/PDFTypesetter.h"
 
 #include "document/Document.h"
+#include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -90,9 +91,55 @@ bool laidOutInOrder(QTextDocument& document, double height) {
     return true;
 }
 
+// The document's layout draws on `device` while this lives, and on nothing afterwards: the device is
+// gone once typesetting ends, and a later layout of the document must not measure with it.
+class PaintDeviceScope {
+public:
+    PaintDeviceScope(QTextDocument& document, QPaintDevice* device) : layout_(document.documentLayout()) {
+        layout_->setPaintDevice(device);
+    }
+    ~PaintDeviceScope() { layout_->setPaintDevice(nullptr); }
+    PaintDeviceScope(const PaintDeviceScope&) = delete;
+    PaintDeviceScope& operator=(const PaintDeviceScope&) = delete;
+
+private:
+    QAbstractTextDocumentLayout* layout_;
+};
+
+// The pages the document's own page breaks make at the least: each paragraph of its main flow but the
+// first that starts a page adds one.
+int pagesByBreaks(QTextDocument& document) {
+    int pages = 1;
+    bool first = true;
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (it.currentFrame() != nullptr) continue;
+        if (!first && (it.currentBlock().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
+            ++pages;
+        }
+        first = false;
+    }
+    return pages;
+}
+
+// Lays the document out paragraph by paragraph of its main flow (a table goes in one step), looking at
+// `stop` between the steps and stopping once the layout has passed `maxPages` pages of `pageHeight`.
+// The text layout lays out lazily, as far as the paragraph asked for.
+void layOutInSteps(QTextDocument& document, double pageHeight, int maxPages, const std::stop_token& stop) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const double end = pageHeight * maxPages;
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        throwIfCancelled(stop);
+        if (it.currentFrame() != nullptr) continue;
+        const QRectF bounds = layout->blockBoundingRect(it.currentBlock());
+        if (bounds.top() >= end) throw ConversionError::documentTooLong();
+    }
+    throwIfCancelled(stop);
+}
+
 } // namespace
 
-Bytes typeset(QTextDocument& document, const PageLayout& layout, const QString& title, int maxPages) {
+Bytes typeset(QTextDocument& document, const PageLayout& layout, const QString& title, int maxPages,
+              std::stop_token stop) {
     const auto failed = [] { return ConversionError::encodingFailed("PDF"); };
     QByteArray pdf;
     QBuffer buffer(&pdf);
@@ -105,6 +152,7 @@ Bytes typeset(QTextDocument& document, const PageLayout& layout, const QString& 
         const QPageSize paper(QSizeF(layout.paperWidth, layout.paperHeight), QPageSize::Point, QString(),
                               QPageSize::ExactMatch);
         if (!writer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF()))) throw failed();
+        if (pagesByBreaks(document) > maxPages) throw ConversionError::documentTooLong();
 
         // The margins are the page's; the document itself adds none.
         const QSizeF textArea(layout.textWidth(), layout.textHeight());
@@ -114,17 +162,20 @@ Bytes typeset(QTextDocument& document, const PageLayout& layout, const QString& 
         option.setTabStopDistance(tabStopDistance);
         document.setDefaultTextOption(option);
         fitPictures(document, textArea * formatUnitsPerPoint);
-        document.documentLayout()->setPaintDevice(&writer);
+        const PaintDeviceScope device(document, &writer);
         document.setPageSize(textArea);
+        layOutInSteps(document, textArea.height(), maxPages, stop);
 
         const int pages = document.pageCount();
         const QSizeF size = document.size();
         if (auto* offline = dynamic_cast<BoundedTextDocument*>(&document); offline && offline->overLimits()) {
             throw ConversionError::unreadableDocument();
         }
-        // Every page the layout made is drawn; one past the cap, or a layout that lost count, fails.
-        if (pages < 1 || pages > maxPages || !std::isfinite(size.height()) ||
-            size.height() > pages * textArea.height() + 1 || !laidOutInOrder(document, size.height())) {
+        // Every page the layout made is drawn; one past the cap fails, and so does a layout that lost
+        // count.
+        if (pages > maxPages) throw ConversionError::documentTooLong();
+        if (pages < 1 || !std::isfinite(size.height()) || size.height() > pages * textArea.height() + 1 ||
+            !laidOutInOrder(document, size.height())) {
             throw failed();
         }
 
@@ -133,6 +184,7 @@ Bytes typeset(QTextDocument& document, const PageLayout& layout, const QString& 
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette.setColor(QPalette::Text, Qt::black);
         for (int page = 0; page < pages; ++page) {
+            throwIfCancelled(stop);
             if (page > 0 && !writer.newPage()) throw failed();
             const QRectF slice(0, page * textArea.height(), textArea.width(), textArea.height());
             painter.save();

@@ -1,6 +1,7 @@
 #include "document/TextReaders.h"
 
 #include "document/TextDecoding.h"
+#include "text/HTMLText.h"
 #include "vocabulary/ConversionError.h"
 
 #include <algorithm>
@@ -27,9 +28,19 @@ Document plainText(const Bytes& bytes) {
     return document;
 }
 
-Document html(const Bytes& bytes) {
+Document html(Bytes bytes) {
+    const QString source = TextDecoding::html(bytes);
+    // The reader holds much more than the file while it reads; the file's bytes go first.
+    bytes = Bytes();
+    // The depth is known before the reader builds anything, which past these limits would take
+    // minutes or the whole stack.
+    constexpr HTMLNesting limits{DocumentLimits::htmlDepth, DocumentLimits::tableDepth};
+    const HTMLNesting nesting = htmlNesting(source.toStdString(), limits);
+    if (nesting.elements > limits.elements || nesting.tables > limits.tables) {
+        throw ConversionError::unreadableDocument();
+    }
     Document document{std::make_unique<BoundedTextDocument>(), PageLayout{}};
-    document.text->setHtml(TextDecoding::html(bytes));
+    document.text->setHtml(source);
     if (document.text->blockCount() > DocumentLimits::lines) throw ConversionError::unreadableDocument();
     return document;
 }

@@ -13,9 +13,10 @@ namespace TextReaders {
 Document plainText(const Bytes& bytes);
 
 // HTML decoded as TextDecoding::html says and read by the text document's HTML reader, which
-// loads nothing from outside. Throws ConversionError::unreadableDocument when it has more
+// loads nothing from outside. Throws ConversionError::unreadableDocument when its elements or its
+// tables nest deeper than a document's may (found before it is read), or when it has more
 // paragraphs than a document may.
-Document html(const Bytes& bytes);
+Document html(Bytes bytes);
 
 } // namespace TextReaders
 

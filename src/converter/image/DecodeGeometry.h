@@ -13,6 +13,10 @@ namespace DecodeGeometry {
 // A file that asks for more fails instead of taking the machine's memory.
 inline constexpr std::int64_t maxPixelCount = std::int64_t{1} << 28;
 
+// The most bytes of decoded pixels a conversion keeps in memory to read them more than once; a larger
+// picture is decoded again each time it is read.
+inline constexpr std::int64_t maxHeldBytes = std::int64_t{256} << 20;
+
 // True for the orientations (5 to 8) that turn a picture by a quarter, so its displayed width is its
 // stored height.
 bool turnsQuarter(std::optional<int> orientation);

@@ -18,4 +18,10 @@ int Image::bands() const { return image_ ? vips_image_get_bands(image_.get()) : 
 
 bool Image::hasAlpha() const { return image_ && vips_image_hasalpha(image_.get()); }
 
+std::int64_t Image::bytes() const {
+    if (!image_) return 0;
+    return std::int64_t{width()} * height() * bands() *
+           static_cast<std::int64_t>(vips_format_sizeof(vips_image_get_format(image_.get())));
+}
+
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 // libvips' image object; its header stays out of ours.
@@ -25,6 +26,9 @@ public:
 
     // True when the picture has an alpha band (transparency), whatever its values.
     bool hasAlpha() const;
+
+    // The bytes its pixels take in memory: width × height × bands × bytes a sample.
+    std::int64_t bytes() const;
 
     explicit operator bool() const { return image_ != nullptr; }
 

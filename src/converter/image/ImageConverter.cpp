@@ -33,26 +33,48 @@ std::pair<Image, ImageProperties> prepared(const Image& image, bool declaresAlph
     return {std::move(pixels), std::move(output)};
 }
 
-// The pipeline's decode and encode of one file, for the size search.
+// The pipeline's decode and encode of one file, for the size search. A picture whose decoded pixels
+// would pass the budget of held pixels is not kept between the encodings: each decodes it again
+// while it reads it, so that a 16-bit picture of 16384 × 16384 pixels takes megabytes, not gigabytes.
 class PipelineFitSteps final : public FitSteps {
 public:
-    explicit PipelineFitSteps(std::filesystem::path file)
-        : file_(std::move(file)), loaded_(ImagePipeline::load(file_)), declaresAlpha_(loaded_.hasAlpha()) {}
+    PipelineFitSteps(std::filesystem::path file, std::int64_t heldBytes) : file_(std::move(file)), heldBytes_(heldBytes) {
+        decode(std::nullopt);
+        declaresAlpha_ = picture_.hasAlpha();
+    }
 
     bool declaresAlpha() const { return declaresAlpha_; }
 
-    std::int64_t width() const override { return loaded_.image.width(); }
+    std::int64_t width() const override { return picture_.image.width(); }
 
     Bytes encode(ImageFormat format, double quality) override {
-        return ImageConverter::encode(loaded_.image, declaresAlpha_, loaded_.properties, format, quality);
+        if (held_) return ImageConverter::encode(picture_.image, declaresAlpha_, picture_.properties, format, quality);
+        const ImagePipeline::Loaded again = ImagePipeline::open(file_, maxWidth_);
+        try {
+            return ImageConverter::encode(again.image, declaresAlpha_, picture_.properties, format, quality);
+        } catch (const ConversionError& error) {
+            // A damaged file shows up as a failed encoding; decoding it alone tells the two apart.
+            if (error.caseOf() == ConversionError::Case::encodingFailed) ImagePipeline::checkDecodes(file_);
+            throw;
+        }
     }
 
-    void reload(std::int64_t maxWidth) override { loaded_.image = ImagePipeline::load(file_, maxWidth).image; }
+    void reload(std::int64_t maxWidth) override { decode(maxWidth); }
 
 private:
+    void decode(std::optional<std::int64_t> maxWidth) {
+        maxWidth_ = maxWidth;
+        picture_ = ImagePipeline::open(file_, maxWidth);
+        held_ = picture_.image.bytes() <= heldBytes_;
+        if (held_) picture_ = ImagePipeline::load(file_, maxWidth);
+    }
+
     std::filesystem::path file_;
-    ImagePipeline::Loaded loaded_;
-    bool declaresAlpha_;
+    std::int64_t heldBytes_;
+    std::optional<std::int64_t> maxWidth_;
+    ImagePipeline::Loaded picture_;  // in memory when `held_`, else only its header is read
+    bool held_ = false;
+    bool declaresAlpha_ = false;
 };
 
 // " under 5MB": the limit's title without its spaces, after a space.
@@ -158,8 +180,8 @@ Bytes ImageConverter::encode(const Image& image, bool declaresAlpha, const Image
     return ImagePipeline::encode(pixels, output, format);
 }
 
-FitSearch::Result ImageConverter::fit(const std::filesystem::path& file, SizeLimit limit) {
-    PipelineFitSteps steps(file);
+FitSearch::Result ImageConverter::fit(const std::filesystem::path& file, SizeLimit limit, std::int64_t heldBytes) {
+    PipelineFitSteps steps(file, heldBytes);
     const ImageFormat format = steps.declaresAlpha() ? ImageFormat::png : ImageFormat::jpeg;
     return FitSearch::run(steps, format, limit);
 }

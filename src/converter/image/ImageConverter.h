@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/DecodeGeometry.h"
 #include "image/FitSearch.h"
 #include "image/Image.h"
 #include "image/ImagePipeline.h"
@@ -30,8 +31,11 @@ public:
     std::filesystem::path convert(const InputFile& file, const Conversion& conversion,
                                   const ConversionSettings& settings) const;
 
-    // The file's picture encoded in at most `limit` bytes: PNG when it has alpha, else JPEG.
-    static FitSearch::Result fit(const std::filesystem::path& file, SizeLimit limit);
+    // The file's picture encoded in at most `limit` bytes: PNG when it has alpha, else JPEG. A
+    // decoded picture of more than `heldBytes` is decoded again for each encoding instead of being
+    // kept in memory.
+    static FitSearch::Result fit(const std::filesystem::path& file, SizeLimit limit,
+                                 std::int64_t heldBytes = DecodeGeometry::maxHeldBytes);
 
     // `image` encoded in `format` with the properties of its file: the pixels stay as they are when
     // they have no alpha, or when the file declares alpha and the format keeps it; otherwise they are

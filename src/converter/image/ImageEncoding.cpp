@@ -96,14 +96,19 @@ std::optional<int> writerQuality(const ImageProperties& properties) {
 
 // Writes `image` in `format` to `target` and ends it; non-zero when that fails. Without a quality
 // the lossy writers use their own default.
-int save(VipsImage* image, ImageFormat format, std::optional<int> quality, VipsTarget* target) {
+int save(VipsImage* image, ImageFormat format, std::optional<int> quality, ImagePipeline::Effort effort,
+         VipsTarget* target) {
+    const bool smallest = effort == ImagePipeline::Effort::smallest;
     switch (format) {
-    case ImageFormat::jpeg:
-        return quality ? vips_jpegsave_target(image, target, "Q", *quality, "optimize_coding", TRUE, nullptr)
-                       : vips_jpegsave_target(image, target, "optimize_coding", TRUE, nullptr);
+    case ImageFormat::jpeg: {
+        const gboolean optimise = smallest ? TRUE : FALSE;
+        return quality ? vips_jpegsave_target(image, target, "Q", *quality, "optimize_coding", optimise, nullptr)
+                       : vips_jpegsave_target(image, target, "optimize_coding", optimise, nullptr);
+    }
     case ImageFormat::png: {
         const int depth = vips_image_get_format(image) == VIPS_FORMAT_USHORT ? 16 : 8;
-        return vips_pngsave_target(image, target, "bitdepth", depth, "filter", VIPS_FOREIGN_PNG_FILTER_ALL,
+        return vips_pngsave_target(image, target, "bitdepth", depth, "filter",
+                                   smallest ? VIPS_FOREIGN_PNG_FILTER_ALL : VIPS_FOREIGN_PNG_FILTER_UP,
                                    "compression", pngCompression, nullptr);
     }
     case ImageFormat::heic:
@@ -180,7 +185,7 @@ ImageProperties ImagePipeline::outputProperties(const ImageProperties& from, int
 }
 
 void ImagePipeline::encode(const Image& image, const ImageProperties& properties, ImageFormat format,
-                           const ByteSink& sink) {
+                           const ByteSink& sink, Effort effort) {
     const auto failed = [format] {
         return ConversionError::encodingFailed(std::string(title(format))).withDetail(vips::takeError());
     };
@@ -192,7 +197,7 @@ void ImagePipeline::encode(const Image& image, const ImageProperties& properties
     TargetHandle target(VIPS_TARGET(vips_target_custom_new()));
     g_signal_connect(target.get(), "write", G_CALLBACK(&SinkTarget::write), &state);
     const int result = save(prepared.get(), format, isLossy(format) ? writerQuality(properties) : std::nullopt,
-                            target.get());
+                            effort, target.get());
     if (state.failure) {
         vips_error_clear();
         std::rethrow_exception(state.failure);
@@ -200,10 +205,13 @@ void ImagePipeline::encode(const Image& image, const ImageProperties& properties
     if (result != 0) throw failed();
 }
 
-Bytes ImagePipeline::encode(const Image& image, const ImageProperties& properties, ImageFormat format) {
+Bytes ImagePipeline::encode(const Image& image, const ImageProperties& properties, ImageFormat format,
+                            Effort effort) {
     Bytes encoded;
-    encode(image, properties, format,
-           [&encoded](std::span<const std::uint8_t> piece) { encoded.insert(encoded.end(), piece.begin(), piece.end()); });
+    encode(
+        image, properties, format,
+        [&encoded](std::span<const std::uint8_t> piece) { encoded.insert(encoded.end(), piece.begin(), piece.end()); },
+        effort);
     return encoded;
 }
 

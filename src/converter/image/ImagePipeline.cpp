@@ -206,6 +206,13 @@ std::optional<Image> ImagePipeline::thumbnail(const std::filesystem::path& file,
 }
 
 ImagePipeline::Loaded ImagePipeline::load(const std::filesystem::path& file, std::optional<std::int64_t> maxWidth) {
+    Loaded opened = open(file, maxWidth);
+    ImageHandle picture = inMemory(ImageHandle(static_cast<VipsImage*>(g_object_ref(opened.image.vips()))));
+    opened.image = Image::adopt(picture.release());
+    return opened;
+}
+
+ImagePipeline::Loaded ImagePipeline::open(const std::filesystem::path& file, std::optional<std::int64_t> maxWidth) {
     Header header = readHeader(file);
     const std::int64_t side = DecodeGeometry::decodeSide(header.width, header.height, header.orientation, maxWidth);
     const auto size = DecodeGeometry::scaledToSide(header.width, header.height, side);
@@ -213,14 +220,7 @@ ImagePipeline::Loaded ImagePipeline::load(const std::filesystem::path& file, std
     checkPixelLimit(size.width, size.height);
     ImageHandle picture = side >= std::max(header.width, header.height) ? uprightWhole(file, header)
                                                                         : shrunk(file, static_cast<int>(side));
-    picture = inMemory(std::move(picture));
-    return Loaded{Image::adopt(picture.release()), std::move(header.properties), std::move(header.type)};
-}
-
-ImagePipeline::Loaded ImagePipeline::open(const std::filesystem::path& file) {
-    Header header = readHeader(file);
-    checkPixelLimit(header.width, header.height);
-    ImageHandle picture = uprightWhole(file, header);
+    if (!picture) throw unreadable();
     return Loaded{Image::adopt(picture.release()), std::move(header.properties), std::move(header.type)};
 }
 

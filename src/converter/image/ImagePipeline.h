@@ -49,11 +49,11 @@ public:
     // before the size it declares is allocated.
     static Loaded load(const std::filesystem::path& file, std::optional<std::int64_t> maxWidth = std::nullopt);
 
-    // The same picture as `load` without a bound, checked the same way before anything is decoded,
-    // but decoded only while it is read, so that encoding it streams the pixels through instead of
-    // holding them all. The image may be read once; a file found damaged while it is read makes that
-    // read fail (see `checkDecodes`).
-    static Loaded open(const std::filesystem::path& file);
+    // The same picture as `load`, checked the same way before anything is decoded, but decoded only
+    // while it is read, so that encoding it streams the pixels through instead of holding them all.
+    // The image may be read once; a file found damaged while it is read makes that read fail (see
+    // `checkDecodes`).
+    static Loaded open(const std::filesystem::path& file, std::optional<std::int64_t> maxWidth = std::nullopt);
 
     // Decodes the whole file without keeping it; throws ConversionError::unreadableImage with
     // libvips' reason when it cannot. Tells a damaged file from a failing encoder after a streamed
@@ -63,7 +63,9 @@ public:
     // Draws an SVG file at `scale` times its size (1 pixel a point), keeping what it leaves
     // transparent. Throws ConversionError::unreadableSVG when the file cannot be read or drawn, has
     // no area, or declares a size that is not finite or would need more pixels than one picture may
-    // hold.
+    // hold, counting with the drawing's own surface the seven more of its size that the drawing library
+    // takes while it works out filter effects, when the drawing has any. The picture's pixels are the
+    // drawing surface's own.
     static Image loadSVG(const std::filesystem::path& file, int scale);
 
     // The properties to encode a picture of `width` × `height` pixels with: `from` without the
@@ -83,17 +85,24 @@ public:
     // the header alone; absent when it cannot be read or a side is not above 0.
     static std::optional<PictureSize> orientedPixelSize(const std::filesystem::path& file);
 
+    // How much work encoding spends on a smaller file. `smallest`: JPEG Huffman tables made for the
+    // picture (a second pass over it) and PNG filters chosen row by row. `quick`: the standard tables
+    // and the "up" filter for every row, which take some 40 % (PNG) to 60 % (JPEG) less time for files
+    // some 5 % larger.
+    enum class Effort { smallest, quick };
+
     // Encodes `image` in `format` with `properties` (as `outputProperties` makes them): the
     // orientation, the resolution (72 pixels per inch when they hold none), the metadata blocks
-    // libvips' writers carry (Exif, XMP, IPTC, PNG comments) and the compression quality. JPEG gets
-    // optimised Huffman tables, PNG keeps 16 bits a sample and chooses its filter row by row. Throws
-    // ConversionError::encodingFailed with the format's title when it cannot.
-    static Bytes encode(const Image& image, const ImageProperties& properties, ImageFormat format);
+    // libvips' writers carry (Exif, XMP, IPTC, PNG comments) and the compression quality, with the
+    // work `effort` says. PNG keeps 16 bits a sample. Throws ConversionError::encodingFailed with the
+    // format's title when it cannot.
+    static Bytes encode(const Image& image, const ImageProperties& properties, ImageFormat format,
+                        Effort effort = Effort::smallest);
 
     // The same, handing the bytes to `sink` as they are made. What `sink` throws ends the encoding and
     // is thrown on as it is.
     static void encode(const Image& image, const ImageProperties& properties, ImageFormat format,
-                       const ByteSink& sink);
+                       const ByteSink& sink, Effort effort = Effort::smallest);
 
     // True when this system can write HEIC (libheif with an HEVC encoder); worked out once.
     static bool canEncodeHEIC();

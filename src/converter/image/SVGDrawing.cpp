@@ -9,8 +9,11 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
-#include <system_error>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string_view>
+#include <system_error>
 
 namespace ostrel {
 
@@ -42,26 +45,40 @@ std::optional<std::pair<double, double>> naturalSize(RsvgHandle* handle) {
     return std::nullopt;
 }
 
-// The cairo surface's premultiplied native-endian ARGB words as straight RGBA bytes.
-Bytes straightRGBA(cairo_surface_t* surface, int width, int height) {
-    const unsigned char* data = cairo_image_surface_get_data(surface);
+// Turns the cairo surface's premultiplied native-endian ARGB words into straight RGBA bytes where they
+// lie: each pixel keeps its four bytes.
+void straightenInPlace(cairo_surface_t* surface, int width, int height) {
+    unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    Bytes rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    std::uint8_t* out = rgba.data();
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t pixel = row[x];
             const std::uint32_t alpha = pixel >> 24;
             const std::uint32_t channels[3] = {(pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff};
-            for (std::uint32_t channel : channels) {
-                *out++ = alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
+            auto* out = reinterpret_cast<std::uint8_t*>(row + x);
+            for (int c = 0; c < 3; ++c) {
+                out[c] = alpha == 0 ? 0 : static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (channels[c] * 255 + alpha / 2) / alpha));
             }
-            *out++ = static_cast<std::uint8_t>(alpha);
+            out[3] = static_cast<std::uint8_t>(alpha);
         }
     }
-    return rgba;
+    cairo_surface_mark_dirty(surface);
 }
+
+// True when the drawing's text holds a filter effect (an fe… element).
+bool hasFilterEffects(const Bytes& svg) {
+    const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
+    for (std::size_t at = text.find("<fe"); at != std::string_view::npos; at = text.find("<fe", at + 3)) {
+        if (at + 3 < text.size() && text[at + 3] >= 'A' && text[at + 3] <= 'Z') return true;
+    }
+    return false;
+}
+
+// The surfaces of the drawing's size that drawing it takes: its own, and while librsvg works out a
+// filter, some seven more (measured with a Gaussian blur, alone or with other effects).
+constexpr std::int64_t plainSurfaces = 1;
+constexpr std::int64_t filteredSurfaces = 8;
 
 // The failure of a drawing, with librsvg's account of it (freed here) for the log.
 ConversionError unreadableSVG(GError* error) {
@@ -93,9 +110,14 @@ Image ImagePipeline::loadSVG(const std::filesystem::path& file, int scale) {
     if (!size) throw ConversionError::unreadableSVG();
     const auto [width, height] = *size;
     const auto pixels = DecodeGeometry::svgPixelSize(width, height, scale);
-    if (!pixels) throw ConversionError::unreadableSVG();
+    // The surfaces filters take come on top of the drawing's own, within the same budget.
+    const std::int64_t surfaces = hasFilterEffects(bytes) ? filteredSurfaces : plainSurfaces;
+    if (!pixels || !DecodeGeometry::withinPixelLimit(pixels->width, pixels->height * surfaces)) {
+        throw ConversionError::unreadableSVG();
+    }
     const int pixelWidth = static_cast<int>(pixels->width);
     const int pixelHeight = static_cast<int>(pixels->height);
+    bytes = {};
 
     std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight));
@@ -108,22 +130,26 @@ Image ImagePipeline::loadSVG(const std::filesystem::path& file, int scale) {
         const RsvgRectangle viewport{0, 0, width, height};
         if (!rsvg_handle_render_document(handle.get(), context.get(), &viewport, &error)) throw unreadableSVG(error);
     }
+    handle.reset();
     cairo_surface_flush(surface.get());
-    const Bytes rgba = straightRGBA(surface.get(), pixelWidth, pixelHeight);
-    surface.reset();
+    straightenInPlace(surface.get(), pixelWidth, pixelHeight);
 
+    // The picture's pixels are the surface's, which goes when the picture does: nothing is copied.
     if (!startVips()) throw ConversionError::unreadableSVG();
-    VipsImage* raw = vips_image_new_from_memory_copy(rgba.data(), rgba.size(), pixelWidth, pixelHeight, 4,
-                                                     VIPS_FORMAT_UCHAR);
+    VipsImage* raw = vips_image_new_from_memory(cairo_image_surface_get_data(surface.get()),
+                                                static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight) * 4,
+                                                pixelWidth, pixelHeight, 4, VIPS_FORMAT_UCHAR);
     if (!raw) throw ConversionError::unreadableSVG().withDetail(vips::takeError());
     vips::ImageHandle drawn(raw);
+    g_signal_connect(raw, "postclose", G_CALLBACK(+[](VipsImage*, gpointer held) {
+                         cairo_surface_destroy(static_cast<cairo_surface_t*>(held));
+                     }),
+                     surface.release());
     vips::ImageHandle tagged = vips::derive(drawn.get(), [](VipsImage* image, VipsImage** out) {
         return vips_copy(image, out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr);
     });
     if (!tagged) throw ConversionError::unreadableSVG();
-    VipsImage* inMemory = vips_image_copy_memory(tagged.get());
-    if (!inMemory) throw ConversionError::unreadableSVG().withDetail(vips::takeError());
-    return Image::adopt(inMemory);
+    return Image::adopt(tagged.release());
 }
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 #include "pdf/PageRenderQueue.h"
 #include "vocabulary/ConversionError.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,7 +76,14 @@ std::string PDFPagesConverter::pageFileName(const std::string& baseName, int num
 }
 
 int PDFPagesConverter::defaultThreads() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    // The processors this process may run on, which a container or `taskset` may make fewer than the
+    // machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int available = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                              ? CPU_COUNT(&allowed)
+                              : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(available, 1, 16);
 }
 
 ConversionOutcome PDFPagesConverter::run(const Conversion& conversion, const std::vector<InputFile>& files,
@@ -118,6 +126,7 @@ ConversionOutcome PDFPagesConverter::run(const Conversion& conversion, const std
                 return outcome;
             }
             PageRenderQueue pages(file.url, std::move(pdf.document), options);
+            bool pageMissing = false;
             for (int number = 1; number <= pageCount; ++number) {
                 const std::optional<Bytes> bytes = pages.take(number - 1);
                 if (bytes) {
@@ -125,12 +134,17 @@ ConversionOutcome PDFPagesConverter::run(const Conversion& conversion, const std
                     outcome.saved.push_back(writer.write(*bytes, name, fileExtension(*format), target.path()));
                     target.holdsPages();
                     report(++done, total);
+                } else {
+                    pageMissing = true;
                 }
                 if (number < pageCount && stop.stop_requested()) {
                     outcome.cancelled = true;
                     return outcome;
                 }
             }
+            // A page the document counts but cannot give (its page tree is broken or loops) is left
+            // out, and the PDF is said to be damaged rather than ending without a word.
+            if (pageMissing) throw ConversionError::damagedPDF();
         } catch (...) {
             outcome.fail(file, std::current_exception());
         }

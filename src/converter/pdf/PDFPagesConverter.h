@@ -34,7 +34,7 @@ public:
     // the page count, at least two digits.
     static std::string pageFileName(const std::string& baseName, int number, int pageCount);
 
-    // The processor count, at most 16.
+    // The processors this process may run on (its affinity), at most 16.
     static int defaultThreads();
 
 private:

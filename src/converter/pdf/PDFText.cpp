@@ -99,7 +99,8 @@ StyledText extract(const std::filesystem::path& file, std::stop_token stop) {
     for (int index = 0; index < pageCount; ++index) {
         throwIfCancelled(stop);
         const PDFPage page = document.page(index);
-        if (!page) continue;
+        // A page the document counts but cannot give: its page tree is broken or loops.
+        if (!page) throw ConversionError::damagedPDF();
         StyledText text = pageText(page.get());
         if (text.empty()) continue;
         if (!collected.empty()) collected.append(pageSeparator);

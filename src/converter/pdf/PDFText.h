@@ -13,8 +13,9 @@ namespace ostrel {
 namespace PDFText {
 
 // The text of every page in page order, pages with text separated by two line feeds without
-// attributes. Throws ConversionError: unreadablePDF, lockedPDF, emptyPDF (no pages), noTextInPDF
-// (nothing but white space); CancellationError when `stop` is requested before a page.
+// attributes. Throws ConversionError: unreadablePDF, lockedPDF, emptyPDF (no pages), damagedPDF (a
+// page it counts cannot be found), noTextInPDF (nothing but white space); CancellationError when
+// `stop` is requested before a page.
 StyledText extract(const std::filesystem::path& file, std::stop_token stop = {});
 
 // The style a PDF font name stands for: "ABCDEF+Helvetica-BoldOblique" is the family "Helvetica",

@@ -1,6 +1,7 @@
 #include "pdf/PageRaster.h"
 
 #include "image/DecodeGeometry.h"
+#include "image/VipsHandle.h"
 #include "image/VipsRuntime.h"
 #include "vocabulary/ConversionError.h"
 
@@ -10,20 +11,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <memory>
-#include <string>
 
-namespace ostrel::PageRaster {
+namespace ostrel {
 
 namespace {
 
 // The widest and highest image surface cairo makes.
 constexpr double maxSurfaceSide = 32767;
 
-struct SurfaceDestroy {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
 struct ContextDestroy {
     void operator()(cairo_t* context) const { cairo_destroy(context); }
 };
@@ -36,59 +32,90 @@ std::optional<int> side(double points, double scale) {
     return std::max(1, static_cast<int>(pixels));
 }
 
-// The surface's native-endian xRGB words as packed RGB bytes in a new libvips picture whose
-// resolution is the drawing's, `scale` pixels a point, so that it prints at the page's size.
-Image packedRGB(cairo_surface_t* surface, int width, int height, double scale) {
-    Image picture = Image::adopt(vips_image_new_memory());
-    VipsImage* image = picture.vips();
-    if (!image) throw ConversionError::unreadablePDF();
-    const double pixelsPerMillimetre = scale * 72.0 / 25.4;
-    vips_image_init_fields(image, width, height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB,
-                           pixelsPerMillimetre, pixelsPerMillimetre);
-    if (vips_image_write_prepare(image) != 0) {
-        vips_error_clear();
-        throw ConversionError::unreadablePDF();
-    }
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+// The top left `width` × `height` of the surface's native-endian xRGB words as an RGB picture whose
+// resolution is the drawing's, `scale` pixels a point, so that it prints at the page's size. The
+// rows are packed into the surface's own memory, three bytes a pixel from its start: every byte goes
+// no further on than where it was read, so nothing is copied aside. The surface holds the picture
+// until it is drawn on again.
+Image rgbOf(cairo_surface_t* surface, int width, int height, double scale) {
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    std::uint8_t* packed = data;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        std::uint8_t* out = VIPS_IMAGE_ADDR(image, 0, y);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t pixel = row[x];
-            out[0] = static_cast<std::uint8_t>(pixel >> 16);
-            out[1] = static_cast<std::uint8_t>(pixel >> 8);
-            out[2] = static_cast<std::uint8_t>(pixel);
-            out += 3;
+            packed[0] = static_cast<std::uint8_t>(pixel >> 16);
+            packed[1] = static_cast<std::uint8_t>(pixel >> 8);
+            packed[2] = static_cast<std::uint8_t>(pixel);
+            packed += 3;
         }
     }
-    return picture;
+    cairo_surface_mark_dirty(surface);
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    vips::ImageHandle rows(vips_image_new_from_memory(data, size, width, height, 3, VIPS_FORMAT_UCHAR));
+    if (!rows) throw ConversionError::unreadablePDF().withDetail(vips::takeError());
+    const double pixelsPerMillimetre = scale * 72.0 / 25.4;
+    vips::ImageHandle picture = vips::derive(rows.get(), [&](VipsImage* in, VipsImage** out) {
+        return vips_copy(in, out, "interpretation", VIPS_INTERPRETATION_sRGB, "xres", pixelsPerMillimetre, "yres",
+                         pixelsPerMillimetre, nullptr);
+    });
+    if (!picture) throw ConversionError::unreadablePDF();
+    return Image::adopt(picture.release());
 }
 
 } // namespace
 
-std::optional<PixelSize> pixelSize(double width, double height, double scale) {
+std::optional<PageRaster::PixelSize> PageRaster::pixelSize(double width, double height, double scale) {
     const auto w = side(width, scale);
     const auto h = side(height, scale);
     if (!w || !h || !DecodeGeometry::withinPixelLimit(*w, *h)) return std::nullopt;
     return PixelSize{*w, *h};
 }
 
-Image render(const PDFPage& page, double scale) {
-    if (!page || !startVips()) throw ConversionError::unreadablePDF();
+std::optional<PageRaster::PixelSize> PageRaster::pixelSizeOf(const PDFPage& page, double scale) {
+    if (!page) return std::nullopt;
     // The crop box, with width and height exchanged for a page turned a quarter.
     double width = 0;
     double height = 0;
     poppler_page_get_size(page.get(), &width, &height);
-    const auto pixels = pixelSize(width, height, scale);
+    return pixelSize(width, height, scale);
+}
+
+std::int64_t PageRaster::surfaceBytes(PixelSize pixels) { return std::int64_t{pixels.width} * pixels.height * 4; }
+
+void PageCanvas::SurfaceDestroy::operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+
+PageCanvas::PageCanvas() = default;
+PageCanvas::~PageCanvas() = default;
+
+std::int64_t PageCanvas::bytes() const {
+    if (!surface_) return 0;
+    return std::int64_t{cairo_image_surface_get_stride(surface_.get())} * cairo_image_surface_get_height(surface_.get());
+}
+
+void PageCanvas::release() { surface_.reset(); }
+
+Image PageCanvas::draw(const PDFPage& page, double scale) {
+    if (!page || !startVips()) throw ConversionError::unreadablePDF();
+    const auto pixels = PageRaster::pixelSizeOf(page, scale);
     if (!pixels) throw ConversionError::unreadablePDF();
 
-    std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels->width, pixels->height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw ConversionError::unreadablePDF();
+    // The surface is kept while it is large enough; a larger page takes a surface of its own size.
+    if (!surface_ || cairo_image_surface_get_width(surface_.get()) < pixels->width ||
+        cairo_image_surface_get_height(surface_.get()) < pixels->height) {
+        surface_.reset();
+        surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels->width, pixels->height));
+        if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
+            surface_.reset();
+            throw ConversionError::unreadablePDF();
+        }
+    }
     {
-        std::unique_ptr<cairo_t, ContextDestroy> context(cairo_create(surface.get()));
+        std::unique_ptr<cairo_t, ContextDestroy> context(cairo_create(surface_.get()));
         if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) throw ConversionError::unreadablePDF();
+        cairo_rectangle(context.get(), 0, 0, pixels->width, pixels->height);
+        cairo_clip(context.get());
         cairo_set_source_rgb(context.get(), 1, 1, 1);
         cairo_paint(context.get());
         cairo_scale(context.get(), scale, scale);
@@ -96,8 +123,8 @@ Image render(const PDFPage& page, double scale) {
         poppler_page_render(page.get(), context.get());
         if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) throw ConversionError::unreadablePDF();
     }
-    cairo_surface_flush(surface.get());
-    return packedRGB(surface.get(), pixels->width, pixels->height, scale);
+    cairo_surface_flush(surface_.get());
+    return rgbOf(surface_.get(), pixels->width, pixels->height, scale);
 }
 
-} // namespace ostrel::PageRaster
+} // namespace ostrel

@@ -3,7 +3,11 @@
 #include "image/Image.h"
 #include "pdf/PDFDocument.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+
+struct _cairo_surface;
 
 namespace ostrel {
 
@@ -22,10 +26,41 @@ struct PixelSize {
 // be wider or higher than a drawing surface allows or hold more pixels than one picture may.
 std::optional<PixelSize> pixelSize(double width, double height, double scale);
 
-// The page drawn upright at `scale` pixels a point over opaque white, as an 8-bit RGB picture without
-// alpha that records its resolution (144 dpi at scale 2). Throws ConversionError::unreadablePDF when it cannot be drawn or its bitmap would be too large.
-Image render(const PDFPage& page, double scale);
+// The pixels of `page` at `scale`; absent when they cannot be told or are beyond pixelSize's bounds.
+std::optional<PixelSize> pixelSizeOf(const PDFPage& page, double scale);
+
+// The bytes a drawing surface of `pixels` takes: four a pixel.
+std::int64_t surfaceBytes(PixelSize pixels);
 
 } // namespace PageRaster
+
+// The drawing surface of the pages one thread draws, kept from page to page: its memory is taken once
+// for the largest page so far rather than once a page, and the picture of a page is read straight
+// from it while it is encoded, without a copy.
+class PageCanvas {
+public:
+    PageCanvas();
+    ~PageCanvas();
+    PageCanvas(const PageCanvas&) = delete;
+    PageCanvas& operator=(const PageCanvas&) = delete;
+
+    // The page drawn upright at `scale` pixels a point over opaque white, as an 8-bit RGB picture
+    // without alpha that records its resolution (144 dpi at scale 2). Its pixels are this canvas's:
+    // the picture may be used until the canvas draws again or goes. Throws
+    // ConversionError::unreadablePDF when the page cannot be drawn or its bitmap would be too large.
+    Image draw(const PDFPage& page, double scale);
+
+    // The bytes the canvas holds now.
+    std::int64_t bytes() const;
+
+    // Gives the surface's memory back.
+    void release();
+
+private:
+    struct SurfaceDestroy {
+        void operator()(_cairo_surface* surface) const;
+    };
+    std::unique_ptr<_cairo_surface, SurfaceDestroy> surface_;
+};
 
 } // namespace ostrel

@@ -1,10 +1,7 @@
 #include "pdf/PageRenderQueue.h"
 
-#include "image/DecodeGeometry.h"
-#include "image/ImageConverter.h"
+#include "image/ImagePipeline.h"
 #include "pdf/PageRaster.h"
-
-#include <poppler.h>
 
 #include <algorithm>
 
@@ -15,26 +12,28 @@ namespace {
 // How many finished pages may wait for the writer per drawing thread.
 constexpr int pagesAheadPerThread = 2;
 
-// The pixels page `index` will take, so the budget can be reserved before it is drawn; 0 when it
-// cannot be told (the drawing then fails on its own).
-std::int64_t pixelsOf(const PDFPage& page, double scale) {
-    if (!page) return 0;
-    double width = 0;
-    double height = 0;
-    poppler_page_get_size(page.get(), &width, &height);
-    const auto pixels = PageRaster::pixelSize(width, height, scale);
-    return pixels ? std::int64_t{pixels->width} * pixels->height : 0;
+// The bytes of a surface for page `index`; 0 when its size cannot be told (the drawing then fails on
+// its own).
+std::int64_t surfaceBytesOf(const PDFDocument& document, int index, double scale) {
+    const auto pixels = PageRaster::pixelSizeOf(document.page(index), scale);
+    return pixels ? PageRaster::surfaceBytes(*pixels) : 0;
 }
 
 } // namespace
 
-int PageRenderQueue::threadsFor(int pageCount, int threads) { return std::clamp(pageCount, 1, std::max(1, threads)); }
+int PageRenderQueue::threadsFor(int pageCount, int threads, std::int64_t pageBytes, std::int64_t memoryBudget) {
+    std::int64_t count = std::min(pageCount, threads);
+    if (pageBytes > 0) count = std::min(count, memoryBudget / pageBytes);
+    return static_cast<int>(std::max<std::int64_t>(1, count));
+}
 
 PageRenderQueue::PageRenderQueue(std::filesystem::path file, PDFDocument document, Options options)
     : file_(std::move(file)), options_(options), pageCount_(document.pageCount()) {
-    const int threads = threadsFor(pageCount_, options_.threads);
+    const int threads = threadsFor(pageCount_, options_.threads, surfaceBytesOf(document, 0, options_.scale),
+                                   options_.memoryBudget);
     if (threads == 1) {
         inlineDocument_ = std::move(document);
+        inlineCanvas_ = std::make_unique<PageCanvas>();
         return;
     }
     window_ = pagesAheadPerThread * threads;
@@ -52,19 +51,32 @@ PageRenderQueue::~PageRenderQueue() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-PageRenderQueue::Result PageRenderQueue::renderPage(const PDFDocument& document, int index, const Options& options) {
+int PageRenderQueue::threads() const { return threads_.empty() ? 1 : static_cast<int>(threads_.size()); }
+
+PageRenderQueue::Peak PageRenderQueue::peak() const {
+    std::lock_guard guard(lock_);
+    return peak_;
+}
+
+PageRenderQueue::Result PageRenderQueue::renderPage(PageCanvas& canvas, const PDFDocument& document, int index,
+                                                    const Options& options) {
     Result result;
     try {
         const PDFPage page = document.page(index);
         if (page) {
-            const Image picture = PageRaster::render(page, options.scale);
-            // The picture prints at the page's size: `scale` pixels a point.
+            // An opaque picture that prints at the page's size: `scale` pixels a point.
+            const Image picture = canvas.draw(page, options.scale);
             const double pixelsPerMillimetre = options.scale * 72.0 / 25.4;
             ImageProperties properties;
             properties.set(ImageProperties::xResolution, pixelsPerMillimetre);
             properties.set(ImageProperties::yResolution, pixelsPerMillimetre);
             properties.set(ImageProperties::resolutionUnit, std::string("in"));
-            result.bytes = ImageConverter::encode(picture, picture.hasAlpha(), properties, options.format, options.quality);
+            // The smallest files would take some 40 % (PNG) to 60 % (JPEG) more time for 5 % fewer bytes.
+            result.bytes = ImagePipeline::encode(
+                picture,
+                ImagePipeline::outputProperties(properties, picture.width(), picture.height(), options.format,
+                                                options.quality),
+                options.format, ImagePipeline::Effort::quick);
         }
     } catch (...) {
         result.error = std::current_exception();
@@ -75,13 +87,17 @@ PageRenderQueue::Result PageRenderQueue::renderPage(const PDFDocument& document,
 std::optional<Bytes> PageRenderQueue::take(int index) {
     Result result;
     if (inlineDocument_) {
-        result = renderPage(*inlineDocument_, index, options_);
+        result = renderPage(*inlineCanvas_, *inlineDocument_, index, options_);
+        std::lock_guard guard(lock_);
+        peak_.bytes = std::max(peak_.bytes, inlineCanvas_->bytes() + (result.bytes ? std::int64_t(result.bytes->size()) : 0));
+        peak_.pagesAhead = 1;
     } else {
         std::unique_lock guard(lock_);
         changed_.wait(guard, [&] { return ready_.contains(index); });
         auto found = ready_.find(index);
         result = std::move(found->second);
         ready_.erase(found);
+        if (result.bytes) held_ -= static_cast<std::int64_t>(result.bytes->size());
         nextToTake_ = index + 1;
         guard.unlock();
         changed_.notify_all();
@@ -90,28 +106,56 @@ std::optional<Bytes> PageRenderQueue::take(int index) {
     return std::move(result.bytes);
 }
 
-bool PageRenderQueue::reserve(std::int64_t pixels) {
+void PageRenderQueue::waitUntilStalled() {
     std::unique_lock guard(lock_);
-    // A page always goes when nothing else is drawn, so one too large for the budget still fails or
-    // succeeds on its own.
-    changed_.wait(guard, [&] {
-        return stopping_ || pixelsInFlight_ == 0 || pixelsInFlight_ + pixels <= DecodeGeometry::maxPixelCount;
-    });
+    changed_.wait(guard, [&] { return stalled_ == static_cast<int>(threads_.size()); });
+}
+
+void PageRenderQueue::hold(std::int64_t bytes) {
+    held_ += bytes;
+    peak_.bytes = std::max(peak_.bytes, held_);
+}
+
+bool PageRenderQueue::reserve(int index, std::int64_t bytes) {
+    std::unique_lock guard(lock_);
+    // The page the writer waits for always goes, so one too large for the budget is still drawn.
+    const auto room = [&] { return stopping_ || held_ + bytes <= options_.memoryBudget || index == nextToTake_; };
+    if (!room()) {
+        ++stalled_;
+        changed_.notify_all();
+        changed_.wait(guard, room);
+        --stalled_;
+    }
     if (stopping_) return false;
-    pixelsInFlight_ += pixels;
+    hold(bytes);
     return true;
 }
 
 void PageRenderQueue::work(std::optional<PDFDocument> document) {
+    PageCanvas canvas;
+    std::int64_t canvasHeld = 0;  // the canvas's bytes, counted in `held_`
+    const auto finish = [&] {
+        std::lock_guard guard(lock_);
+        held_ -= canvasHeld;
+        ++stalled_;
+        changed_.notify_all();
+    };
     for (;;) {
         int index = 0;
         {
             std::unique_lock guard(lock_);
-            changed_.wait(guard, [&] {
+            const auto claimable = [&] {
                 return stopping_ || nextToClaim_ >= pageCount_ || nextToClaim_ < nextToTake_ + window_;
-            });
-            if (stopping_ || nextToClaim_ >= pageCount_) return;
+            };
+            if (!claimable()) {
+                ++stalled_;
+                changed_.notify_all();
+                changed_.wait(guard, claimable);
+                --stalled_;
+            }
+            if (stopping_ || nextToClaim_ >= pageCount_) break;
             index = nextToClaim_++;
+            peak_.pagesAhead = std::max(peak_.pagesAhead, nextToClaim_ - nextToTake_);
         }
         Result result;
         if (!document) {
@@ -123,19 +167,36 @@ void PageRenderQueue::work(std::optional<PDFDocument> document) {
             }
         }
         if (document) {
-            const std::int64_t pixels = pixelsOf(document->page(index), options_.scale);
-            if (!reserve(pixels)) return;
-            result = renderPage(*document, index, options_);
-            std::lock_guard guard(lock_);
-            pixelsInFlight_ -= pixels;
+            const std::int64_t bytes = surfaceBytesOf(*document, index, options_.scale);
+            if (bytes > canvas.bytes()) {
+                // A larger page needs a larger surface: the one it had goes back first.
+                canvas.release();
+                {
+                    std::lock_guard guard(lock_);
+                    held_ -= canvasHeld;
+                }
+                canvasHeld = 0;
+                changed_.notify_all();
+                if (!reserve(index, bytes)) break;
+                canvasHeld = bytes;
+            }
+            result = renderPage(canvas, *document, index, options_);
         }
         {
             std::lock_guard guard(lock_);
+            if (result.bytes) hold(static_cast<std::int64_t>(result.bytes->size()));
+            // A surface kept past the budget (one drawn for the writer alone) goes back at once.
+            if (held_ > options_.memoryBudget) {
+                canvas.release();
+                held_ -= canvasHeld;
+                canvasHeld = 0;
+            }
             ready_.emplace(index, std::move(result));
         }
         changed_.notify_all();
-        if (!document) return;
+        if (!document) break;
     }
+    finish();
 }
 
 } // namespace ostrel

@@ -26,6 +26,8 @@ std::string describe(ConversionError::Case c, const std::string& subject, const 
     case Case::noPicture: return "This file has no picture to make a GIF from.";
     case Case::emptyDocument: return "This document has no text.";
     case Case::noTextInPDF: return "This PDF has no text to copy. It may be scanned pages.";
+    case Case::damagedPDF: return "This PDF is damaged.";
+    case Case::documentTooLong: return "This document is too long to make a PDF of: more than 10,001 pages.";
     }
     return {};
 }

@@ -26,6 +26,8 @@ public:
         noPicture,
         emptyDocument,
         noTextInPDF,
+        damagedPDF,
+        documentTooLong,
     };
 
     // `formatName` as the user knows it: "PNG", "GIF", "MP4", "Word", …
@@ -47,6 +49,10 @@ public:
     static ConversionError noPicture() { return ConversionError(Case::noPicture); }
     static ConversionError emptyDocument() { return ConversionError(Case::emptyDocument); }
     static ConversionError noTextInPDF() { return ConversionError(Case::noTextInPDF); }
+    // A PDF that opens but whose pages cannot be found (its page tree is broken or loops).
+    static ConversionError damagedPDF() { return ConversionError(Case::damagedPDF); }
+    // A document that needs more pages than a PDF is typeset on.
+    static ConversionError documentTooLong() { return ConversionError(Case::documentTooLong); }
 
     Case caseOf() const { return case_; }
 

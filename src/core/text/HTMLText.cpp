@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 namespace ostrel {
 
@@ -121,6 +123,79 @@ std::size_t decodeReference(std::string_view html, std::size_t at, std::string& 
     return at;
 }
 
+// The elements open at a point of a pass over the tags, with the implied ends of HTML that a
+// rich-text reader applies. Every element is pushed once and popped at most once.
+class OpenElements {
+public:
+    std::size_t depth() const { return stack_.size(); }
+
+    std::size_t tables() const { return tables_; }
+
+    void open(std::string name) {
+        const std::string_view innermost = stack_.empty() ? std::string_view() : std::string_view(stack_.back());
+        if (name == "li") {
+            if (innermost == "li") pop();
+        } else if (name == "dt" || name == "dd") {
+            if (innermost == "dt" || innermost == "dd") pop();
+        } else if (name == "p") {
+            endParagraph();
+        } else if (name == "td" || name == "th") {
+            if (isOpen("tr")) popAbove(std::array<std::string_view, 1>{"tr"});
+        } else if (name == "tr") {
+            if (tables_ > 0) popAbove(tableParts);
+        } else if (name == "thead" || name == "tbody" || name == "tfoot" || name == "caption") {
+            if (tables_ > 0) popAbove(std::array<std::string_view, 1>{"table"});
+        }
+        if (name == "table") ++tables_;
+        ++counts_[name];
+        stack_.push_back(std::move(name));
+    }
+
+    // Closes the nearest open `name` and everything opened inside it; nothing when none is open.
+    void close(const std::string& name) {
+        if (!isOpen(name)) return;
+        while (stack_.back() != name) pop();
+        pop();
+    }
+
+private:
+    static constexpr std::array<std::string_view, 4> tableParts{"table", "thead", "tbody", "tfoot"};
+    // How far a new paragraph looks through open inline elements for a paragraph to end.
+    static constexpr std::size_t paragraphReach = 16;
+
+    bool isOpen(const std::string& name) const { return counts_.contains(name); }
+
+    void pop() {
+        if (const auto found = counts_.find(stack_.back()); found != counts_.end() && --found->second == 0) {
+            counts_.erase(found);
+        }
+        if (stack_.back() == "table") --tables_;
+        stack_.pop_back();
+    }
+
+    // Pops until the innermost open element is one of `names`.
+    template <std::size_t N>
+    void popAbove(const std::array<std::string_view, N>& names) {
+        while (!stack_.empty() && !isOneOf(stack_.back(), names)) pop();
+    }
+
+    // A paragraph inside a paragraph, with only inline elements between, ends the outer one.
+    void endParagraph() {
+        for (std::size_t k = 1; k <= std::min(paragraphReach, stack_.size()); ++k) {
+            const std::string& element = stack_[stack_.size() - k];
+            if (element == "p") {
+                for (std::size_t popped = 0; popped < k; ++popped) pop();
+                return;
+            }
+            if (isOneOf(element, blockElements) || isOneOf(element, moreBlockElements)) return;
+        }
+    }
+
+    std::vector<std::string> stack_;
+    std::unordered_map<std::string, std::size_t> counts_;  // of the open elements, by name
+    std::size_t tables_ = 0;
+};
+
 // Collects text with HTML's white-space rules and line breaks between blocks.
 class TextOut {
 public:
@@ -161,25 +236,31 @@ private:
 
 } // namespace
 
-std::size_t htmlNestingDepth(std::string_view html, std::size_t stopAbove) {
-    std::size_t depth = 0;
-    std::size_t deepest = 0;
+HTMLNesting htmlNesting(std::string_view html, HTMLNesting stopAbove) {
+    OpenElements open;
+    HTMLNesting deepest;
     for (std::size_t i = html.find('<'); i != std::string_view::npos && i < html.size(); i = html.find('<', i)) {
-        const Tag tag = readTag(html, i);
+        Tag tag = readTag(html, i);
         i = tag.end;
         if (tag.name.empty() || tag.selfClosing || isOneOf(tag.name, voidElements)) continue;
         if (tag.closing) {
-            if (depth > 0) --depth;
+            open.close(tag.name);
             continue;
         }
         if (isOneOf(tag.name, hiddenElements)) {
             i = skipRawText(html, i, tag.name);
             continue;
         }
-        deepest = std::max(deepest, ++depth);
-        if (deepest > stopAbove) break;
+        open.open(std::move(tag.name));
+        deepest.elements = std::max(deepest.elements, open.depth());
+        deepest.tables = std::max(deepest.tables, open.tables());
+        if (deepest.elements > stopAbove.elements || deepest.tables > stopAbove.tables) break;
     }
     return deepest;
+}
+
+std::size_t htmlNestingDepth(std::string_view html, std::size_t stopAbove) {
+    return htmlNesting(html, {stopAbove, std::numeric_limits<std::size_t>::max()}).elements;
 }
 
 std::string plainTextOfHTMLTags(std::string_view html) {

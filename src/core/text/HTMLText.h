@@ -1,15 +1,29 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace ostrel {
 
-// The deepest nesting of elements in HTML, counted by one pass over its tags: an opening tag goes
-// one level down, a closing tag one up; void elements (br, img, …), self-closing tags, comments and
-// the contents of script and style count nothing. Unclosed elements count as still open, so the
-// result can only be too high. The pass stops as soon as the depth exceeds `stopAbove`.
+// How deeply the elements of HTML nest.
+struct HTMLNesting {
+    std::size_t elements = 0; // the deepest nesting of elements
+    std::size_t tables = 0;   // the deepest nesting of tables within tables
+};
+
+// The nesting of HTML as a rich-text reader builds it, found by one pass over its tags: an opening
+// tag goes one level down; an end tag closes the nearest open element of its name and whatever was
+// opened inside it, and an end tag with no such element is passed over. As in HTML, a paragraph, list
+// item or definition term ends an open one of its kind, a table cell ends what was opened inside
+// the open row's last cell, and a row or a table section what was opened inside the table's last row.
+// Void elements (br, img, …), self-closing tags, comments and the contents of script and style count
+// nothing; other unclosed elements count as still open. The pass stops as soon as a nesting exceeds
+// its bound in `stopAbove`. Time grows with the input times the logarithm of the depth.
+HTMLNesting htmlNesting(std::string_view html, HTMLNesting stopAbove);
+
+// The deepest nesting of elements of `htmlNesting`, stopping once it exceeds `stopAbove`.
 std::size_t htmlNestingDepth(std::string_view html, std::size_t stopAbove);
 
 // The text of HTML (UTF-8) by a single pass that drops the tags, for documents too large or too

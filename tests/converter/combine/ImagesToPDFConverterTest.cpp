@@ -279,6 +279,24 @@ TEST_F(ImagesToPDFConverterTest, CancellingWritesNothing) {
     EXPECT_EQ(listFolder(folder.path()), before);
 }
 
+TEST_F(ImagesToPDFConverterTest, EachPageGoesIntoTheFileAsSoonAsItsPictureIsReady) {
+    // The run holds one picture at a time: a page is written before the next picture is read, not
+    // kept with all the others until the end.
+    const InputFile photo = picture("photo.jpg", {.width = 400, .height = 300, .noise = Noise::colour});
+    const InputFile drawing = picture("drawing.png", {.width = 300, .height = 200, .alpha = true, .noise = Noise::colour});
+    const InputFile last = picture("last.png", {.width = 40, .height = 30});
+    test::FaultyCalls counting;  // no faults: it counts what is written
+    std::vector<long> writtenAt;
+    const auto outcome = ImagesToPDFConverter(counting).run(
+        Conversion::combinePDF(), {photo, drawing, last}, {},
+        [&](double, int) { writtenAt.push_back(counting.written); }, {});
+    ASSERT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "photo.pdf"});
+    ASSERT_EQ(writtenAt.size(), 4u);
+    EXPECT_GE(writtenAt[1], static_cast<long>(std::filesystem::file_size(photo.url)));
+    EXPECT_GT(writtenAt[2], writtenAt[1] + 300 * 200);  // the picture's noise does not compress
+    EXPECT_EQ(written(outcome.saved[0]).pages.size(), 3u);
+}
+
 TEST_F(ImagesToPDFConverterTest, AnExistingFileIsNeverReplaced) {
     const InputFile photo = picture("photo.jpg", {.width = 40, .height = 30});
     writeFile(folder / "photo.pdf", "mine");

@@ -2,6 +2,7 @@
 
 #include "PDFReading.h"
 #include "PictureRecipe.h"
+#include "combine/Deflater.h"
 #include "vocabulary/ConversionError.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,11 @@ PDFPageImage pixels(int width, int height, int components, bool alpha) {
     return image;
 }
 
+// A sink that keeps what it is given in `bytes`.
+PDFDocumentWriter::Sink collect(Bytes& bytes) {
+    return [&bytes](std::span<const std::uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); };
+}
+
 PDFPageImage jpeg(const Bytes& file, int width, int height) {
     PDFPageImage image;
     image.encoding = PDFPageImage::Encoding::jpeg;
@@ -40,17 +46,19 @@ PDFPageImage jpeg(const Bytes& file, int width, int height) {
 
 TEST(PDFDocumentWriterTest, PagesPicturesAndInformationReadBackWithPopplerAndQpdf) {
     const Bytes photo = test::makeJPEG(60, 40);
-    PDFDocumentWriter writer("Ferien \xE2\x80\x93 Strand", "Ostrel");
+    Bytes pdf;
+    PDFDocumentWriter writer(collect(pdf), "Ferien \xE2\x80\x93 Strand", "Ostrel");
     writer.addPage(jpeg(photo, 60, 40), {720, 480});
     writer.addPage(pixels(30, 20, 3, false), {30.5, 20.25});
     writer.addPage(pixels(30, 20, 3, true), {300, 200});
     writer.addPage(pixels(10, 10, 1, false), {10, 10});
     EXPECT_EQ(writer.pageCount(), 4);
-    const Bytes pdf = writer.finish();
+    writer.finish();
 
     std::string error;
     const auto read = readPDF(pdf, &error);
     ASSERT_TRUE(read) << error;
+    EXPECT_FALSE(read->repaired);
     EXPECT_EQ(read->title, "Ferien \xE2\x80\x93 Strand");
     EXPECT_EQ(read->creator, "Ostrel");
     ASSERT_EQ(read->pages.size(), 4u);
@@ -100,14 +108,17 @@ TEST(PDFDocumentWriterTest, ColourProfilesThatFitTheSamplesBecomeICCBasedColourS
         {"CMYK profile", 3, test::shippedProfile("cmyk"), "/DeviceRGB"},
         {"too short to be a profile", 3, Bytes(p3.begin(), p3.begin() + 100), "/DeviceRGB"},
     };
-    PDFDocumentWriter writer("t", "Ostrel");
+    Bytes pdf;
+    PDFDocumentWriter writer(collect(pdf), "t", "Ostrel");
     for (const Row& row : rows) {
         PDFPageImage image = pixels(8, 8, row.components, false);
         image.colourProfile = row.profile;
         writer.addPage(std::move(image), {8, 8});
     }
-    const auto read = readPDF(writer.finish());
+    writer.finish();
+    const auto read = readPDF(pdf);
     ASSERT_TRUE(read);
+    EXPECT_FALSE(read->repaired);
     ASSERT_EQ(read->pages.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(read->pages[i].colourSpace, rows[i].space) << rows[i].name;
@@ -120,11 +131,14 @@ TEST(PDFDocumentWriterTest, ColourProfilesThatFitTheSamplesBecomeICCBasedColourS
 
 TEST(PDFDocumentWriterTest, RefusesPicturesThatDoNotAgreeWithTheirSizes) {
     const auto refused = [](PDFPageImage image, PageSize size) {
-        PDFDocumentWriter writer("t", "Ostrel");
+        Bytes pdf;
+        PDFDocumentWriter writer(collect(pdf), "t", "Ostrel");
+        const std::size_t header = pdf.size();
         try {
             writer.addPage(std::move(image), size);
         } catch (const ConversionError& error) {
             EXPECT_EQ(writer.pageCount(), 0);
+            EXPECT_EQ(pdf.size(), header) << "nothing of a refused picture is written";
             return error == ConversionError::encodingFailed("PDF");
         }
         return false;
@@ -147,8 +161,39 @@ TEST(PDFDocumentWriterTest, RefusesPicturesThatDoNotAgreeWithTheirSizes) {
 }
 
 TEST(PDFDocumentWriterTest, ADocumentWithoutPagesIsNotWritten) {
-    PDFDocumentWriter writer("t", "Ostrel");
+    Bytes pdf;
+    PDFDocumentWriter writer(collect(pdf), "t", "Ostrel");
     EXPECT_THROW(writer.finish(), ConversionError);
+}
+
+TEST(PDFDocumentWriterTest, EachPageIsWrittenAsItIsAddedAndCompressedPlanesGoInAsTheyAre) {
+    Bytes pdf;
+    PDFDocumentWriter writer(collect(pdf), "t", "Ostrel");
+    const PDFPageImage whole = pixels(40, 20, 3, true);
+    writer.addPage(whole, {40, 20});
+    const std::size_t afterFirst = pdf.size();
+    EXPECT_GT(afterFirst, 200u) << "the first page is in the output before the next comes";
+
+    PDFPageImage compressed = whole;
+    compressed.encoding = PDFPageImage::Encoding::flate;
+    compressed.data = Deflater::compress(whole.data);
+    compressed.alpha = Deflater::compress(whole.alpha);
+    writer.addPage(compressed, {40, 20});
+    EXPECT_GT(pdf.size(), afterFirst);
+    writer.finish();
+
+    const auto read = readPDF(pdf);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->repaired);
+    ASSERT_EQ(read->pages.size(), 2u);
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_EQ(read->pages[page].filter, "/FlateDecode");
+        EXPECT_TRUE(read->pages[page].hasSoftMask);
+        EXPECT_GT(greyAt(pdf, page, 0.1, 0.2), 230) << "page " << page;
+        EXPECT_LT(greyAt(pdf, page, 0.9, 0.2), 25) << "page " << page;
+        EXPECT_NEAR(greyAt(pdf, page, 0.1, 0.8), 85, 5) << "page " << page;
+    }
+    EXPECT_EQ(read->pages[0].rawImage, read->pages[1].rawImage);
 }
 
 } // namespace

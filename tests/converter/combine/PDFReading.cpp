@@ -82,6 +82,13 @@ std::optional<ReadPDF> readPDF(const Bytes& pdf, std::string* error) {
             p.rawImage.assign(raw->getBuffer(), raw->getBuffer() + raw->getSize());
         }
     }
+    // Every stream decoded, so that qpdf has looked at all of the file.
+    for (QPDFObjectHandle& object : file.getAllObjects()) {
+        if (object.isStream() && !object.getDict().getKey("/Filter").isNameAndEquals("/DCTDecode")) {
+            (void)object.getStreamData(qpdf_dl_generalized);
+        }
+    }
+    read.repaired = file.anyWarnings();
     return read;
 }
 

@@ -26,6 +26,7 @@ struct ReadPDF {
     std::string title;
     std::string creator;
     std::vector<Page> pages;
+    bool repaired = false;  // qpdf found the file damaged (a wrong cross-reference, a broken stream …)
 };
 
 // The PDF read with poppler and qpdf; absent with `error` set when poppler cannot open it.

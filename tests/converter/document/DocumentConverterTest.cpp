@@ -6,6 +6,7 @@
 #include "ProgressRecorder.h"
 #include "TempFolder.h"
 #include "WordPackages.h"
+#include "document/Document.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 #include "vocabulary/DocumentFormat.h"
@@ -177,6 +178,71 @@ TEST_F(DocumentConverterTest, HTMLIsTypesetOnA4AndLoadsNothingFromOutside) {
     EXPECT_EQ(facts.pages[0].pictures.size(), 1u);  // only the one written into the page itself
     ASSERT_TRUE(facts.pages[0].firstCharacter);
     EXPECT_NEAR(facts.pages[0].firstCharacter->x1, 72, 1.5);  // the style sheet beside it was not read
+}
+
+std::string repeated(std::string_view piece, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i) result += piece;
+    return result;
+}
+
+// HTML with `depth` elements of `open` around a word, each closed by `close`.
+std::string nestedHTML(std::string_view open, std::string_view close, int depth) {
+    return repeated(open, depth) + "deep" + repeated(close, depth);
+}
+
+TEST_F(DocumentConverterTest, HTMLNestedPastItsLimitsFailsBeforeItIsRead) {
+    // Each level of tables doubles the layout's time (20 levels took half a minute), 5,000 levels ran
+    // out of stack, and 100,000 levels of elements took minutes to read; now each fails at once.
+    const std::string table = "<table border=1><tr><td>", tableEnd = "</td></tr></table>";
+    const std::vector<std::pair<const char*, std::string>> hostile{
+        {"tables past their depth", nestedHTML(table, tableEnd, DocumentLimits::tableDepth + 1)},
+        {"unclosed tables", repeated(table, DocumentLimits::tableDepth + 1) + "deep"},
+        {"tables deep enough to take the stack", nestedHTML(table, tableEnd, 5'000)},
+        {"elements past their depth", nestedHTML("<div>", "</div>", DocumentLimits::htmlDepth + 1)},
+        {"a hundred thousand levels", nestedHTML("<div>", "</div>", 100'000)},
+        {"levels that stray end tags do not close", repeated("<div></span>", 100'000) + "deep"},
+    };
+    for (const auto& [name, html] : hostile) {
+        EXPECT_EQ(text(file("deep.html", toBytes(html), "public.html")), "failed: " + unreadable) << name;
+    }
+    // Within the limits a document reads, and its PDF is made.
+    const InputFile deepest = file("deepest.html",
+                                   toBytes(nestedHTML(table, tableEnd, DocumentLimits::tableDepth) +
+                                           nestedHTML("<div>", "</div>", DocumentLimits::htmlDepth - 2)),
+                                   "public.html");
+    std::string words = text(deepest);
+    std::erase(words, '\n');
+    EXPECT_EQ(words, "deepdeep");
+    EXPECT_EQ(pdf(deepest).pages.size(), 1u);
+}
+
+// How many pictures the PDF holds: its image objects.
+std::size_t imageObjects(const Bytes& pdf) {
+    const std::string text(pdf.begin(), pdf.end());
+    std::size_t count = 0;
+    for (std::size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(DocumentConverterTest, APictureShownAgainIsStoredOnce) {
+    // One picture shown five times made five copies of it in the PDF.
+    const std::string picture = QByteArray::fromStdString(pngText(40, 30)).toBase64().toStdString();
+    std::string html = "<p>Pictures</p>";
+    for (int i = 0; i < 5; ++i) html += "<p><img src=\"data:image/png;base64," + picture + "\"></p>";
+    const Bytes fromHTML = DocumentConverter().convert(file("album.html", toBytes(html), "public.html"), DocumentOutput::pdf);
+    ASSERT_EQ(test::readPDFFacts(fromHTML)->pages.at(0).pictures.size(), 5u);
+    EXPECT_EQ(imageObjects(fromHTML), 1u);
+
+    WordParts parts;
+    parts.relationships = {{"rIdPicture", test::imageRelationship, "media/blue.png"}};
+    parts.files["word/media/blue.png"] = pngText(40, 30);
+    for (int i = 0; i < 5; ++i) parts.body += "<w:p>" + test::pictureXML("rIdPicture", 40, 30) + "</w:p>";
+    const Bytes fromWord = DocumentConverter().convert(word("album.docx", parts), DocumentOutput::pdf);
+    ASSERT_EQ(test::readPDFFacts(fromWord)->pages.at(0).pictures.size(), 5u);
+    EXPECT_EQ(imageObjects(fromWord), 1u);
 }
 
 TEST_F(DocumentConverterTest, AFileOfAnotherTypeIsReadByWhatItHolds) {

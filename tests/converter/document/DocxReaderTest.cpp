@@ -5,6 +5,7 @@
 #include "WordPackages.h"
 #include "document/DocumentConverter.h"
 #include "document/DocxPackage.h"
+#include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
 #include <QBuffer>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <stop_token>
 
 namespace ostrel {
 namespace {
@@ -347,11 +350,49 @@ TEST_F(DocxReaderTest, NestingAndTablesPastTheirLimitsFail) {
     deep.body = nested;
     EXPECT_EQ(failure(test::wordPackage(deep)), unreadable);
 
+    // Each level of tables doubles the time the layout takes over what they hold.
+    const auto tables = [](int levels) {
+        std::string body = paragraphXML("inside");
+        for (int i = 0; i < levels; ++i) body = "<w:tbl><w:tr><w:tc>" + body + "</w:tc></w:tr></w:tbl>";
+        WordParts parts;
+        parts.body = body;
+        return test::wordPackage(parts);
+    };
+    EXPECT_EQ(failure(tables(DocumentLimits::tableDepth + 1)), unreadable);
+    EXPECT_EQ(failure(tables(DocumentLimits::tableDepth)), "");
+
     std::string row = "<w:tr>";
     for (int i = 0; i < 100; ++i) row += "<w:tc>" + paragraphXML("x") + "</w:tc>";
     WordParts wide;
     wide.body = "<w:tbl>" + row + "</w:tr></w:tbl>";
     EXPECT_EQ(failure(test::wordPackage(wide)), unreadable);
+}
+
+TEST_F(DocxReaderTest, AParagraphOfManyRunsIsWrittenInTimeThatGrowsWithTheRuns) {
+    // The text document used to lay the paragraph out again after each run: 80,000 runs took
+    // 12 seconds in an optimised build, and each doubling four times as long. Read in one edit they
+    // take a fraction of a second; the limit leaves room for a slow, loaded machine.
+    constexpr int runs = 80'000;
+    std::string body = "<w:p>";
+    for (int i = 0; i < runs; ++i) body += "<w:r><w:rPr><w:b/></w:rPr><w:t>ab </w:t></w:r>";
+    body += "</w:p>";
+    WordParts parts;
+    parts.body = body;
+    const auto start = std::chrono::steady_clock::now();
+    const Document document = read(parts);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(document.text->blockCount(), 1);
+    EXPECT_EQ(textOf(document).size(), std::size_t{runs} * 3);
+    EXPECT_FALSE(document.text->isUndoAvailable());
+}
+
+TEST_F(DocxReaderTest, ACancelIsSeenBetweenParagraphs) {
+    WordParts parts;
+    parts.body = paragraphXML("one") + paragraphXML("two");
+    test::writeFile(folder / "doc.docx", test::wordPackage(parts));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(DocxReader::read(folder / "doc.docx", stop.get_token()), CancellationError);
 }
 
 TEST(DocxPackageTest, TargetsResolveInsideThePackageOnly) {

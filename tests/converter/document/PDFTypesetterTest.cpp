@@ -2,13 +2,18 @@
 
 #include "PDFFacts.h"
 #include "document/Document.h"
+#include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+
+#include <stop_token>
+#include <string>
 
 namespace ostrel {
 namespace {
@@ -138,15 +143,95 @@ TEST(PDFTypesetterTest, APictureLargerThanTheTextAreaIsShrunkToFitIt) {
     EXPECT_NE(facts.allText().find("caption"), std::string::npos);
 }
 
+// The message typesetting `document` on at most `maxPages` pages fails with; "" when it succeeds.
+std::string typesetFailure(QTextDocument& document, int maxPages) {
+    try {
+        PDFTypesetter::typeset(document, letter, "long", maxPages);
+        return "";
+    } catch (const ConversionError& error) {
+        return error.errorDescription();
+    }
+}
+
+const std::string tooLong = ConversionError::documentTooLong().errorDescription();
+
+// True when the layout has reached the last paragraph of `document`.
+bool lastParagraphLaidOut(const QTextDocument& document) { return document.lastBlock().layout()->lineCount() > 0; }
+
 TEST(PDFTypesetterTest, ADocumentPastThePageCapFailsInsteadOfBeingCut) {
     auto four = twelvePointLines(54 * 3 + 1);
-    try {
-        PDFTypesetter::typeset(*four, letter, "long", 3);
-        FAIL() << "a document of four pages was typeset on three";
-    } catch (const ConversionError& error) {
-        EXPECT_EQ(error, ConversionError::encodingFailed("PDF"));
-    }
+    EXPECT_EQ(typesetFailure(*four, 3), tooLong);
     EXPECT_EQ(typesetAndRead(*four, letter, 4).pages.size(), 4u);
+
+    // The layout stops once it has passed the cap, without laying out the rest.
+    auto forty = twelvePointLines(54 * 40);
+    EXPECT_EQ(typesetFailure(*forty, 3), tooLong);
+    EXPECT_FALSE(lastParagraphLaidOut(*forty));
+}
+
+TEST(PDFTypesetterTest, PageBreaksPastTheCapFailBeforeAnythingIsLaidOut) {
+    BoundedTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText("first");
+    QTextBlockFormat breaking;
+    breaking.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    for (int page = 2; page <= 4; ++page) {
+        cursor.insertBlock(breaking);
+        cursor.insertText(QStringLiteral("page %1").arg(page));
+    }
+    EXPECT_EQ(typesetFailure(document, 3), tooLong);
+    EXPECT_EQ(document.firstBlock().layout()->lineCount(), 0);
+    EXPECT_EQ(typesetAndRead(document, letter, 4).pages.size(), 4u);
+}
+
+TEST(PDFTypesetterTest, TypesettingLeavesTheDocumentWithoutItsPaintDevice) {
+    // The PDF writer lives only while one document is typeset; a layout that kept it would measure
+    // with a device that is gone the next time the document is laid out.
+    auto document = twelvePointLines(60);
+    typesetAndRead(*document);
+    EXPECT_EQ(document->documentLayout()->paintDevice(), nullptr);
+    EXPECT_EQ(typesetFailure(*document, 1), tooLong);
+    EXPECT_EQ(document->documentLayout()->paintDevice(), nullptr);
+    EXPECT_EQ(typesetAndRead(*document).pages.size(), 2u);
+}
+
+// A document whose pictures ask for a stop when the layout first needs them.
+class StoppingDocument final : public QTextDocument {
+public:
+    std::stop_source stop;
+    int loads = 0;
+
+protected:
+    QVariant loadResource(int type, const QUrl&) override {
+        if (type != QTextDocument::ImageResource) return {};
+        // The first load sizes the picture before the layout starts; the next comes from the layout.
+        if (++loads == 2) stop.request_stop();
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return picture;
+    }
+};
+
+TEST(PDFTypesetterTest, ACancelDuringTheLayoutEndsItThere) {
+    StoppingDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText("before the picture");
+    cursor.insertBlock();
+    QTextImageFormat picture;
+    picture.setName("mem:picture");
+    picture.setWidth(20);  // no height: the layout asks for the picture to know it
+    cursor.insertImage(picture);
+    for (int line = 0; line < 54 * 20; ++line) {
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("line %1").arg(line));
+    }
+    try {
+        PDFTypesetter::typeset(document, letter, "stopped", PDFTypesetter::pageCap, document.stop.get_token());
+        FAIL() << "a cancelled document was typeset";
+    } catch (const CancellationError&) {
+    }
+    EXPECT_GE(document.loads, 2);
+    EXPECT_FALSE(lastParagraphLaidOut(document));
 }
 
 } // namespace

@@ -299,6 +299,30 @@ TEST_F(ImageConverterTest, FitsUnderTheLimitInTheFormatTheAlphaDecides) {
     EXPECT_TRUE(readPicture(outcome.saved[1])->hasAlpha);
 }
 
+TEST_F(ImageConverterTest, APictureBeyondTheHeldBudgetIsDecodedAgainForEachTryWithTheSameResult) {
+    // A 16-bit picture of 16384 × 16384 pixels once took 2.6 GB here; beyond the budget none is kept.
+    const auto noise = image("noise.jpg", {.suffix = ".jpg[Q=95]", .width = 1000, .height = 750, .noise = Noise::colour}, "public.jpeg");
+    const auto clearNoise =
+        image("clear.png", {.suffix = ".png", .width = 700, .height = 500, .alpha = true, .noise = Noise::colour}, "public.png");
+    constexpr std::int64_t nothingHeld = 1000;
+    for (const auto& file : {noise, clearNoise}) {
+        const auto held = ImageConverter::fit(file.url, SizeLimit{500'000});
+        const auto streamed = ImageConverter::fit(file.url, SizeLimit{500'000}, nothingHeld);
+        EXPECT_EQ(streamed.format, held.format) << file.url;
+        EXPECT_TRUE(streamed.bytes == held.bytes) << file.url;
+    }
+    // Damage found while a try reads the file is the file's, not the encoder's.
+    Bytes cut = test::readFile(clearNoise.url);
+    cut.resize(cut.size() / 2);
+    test::writeFile(folder / "cut.png", cut);
+    try {
+        ImageConverter::fit(folder / "cut.png", SizeLimit{500'000}, nothingHeld);
+        FAIL() << "a damaged picture was fitted";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error, ConversionError::unreadableImage());
+    }
+}
+
 TEST_F(ImageConverterTest, AFileAlreadySmallEnoughIsCopiedUnderTheNewName) {
     const auto small = image("Small.JPEG", {.suffix = ".jpg"}, "public.jpeg");
     const auto outcome = run(Conversion::fitUnder(SizeLimit{1'000'000}), {small});

@@ -284,6 +284,26 @@ TEST_F(ImagePipelineTest, LoadSVGRefusesDrawingsItCannotOrMustNotDraw) {
     EXPECT_FALSE(broken->detail().empty());
 }
 
+TEST_F(ImagePipelineTest, LoadSVGCountsTheSurfacesFiltersTakeBeforeDrawing) {
+    // A blur over the whole drawing took some eight surfaces of its size: 1.8 GiB for a drawing that
+    // alone fits a picture. Now it is refused before anything is drawn; a small one is drawn blurred.
+    const auto blurred = [](int side) {
+        return R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + std::to_string(side) + R"(" height=")" +
+               std::to_string(side) + R"("><filter id="soft"><feGaussianBlur stdDeviation="4"/></filter>)" +
+               R"svg(<rect x="10%" y="10%" width="80%" height="80%" fill="#0000ff" filter="url(#soft)"/></svg>)svg";
+    };
+    test::writeFile(folder / "large.svg", blurred(3000));  // 6000 × 6000 pixels at 2×
+    EXPECT_EQ(failureOf([&] { ImagePipeline::loadSVG(folder / "large.svg", 2); }), ConversionError::unreadableSVG());
+
+    test::writeFile(folder / "small.svg", blurred(100));
+    const Image drawn = ImagePipeline::loadSVG(folder / "small.svg", 2);
+    EXPECT_EQ(drawn.width(), 200);
+    const std::vector<double> edge = pixelAt(drawn, 20, 100);  // where the blur fades the square out
+    EXPECT_GT(edge.at(3), 0);
+    EXPECT_LT(edge.at(3), 255);
+    EXPECT_EQ(pixelAt(drawn, 100, 100), (std::vector<double>{0, 0, 255, 255}));
+}
+
 TEST_F(ImagePipelineTest, OutputPropertiesResetOrientationAndSizeAndKeepTheRest) {
     ImageProperties from;
     from.set(ImageProperties::pixelWidth, 800);

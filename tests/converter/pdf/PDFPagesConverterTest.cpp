@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <zlib.h>
+
+#include <set>
+
+#include <algorithm>
 #include <stop_token>
 
 namespace ostrel {
@@ -30,6 +36,50 @@ using test::writeFile;
 const std::string unreadable = "Ostrel couldn't open this PDF.";
 const std::string locked = "This PDF is locked with a password.";
 const std::string pageless = "This PDF has no pages.";
+const std::string damaged = "This PDF is damaged.";
+
+// True when the JPEG's first Huffman table is the standard one for the DC coefficients of luminance,
+// which a writer uses when it does not make tables for the picture.
+bool usesStandardHuffmanTables(const Bytes& jpeg) {
+    static constexpr std::uint8_t standardCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    for (std::size_t at = 2; at + 4 < jpeg.size();) {
+        if (jpeg[at] != 0xFF) return false;
+        const std::uint8_t marker = jpeg[at + 1];
+        const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+        if (marker == 0xC4 && at + 4 + 17 <= jpeg.size()) {
+            return jpeg[at + 4] == 0x00 && std::equal(std::begin(standardCounts), std::end(standardCounts),
+                                                      jpeg.begin() + static_cast<std::ptrdiff_t>(at) + 5);
+        }
+        if (marker == 0xDA) return false;  // the picture's data begins
+        at += 2 + length;
+    }
+    return false;
+}
+
+// The filter type of each row of an 8-bit RGB PNG, from its decompressed image data.
+std::vector<std::uint8_t> pngRowFilters(const Bytes& png) {
+    const auto number = [&](std::size_t at) {
+        return std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 | std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+    };
+    std::uint32_t width = 0;
+    Bytes compressed;
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const std::uint32_t length = number(at);
+        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at) + 4, png.begin() + static_cast<std::ptrdiff_t>(at) + 8);
+        if (at + 12 + length > png.size()) break;
+        if (type == "IHDR") width = number(at + 8);
+        if (type == "IDAT") compressed.insert(compressed.end(), png.begin() + static_cast<std::ptrdiff_t>(at) + 8,
+                                              png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+        at += 12 + length;
+    }
+    Bytes rows(64u << 20);
+    uLongf size = rows.size();
+    if (width == 0 || uncompress(rows.data(), &size, compressed.data(), compressed.size()) != Z_OK) return {};
+    std::vector<std::uint8_t> filters;
+    const std::size_t stride = 1 + std::size_t{width} * 3;
+    for (std::size_t at = 0; at < size; at += stride) filters.push_back(rows[at]);
+    return filters;
+}
 
 class PDFPagesConverterTest : public ::testing::Test {
 protected:
@@ -235,6 +285,17 @@ TEST_F(PDFPagesConverterTest, JPGPagesAreOpaqueAndWhiteWhereThePageIsEmpty) {
     EXPECT_EQ(image->loader, "jpegload_buffer");
     EXPECT_GT(image->valueAt(600, 1400), 245);
     EXPECT_LT(image->valueAt(10, 10), 30);
+    // Tables made for each page would cost some 60 % more time for files 5 % smaller.
+    EXPECT_TRUE(usesStandardHuffmanTables(readFile(outcome.saved[0])));
+}
+
+TEST_F(PDFPagesConverterTest, PNGPagesFilterEveryRowTheSameWay) {
+    // Choosing each row's filter took some 40 % more time for files 5 % smaller.
+    const auto outcome = run({pdf("text.pdf", makePDF(numberedPages(1)))}, ImageFormat::png);
+    ASSERT_EQ(outcome.saved.size(), 1u);
+    const std::vector<std::uint8_t> filters = pngRowFilters(readFile(outcome.saved[0]));
+    ASSERT_EQ(filters.size(), 1584u);
+    EXPECT_EQ(std::set<std::uint8_t>(filters.begin() + 1, filters.end()), std::set<std::uint8_t>{2}) << "up";
 }
 
 TEST_F(PDFPagesConverterTest, TIFFIsWrittenWhenAskedForThoughNotOffered) {
@@ -293,6 +354,40 @@ TEST_F(PDFPagesConverterTest, AnUnboundedPageFailsItsPDFAfterTheEarlierPagesWhil
         EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"huge.pdf", unreadable}}));
         EXPECT_EQ(listFolder(place / "huge"), (std::set<std::string>{"huge 01.png", "huge 02.png"}));
     }
+}
+
+TEST_F(PDFPagesConverterTest, APageTreeThatLoopsSaysThePDFIsDamagedAndKeepsThePagesItHas) {
+    for (const int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        test::TempFolder place;
+        writeFile(place / "loop.pdf", test::loopingPageTreePDF(0, 3));
+        writeFile(place / "partly.pdf", test::loopingPageTreePDF(1, 2));
+        const auto outcome = run({InputFile{place / "loop.pdf", InputKind::pdf, "com.adobe.pdf"},
+                                  InputFile{place / "partly.pdf", InputKind::pdf, "com.adobe.pdf"}},
+                                 ImageFormat::png, threads);
+        EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"loop.pdf", damaged}, {"partly.pdf", damaged}}));
+        EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{place / "partly" / "partly 01.png"});
+        EXPECT_EQ(listFolder(place.path()), (std::set<std::string>{"loop.pdf", "partly.pdf", "partly"}));
+    }
+}
+
+TEST(PDFPagesConverterThreadsTest, AsManyAsTheProcessorsThisProcessMayRunOn) {
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(PDFPagesConverter::defaultThreads(), std::min(16, CPU_COUNT(&allowed)));
+    // Held to one processor, as `taskset -c 0` or a container would hold it.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const int held = PDFPagesConverter::defaultThreads();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(held, 1);
 }
 
 TEST_F(PDFPagesConverterTest, AFolderThatIsGoneFailsEachPDF) {

@@ -143,6 +143,7 @@ TEST_F(PDFToWordConverterTest, PDFsWithoutUsableTextFailWithTheirMessages) {
     EXPECT_EQ(extractionFailure("locked.pdf", locked), "This PDF is locked with a password.");
     EXPECT_EQ(extractionFailure("restricted.pdf", restricted), "");
     EXPECT_EQ(extractionFailure("empty.pdf", test::pagelessPDF()), "This PDF has no pages.");
+    EXPECT_EQ(extractionFailure("loop.pdf", test::loopingPageTreePDF(1, 3)), "This PDF is damaged.");
     EXPECT_EQ(extractionFailure("fake.pdf", toBytes("%PDF-1.7\nnothing else")), "Ostrel couldn't open this PDF.");
 }
 

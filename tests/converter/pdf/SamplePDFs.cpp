@@ -8,6 +8,8 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <memory>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 namespace ostrel::test {
@@ -117,6 +119,38 @@ SamplePDF numberedPages(int count, double width, double height) {
         sample.pages.push_back(page);
     }
     return sample;
+}
+
+Bytes loopingPageTreePDF(int realPages, int claimedPages) {
+    // Objects: 1 the catalogue, 2 the page tree (its last kid is itself), 3 the font, then each
+    // page and its contents.
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string kids;
+    for (int page = 1; page <= realPages; ++page) {
+        const int number = static_cast<int>(objects.size()) + 1;
+        const std::string text = "BT /F1 24 Tf 20 100 Td (Page " + std::to_string(page) + ") Tj ET";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents " +
+                          std::to_string(number + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+        objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+        kids += std::to_string(number) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "2 0 R] /Count " + std::to_string(claimedPages) + " >>";
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t table = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        std::string digits = std::to_string(offset);
+        pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(table) + "\n%%EOF\n";
+    return Bytes(pdf.begin(), pdf.end());
 }
 
 Bytes pagelessPDF() {

@@ -47,4 +47,8 @@ SamplePDF numberedPages(int count, double width = 612, double height = 792);
 // A well-formed PDF whose page tree holds no pages.
 Bytes pagelessPDF();
 
+// A PDF whose page tree counts `claimedPages` pages but loops back into itself after `realPages`
+// pages ("Page 1" …) of 200 points square.
+Bytes loopingPageTreePDF(int realPages, int claimedPages);
+
 } // namespace ostrel::test

@@ -31,6 +31,8 @@ TEST(ConversionErrorTest, MessagesWordForWord) {
         {ConversionError::noPicture(), "This file has no picture to make a GIF from."},
         {ConversionError::emptyDocument(), "This document has no text."},
         {ConversionError::noTextInPDF(), "This PDF has no text to copy. It may be scanned pages."},
+        {ConversionError::damagedPDF(), "This PDF is damaged."},
+        {ConversionError::documentTooLong(), "This document is too long to make a PDF of: more than 10,001 pages."},
     };
     for (const auto& [error, message] : rows) {
         EXPECT_EQ(error.errorDescription(), message);

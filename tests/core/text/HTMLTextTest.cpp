@@ -24,7 +24,12 @@ TEST(HTMLTextTest, CountsTheDeepestNesting) {
         {"flat", "<p>a</p><p>b</p>", 1},
         {"nested", "<div><div><b>x</b></div></div>", 3},
         {"void and self-closing elements", "<p>a<br>b<img src=x><hr/><span/></p>", 1},
-        {"unclosed elements stay open", "<li>a<li>b<li>c", 3},
+        {"unclosed elements stay open", "<div>a<div>b<span>c", 3},
+        {"list items and paragraphs end their open sibling", "<ul><li>a<li>b<li><p>c<p><b>d<p>e</ul>", 4},
+        {"definition terms end each other", "<dl><dt>a<dd>b<dt>c<dd>d</dl>", 2},
+        {"a stray end tag undoes nothing", "<div></i><div></b><div>x", 3},
+        {"an end tag closes what was opened inside", "<div><span><b>x</div><div>y</div>", 3},
+        {"cells and rows end the ones before", "<table><tr><td>1<td><b>2<tr><td>3</table><p>x", 4},
         {"comments and scripts hide tags", "<p><!-- <div><div> --><script>'<div><div>'</script></p>", 1},
         {"'>' inside an attribute value", "<a title=\"x > y\"><b>z</b></a>", 2},
         {"stray closing tags", "</div></div><p></p>", 1},
@@ -35,6 +40,29 @@ TEST(HTMLTextTest, CountsTheDeepestNesting) {
     const std::string deep = repeated("<div>", 100'000) + "x" + repeated("</div>", 100'000);
     EXPECT_EQ(htmlNestingDepth(deep, 1'000'000), 100'000u);
     EXPECT_EQ(htmlNestingDepth(deep, 64), 65u) << "stops once past the limit";
+}
+
+TEST(HTMLTextTest, CountsTablesWithinTables) {
+    struct Case {
+        const char* name;
+        std::string html;
+        std::size_t tables;
+    };
+    const std::vector<Case> cases{
+        {"one table", "<table><tr><td>a</td></tr></table>", 1},
+        {"tables side by side", "<table></table><p>x</p><table><tr><td>y</table>", 1},
+        {"a table in a cell", "<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>", 2},
+        {"unclosed tables nest", "<table><tr><td><table><tr><td><table><tr><td>x", 3},
+        {"a cell belongs to the innermost open row",
+         "<table><tr><td><table><tr><td>a<td><table><tr><td>b</table></table>", 3},
+        {"no tables", "<div><div>x</div></div>", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(htmlNesting(c.html, {1000, 1000}).tables, c.tables) << c.name;
+
+    const std::string deep = repeated("<table><tr><td>", 5'000) + "x";
+    const HTMLNesting stopped = htmlNesting(deep, {1'000'000, 8});
+    EXPECT_EQ(stopped.tables, 9u) << "stops once past the limit";
+    EXPECT_EQ(stopped.elements, 8u * 3 + 1);
 }
 
 TEST(HTMLTextTest, DropsTagsAndKeepsTheText) {
@@ -69,6 +97,8 @@ TEST(HTMLTextTest, HostileDocumentsStayLinear) {
         repeated("<a title=\"", 500'000),
         repeated("</", 2'000'000),
         "<script>" + repeated("</scrip", 500'000),
+        repeated("<div>", 500'000) + repeated("</x>", 1'000'000),
+        repeated("<b>", 500'000) + repeated("<p>", 1'000'000),
     };
     for (const auto& html : documents) {
         const auto text = plainTextOfHTMLTags(html);
