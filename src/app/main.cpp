@@ -3,8 +3,8 @@
 #include "LogCategories.h"
 #include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
+#include "conversion/WorkerConversionService.h"
 #include "converter/ConverterModel.h"
-#include "converter/SVGThumbnailer.h"
 #include "history/HistoryTrace.h"
 #include "keys/CommandTapMonitor.h"
 #include "keys/HotKey.h"
@@ -55,6 +55,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
@@ -120,7 +121,6 @@ int main(int argc, char* argv[]) {
     IconCache icons(iconSource);
     XdgDesktopServices desktop;
     ImageFileThumbnailer thumbnailer;
-    SVGThumbnailer drawings;
     const auto makePreview = [&](HistoryModel& model, QWidget* parent) -> QWidget* {
         return new PreviewPane(model, PreviewServices{icons, desktop, thumbnailer, scheduler}, parent);
     };
@@ -153,6 +153,12 @@ int main(int argc, char* argv[]) {
                                 qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString()));
     X11PanelDesktop panelDesktop;
 
+    // The converter runs in ostrel-convert, beside this program, when there is work for it.
+    WorkerConversionService conversions(WorkerConversionService::Options{
+        .program = std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()) /
+                   "ostrel-convert",
+        .limits = WorkerConversionService::machineLimits()});
+
     AppDelegate delegate(
         preferences,
         AppDelegate::Platform{
@@ -179,8 +185,7 @@ int main(int argc, char* argv[]) {
             .makeConverter =
                 [&] {
                     return std::make_unique<ConverterModel>(
-                        preferences, ConverterServices{ConverterRegistry::standard(), scheduler, iconSource,
-                                                       thumbnailer, drawings, desktop});
+                        preferences, ConverterServices{conversions, scheduler, iconSource, desktop});
                 },
             .makeMemory =
                 [&] {

@@ -25,7 +25,9 @@ QList<QUrl> twoFiles(const TemporaryDirectory& home) {
     return urls;
 }
 
-std::size_t picked(ConverterModel& converter) {
+// How many files the converter has been given, once it has read them in the background.
+std::size_t picked(ManualScheduler& scheduler, ConverterModel& converter) {
+    scheduler.runAllBackgroundWork();
     const auto& selection = converter.selection();
     return selection ? selection->files.size() + selection->unsupported.size() : 0;
 }
@@ -62,7 +64,7 @@ TEST_F(AppDelegateTest, FilesSentToTheProgramArePickedAndOpenTheStatusPanel) {
     EXPECT_FALSE(delegate.memoryPanel()->isShown()) << "no files, nothing opens";
     delegate.convertFiles(twoFiles(home));
     EXPECT_TRUE(delegate.memoryPanel()->isShown());
-    ASSERT_TRUE(settle([&] { return picked(delegate.converter()) == 2; }));
+    ASSERT_TRUE(settle([&] { return picked(scheduler, delegate.converter()) == 2; }));
 }
 
 TEST_F(AppDelegateTest, FilesSentBeforeTheLaunchHasEndedOpenTheStatusPanelAsItEnds) {
@@ -71,7 +73,7 @@ TEST_F(AppDelegateTest, FilesSentBeforeTheLaunchHasEndedOpenTheStatusPanelAsItEn
     launch();
     ASSERT_NE(delegate.memoryPanel(), nullptr);
     EXPECT_TRUE(delegate.memoryPanel()->isShown());
-    ASSERT_TRUE(settle([&] { return picked(delegate.converter()) == 2; }));
+    ASSERT_TRUE(settle([&] { return picked(scheduler, delegate.converter()) == 2; }));
 }
 
 TEST_F(AppDelegateTest, TheHistoryRowClosesTheStatusPanelAndThenOpensTheHistoryPanel) {
