@@ -60,7 +60,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
     using namespace ostrel;
@@ -242,9 +244,20 @@ int main(int argc, char* argv[]) {
         if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
     });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    convertFilesService.setHandler([&delegate](const QList<QUrl>& files) { delegate.convertFiles(files); });
+    // Quitting ends a conversion at once.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &conversions, &WorkerConversionService::shutDown);
+    convertFilesService.setHandler([&delegate](const QList<QUrl>& files) { return delegate.convertFiles(files); });
     if (const auto refused = convertFilesService.receive(launchFiles)) {
-        std::fprintf(stderr, "ostrel: %s\n", qPrintable(*refused));
+        std::fprintf(stderr, "ostrel: %s\n", qPrintable(refused->second));
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Background work stuck in a system call must not keep the program from ending: what has not
+    // ended within a second is left behind, and the program ends at once, without the clean-up that
+    // would run under it (the history is safe there as after any stop).
+    if (!scheduler.finish(std::chrono::seconds(1))) {
+        std::fprintf(stderr, "ostrel: background work did not end; quitting without it.\n");
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

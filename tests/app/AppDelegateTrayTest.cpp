@@ -67,6 +67,35 @@ TEST_F(AppDelegateTest, FilesSentToTheProgramArePickedAndOpenTheStatusPanel) {
     ASSERT_TRUE(settle([&] { return picked(scheduler, delegate.converter()) == 2; }));
 }
 
+TEST_F(AppDelegateTest, FilesSentWhileAConversionRunsAreRefusedAndTheRunStaysOnScreen) {
+    launch();
+    ConverterModel& converter = delegate.converter();
+    QList<QUrl> pictures;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        std::ofstream(home / name) << name;
+        pictures.push_back(QUrl::fromLocalFile(QString::fromStdString((home / name).string())));
+    }
+    EXPECT_FALSE(delegate.convertFiles(pictures));
+    ASSERT_TRUE(settle([&] { return picked(scheduler, converter) == 2; }));
+    delegate.memoryPanel()->close();
+    // A conversion that no converter of this test performs: it runs until the background work is let
+    // through.
+    converter.run(ConversionOffer(Conversion::convert(ImageFormat::png), OfferGroup::eachTo, "PNG"));
+    ASSERT_TRUE(converter.phase().is<ConverterPhase::Working>());
+
+    const QList<QUrl> other{QUrl::fromLocalFile(QString::fromStdString((home / "c.txt").string()))};
+    const auto refused = delegate.convertFiles(other);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->contains(QStringLiteral("converting other files")));
+    EXPECT_TRUE(converter.phase().is<ConverterPhase::Working>());
+    EXPECT_EQ(converter.selection()->files.size(), 2u) << "the run's files are still the selection";
+    EXPECT_TRUE(delegate.memoryPanel()->isShown()) << "the panel shows the run";
+
+    scheduler.runAllBackgroundWork();
+    EXPECT_TRUE(converter.phase().is<ConverterPhase::Finished>());
+    EXPECT_FALSE(delegate.convertFiles(other)) << "taken once the run has ended";
+}
+
 TEST_F(AppDelegateTest, FilesSentBeforeTheLaunchHasEndedOpenTheStatusPanelAsItEnds) {
     delegate.convertFiles(twoFiles(home));
     EXPECT_EQ(delegate.memoryPanel(), nullptr);

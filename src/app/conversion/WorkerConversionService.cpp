@@ -269,11 +269,14 @@ WorkerConversionService::WorkerConversionService(Options options, QObject* paren
     });
 }
 
-WorkerConversionService::~WorkerConversionService() {
-    for (auto& [id, weak] : waiting_) {
+WorkerConversionService::~WorkerConversionService() { shutDown(); }
+
+void WorkerConversionService::shutDown() {
+    closed_ = true;
+    idle_.stop();
+    for (auto& [id, weak] : std::exchange(waiting_, {})) {
         if (const auto request = weak.lock()) request->orphan();
     }
-    waiting_.clear();
     worker_.reset();
 }
 
@@ -345,6 +348,10 @@ ConversionTask WorkerConversionService::run(const Conversion& conversion, std::v
 }
 
 void WorkerConversionService::send(const std::shared_ptr<Request>& request, WorkerRequest::Body body) {
+    if (closed_) {
+        request->orphan();
+        return;
+    }
     request->id = ++lastId_;
     waiting_[request->id] = request;
     if (!worker_) {

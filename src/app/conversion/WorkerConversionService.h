@@ -47,6 +47,9 @@ public:
     ConversionTask run(const Conversion& conversion, std::vector<InputFile> files, const ConversionSettings& settings,
                        Progress progress, OutcomeDone done) override;
 
+    // The program is ending: the process is killed at once, and nothing more is started or answered.
+    void shutDown();
+
     // The converter process while one runs.
     std::optional<pid_t> workerPid() const;
 
@@ -74,6 +77,7 @@ private:
     std::map<std::uint64_t, std::weak_ptr<Request>> waiting_;
     std::uint64_t lastId_ = 0;
     QTimer idle_;
+    bool closed_ = false;
 };
 
 } // namespace ostrel
