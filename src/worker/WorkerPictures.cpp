@@ -2,6 +2,7 @@
 
 #include "image/ImagePipeline.h"
 #include "image/VipsHandle.h"
+#include "image/VipsThumbnail.h"
 #include "vocabulary/ConversionError.h"
 
 #include <algorithm>
@@ -19,38 +20,7 @@ std::optional<RGBAImage> rgba(const Image& image, int maxPixels) {
     vips::ImageHandle fitted = vips::derive(image.vips(), [maxPixels](VipsImage* in, VipsImage** out) {
         return vips_thumbnail_image(in, out, maxPixels, "height", maxPixels, "size", VIPS_SIZE_DOWN, nullptr);
     });
-    if (!fitted) return std::nullopt;
-    vips::ImageHandle srgb = vips::derive(fitted.get(), [](VipsImage* in, VipsImage** out) {
-        return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
-    });
-    if (!srgb) return std::nullopt;
-    vips::ImageHandle bytes =
-        vips::derive(srgb.get(), [](VipsImage* in, VipsImage** out) { return vips_cast_uchar(in, out, nullptr); });
-    if (!bytes) return std::nullopt;
-    const int bands = vips_image_get_bands(bytes.get());
-    vips::ImageHandle four = bands == 3 ? vips::derive(bytes.get(), [](VipsImage* in, VipsImage** out) {
-        return vips_bandjoin_const1(in, out, 255.0, nullptr);
-    })
-                             : vips::derive(bytes.get(), [](VipsImage* in, VipsImage** out) {
-                                   return vips_extract_band(in, out, 0, "n", 4, nullptr);
-                               });
-    if (!four) return std::nullopt;
-    std::size_t size = 0;
-    void* memory = vips_image_write_to_memory(four.get(), &size);
-    if (!memory) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    RGBAImage result;
-    result.width = vips_image_get_width(four.get());
-    result.height = vips_image_get_height(four.get());
-    const auto* begin = static_cast<const std::uint8_t*>(memory);
-    result.pixels.assign(begin, begin + size);
-    g_free(memory);
-    if (result.pixels.size() != static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height) * 4) {
-        return std::nullopt;
-    }
-    return result;
+    return fitted ? rgbaPixels(fitted.get(), false) : std::nullopt;
 }
 
 Image drawing(const InputFile& file, int maxPixels) {

@@ -3,11 +3,10 @@
 
 #include "EnsureQtApplication.h"
 #include "OstrelSession.h"
+#include "XClients.h"
 #include "pictures/PictureRecipe.h"
 
 #include <QCoreApplication>
-#include <QRect>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -19,18 +18,6 @@
 
 namespace ostrel::test {
 namespace {
-
-// Runs an X client and gives its standard output; empty when it fails or takes longer than 10 s.
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10'000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()) : QString();
-}
 
 // The child of `parent` running ostrel-convert, or 0.
 pid_t converterOf(qint64 parent) {
@@ -93,14 +80,10 @@ TEST_F(OstrelConversionTest, FilesSentDuringARunAreRefusedAndQuittingEndsTheRunA
                               .split('\n')
                               .first();
     ASSERT_FALSE(panel.isEmpty());
-    const QString geometry = run("xdotool", {"getwindowgeometry", panel});
-    const auto position = QRegularExpression(R"(Position: (-?\d+),(-?\d+))").match(geometry);
-    const auto size = QRegularExpression(R"(Geometry: (\d+)x(\d+))").match(geometry);
-    ASSERT_TRUE(position.hasMatch() && size.hasMatch()) << geometry.toStdString();
-    const QRect rect(position.captured(1).toInt(), position.captured(2).toInt(), size.captured(1).toInt(),
-                     size.captured(2).toInt());
+    const auto rect = geometryOf(panel);
+    ASSERT_TRUE(rect);
     const auto asked = std::chrono::steady_clock::now();
-    run("xdotool", {"mousemove", QString::number(rect.center().x()), QString::number(rect.bottom() - 16), "click", "1"});
+    run("xdotool", {"mousemove", QString::number(rect->center().x()), QString::number(rect->bottom() - 16), "click", "1"});
     ASSERT_TRUE(session.process().waitForFinished(10'000)) << session.errors();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2)) << "quitting waits for no conversion";
     EXPECT_EQ(session.process().exitStatus(), QProcess::NormalExit);
