@@ -141,7 +141,7 @@ def make_samples(folder):
     run("vips", "linear", "black.v", "photo.jpg", "1", "90", "--uchar")
     run("vips", "linear", "black.v", "photo 2.jpg", "1", "160", "--uchar")
     run("vips", "gaussnoise", "noise.v", "3000", "2000", "--sigma", "60")
-    run("vips", "bandjoin_const", "noise.v", "noise3.v", "0", "0")
+    run("vips", "bandjoin_const", "noise.v", "noise3.v", "0 0")
     run("vips", "cast", "noise3.v", "large.jpg", "uchar")
     for temporary in ("black.v", "noise.v", "noise3.v"):
         os.remove(os.path.join(folder, temporary))
@@ -212,6 +212,10 @@ def main():
     parser.add_argument("--settle", type=float, default=10.0, help="seconds idle before memory is read")
     parser.add_argument("--after", type=float, default=60.0, help="seconds after a conversion before memory is read")
     args = parser.parse_args()
+    # The conversions run in folders of their own.
+    args.ostrel, args.probe = os.path.abspath(args.ostrel), os.path.abspath(args.probe)
+    if args.baseline:
+        args.baseline = os.path.abspath(args.baseline)
 
     tools = [Tool("ostrel", [args.ostrel]), Tool("CopyQ", ["copyq"])]
     if args.baseline:
