@@ -54,8 +54,8 @@ void ConverterWorker::start(WorkerRequest request) {
 
 void ConverterWorker::answer(std::uint64_t id, std::stop_token stop, WorkerRequest::Body body) {
     // A search or a picture that was cancelled is not answered; a run always is.
-    const auto unlessStopped = [&](WorkerReply::Body reply) {
-        if (!stop.stop_requested()) say(WorkerReply{id, std::move(reply)});
+    const auto unlessStopped = [&](auto&& reply) {
+        if (!stop.stop_requested()) say(WorkerReply{id, std::forward<decltype(reply)>(reply)});
     };
     std::visit(Overloaded{
                    [&](const WorkerRequest::Select& select) {
