@@ -30,7 +30,7 @@ public:
         // How long an idle process is kept for the next request.
         std::chrono::milliseconds idleTime{10'000};
         // How long a cancelled run has to end by itself before its process is killed.
-        std::chrono::milliseconds cancelGrace{80};
+        std::chrono::milliseconds cancelGrace{50};
     };
 
     // The limits for this machine: half its memory (at least 2 GiB, at most 16 GiB) and an hour of

@@ -258,7 +258,9 @@ TEST_F(WorkerConversionServiceTest, CancellingEndsTheProcessAtOnceAndSavesNothin
     run->task.stop();
     ASSERT_TRUE(waitFor([&] { return run->outcome.has_value(); }));
     // The picture takes seconds; the run ended without waiting for it.
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(took, 3s);
+    RecordProperty("cancelled_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_TRUE(run->outcome->cancelled);
     EXPECT_EQ(run->outcome->saved, std::vector<std::filesystem::path>{folder / "first (1).png"});
     EXPECT_TRUE(run->outcome->failures.empty());
