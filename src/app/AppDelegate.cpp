@@ -331,10 +331,14 @@ ConverterModel& AppDelegate::converter() {
     return *converter_;
 }
 
-void AppDelegate::convertFiles(const QList<QUrl>& urls) {
-    if (urls.isEmpty()) return;
-    converter().pick(urls);
+std::optional<QString> AppDelegate::convertFiles(const QList<QUrl>& urls) {
+    if (urls.isEmpty()) return std::nullopt;
+    // The run's files and its outcome stay on screen; the sender is told to send these again.
+    const bool busy = converter().phase().is<ConverterPhase::Working>();
+    if (!busy) converter().pick(urls);
     openMemoryPanel();
+    if (busy) return QStringLiteral("Ostrel is converting other files; send these again when it has finished.");
+    return std::nullopt;
 }
 
 void AppDelegate::clearHistory() {

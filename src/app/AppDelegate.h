@@ -143,8 +143,9 @@ public:
     ConverterModel& converter();
     // Files sent to the program (Open With, a second launch, the session bus): the converter picks
     // them, then the status panel opens (at the end of the launch when they come before it). An
-    // empty list does nothing.
-    void convertFiles(const QList<QUrl>& urls);
+    // empty list does nothing. While a conversion runs they are refused, with the reason returned,
+    // and the panel shows the run.
+    std::optional<QString> convertFiles(const QList<QUrl>& urls);
     // Opens the status panel under the tray icon unless it is open.
     void openMemoryPanel();
     // Opens the history panel in the next turn of the event loop, unless it is open; never closes it.

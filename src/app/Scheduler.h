@@ -48,6 +48,15 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// The kinds of background work. Each kind is served in turn on a thread of its own, so that no kind
+// waits behind another and a task that blocks holds up only the tasks of its own kind.
+enum class Lane {
+    memory,        // the memory check's readings and its actions on other programs
+    previews,      // the history panel's previews and file thumbnails
+    applications,  // the installed applications for the settings' chooser
+    conversions,   // the converter's work where it runs in this process (tests)
+};
+
 // Time and deferred work for the models on the main thread: the wall clock, calls after a delay on a
 // monotonic clock, and work on a background thread whose result comes back to the main thread. The
 // application uses QtScheduler; tests use ManualScheduler and move time themselves.
@@ -70,23 +79,14 @@ public:
         return ScheduledTask(std::move(state));
     }
 
-    // Runs `work` on a background thread, then `done` with its result on the main thread, unless
-    // `receiver` is gone by then (a null receiver means always). `work` must not touch main-thread state.
+    // Runs `work` on the lane's thread after the lane's earlier work, then `done` with its result on
+    // the main thread, unless `receiver` is gone by then (a null receiver means always). `work` must
+    // not touch main-thread state.
     template <typename Result>
-    void inBackground(QObject* receiver, std::function<Result()> work, std::function<void(Result)> done) {
+    void inBackground(Lane lane, QObject* receiver, std::function<Result()> work, std::function<void(Result)> done) {
         auto slot = std::make_shared<std::optional<Result>>();
         runInBackground(
-            receiver, [slot, work = std::move(work)] { slot->emplace(work()); },
-            [slot, done = std::move(done)] { done(std::move(**slot)); });
-    }
-
-    // Like inBackground, but on a thread of its own, for long work (a conversion) that must not hold
-    // up the work queued by inBackground, nor wait behind it.
-    template <typename Result>
-    void onOwnThread(QObject* receiver, std::function<Result()> work, std::function<void(Result)> done) {
-        auto slot = std::make_shared<std::optional<Result>>();
-        runOnOwnThread(
-            receiver, [slot, work = std::move(work)] { slot->emplace(work()); },
+            lane, receiver, [slot, work = std::move(work)] { slot->emplace(work()); },
             [slot, done = std::move(done)] { done(std::move(**slot)); });
     }
 
@@ -94,14 +94,9 @@ protected:
     // Calls `call` on the main thread after `delay`.
     virtual void schedule(std::chrono::milliseconds delay, std::function<void()> call) = 0;
 
-    // Runs `work` on a background thread, then `done` on the main thread while `receiver` lives.
-    virtual void runInBackground(QObject* receiver, std::function<void()> work, std::function<void()> done) = 0;
-
-    // Runs `work` on a thread apart from the background queue, then `done` on the main thread while
-    // `receiver` lives. A scheduler without threads of its own (a test's) queues it as background work.
-    virtual void runOnOwnThread(QObject* receiver, std::function<void()> work, std::function<void()> done) {
-        runInBackground(receiver, std::move(work), std::move(done));
-    }
+    // Runs `work` on the lane's thread, then `done` on the main thread while `receiver` lives.
+    virtual void runInBackground(Lane lane, QObject* receiver, std::function<void()> work,
+                                 std::function<void()> done) = 0;
 };
 
 } // namespace ostrel

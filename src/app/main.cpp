@@ -3,8 +3,8 @@
 #include "LogCategories.h"
 #include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
+#include "conversion/WorkerConversionService.h"
 #include "converter/ConverterModel.h"
-#include "converter/SVGThumbnailer.h"
 #include "history/HistoryTrace.h"
 #include "keys/CommandTapMonitor.h"
 #include "keys/HotKey.h"
@@ -56,11 +56,14 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
     using namespace ostrel;
@@ -150,7 +153,6 @@ int main(int argc, char* argv[]) {
     IconCache icons(iconSource);
     XdgDesktopServices desktop(notifier);
     ImageFileThumbnailer thumbnailer;
-    SVGThumbnailer drawings;
     const auto makePreview = [&](HistoryModel& model, QWidget* parent) -> QWidget* {
         return new PreviewPane(model, PreviewServices{icons, desktop, thumbnailer, scheduler}, parent);
     };
@@ -183,6 +185,12 @@ int main(int argc, char* argv[]) {
                                 qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString()));
     X11PanelDesktop panelDesktop;
 
+    // The converter runs in ostrel-convert, beside this program, when there is work for it.
+    WorkerConversionService conversions(WorkerConversionService::Options{
+        .program = std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()) /
+                   "ostrel-convert",
+        .limits = WorkerConversionService::machineLimits()});
+
     AppDelegate delegate(
         preferences,
         AppDelegate::Platform{
@@ -209,8 +217,7 @@ int main(int argc, char* argv[]) {
             .makeConverter =
                 [&] {
                     return std::make_unique<ConverterModel>(
-                        preferences, ConverterServices{ConverterRegistry::standard(), scheduler, iconSource,
-                                                       thumbnailer, drawings, desktop});
+                        preferences, ConverterServices{conversions, scheduler, iconSource, desktop});
                 },
             .makeMemory =
                 [&] {
@@ -268,10 +275,21 @@ int main(int argc, char* argv[]) {
         if (state == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
     });
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    convertFilesService.setHandler([&delegate](const QList<QUrl>& files) { delegate.convertFiles(files); });
+    // Quitting ends a conversion at once.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &conversions, &WorkerConversionService::shutDown);
+    convertFilesService.setHandler([&delegate](const QList<QUrl>& files) { return delegate.convertFiles(files); });
     convertFilesService.setOpenStatusPanel([&delegate] { delegate.openMemoryPanel(); });
     if (const auto refused = convertFilesService.receive(launchFiles)) {
-        std::fprintf(stderr, "ostrel: %s\n", qPrintable(*refused));
+        std::fprintf(stderr, "ostrel: %s\n", qPrintable(refused->second));
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Background work stuck in a system call must not keep the program from ending: what has not
+    // ended within a second is left behind, and the program ends at once, without the clean-up that
+    // would run under it (the history is safe there as after any stop).
+    if (!scheduler.finish(std::chrono::seconds(1))) {
+        std::fprintf(stderr, "ostrel: background work did not end; quitting without it.\n");
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -51,7 +51,7 @@ AppDelegateTest::AppDelegateTest(Seed seed, PreviewOptions previews)
                        [this] {
                            events.push_back("converter");
                            return std::make_unique<ConverterModel>(
-                               preferences, ConverterServices{converters, scheduler, icons, photos, photos, desktop});
+                               preferences, ConverterServices{conversions, scheduler, icons, desktop});
                        },
                    .makeMemory =
                        [this] {

@@ -12,6 +12,7 @@
 #include "FakeProcessLauncher.h"
 #include "FakeTrayIcon.h"
 #include "FakeFileThumbnailer.h"
+#include "RegistryConversionService.h"
 #include "FakeIconSource.h"
 #include "FakeNotifier.h"
 #include "FakePermissions.h"
@@ -162,6 +163,7 @@ protected:
     ConverterRegistry converters{ConverterRegistry::Table{}};
     FakeIconSource icons;
     FakeFileThumbnailer photos;
+    RegistryConversionService conversions{converters, scheduler, photos, photos};
     FakeDesktopServices desktop;
     // The memory check over fake readings; the status panel holds a plain widget in its place.
     FakeMemoryReadings memoryReadings;

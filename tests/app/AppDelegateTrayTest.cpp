@@ -26,7 +26,9 @@ QList<QUrl> twoFiles(const TemporaryDirectory& home) {
     return urls;
 }
 
-std::size_t picked(ConverterModel& converter) {
+// How many files the converter has been given, once it has read them in the background.
+std::size_t picked(ManualScheduler& scheduler, ConverterModel& converter) {
+    scheduler.runAllBackgroundWork();
     const auto& selection = converter.selection();
     return selection ? selection->files.size() + selection->unsupported.size() : 0;
 }
@@ -83,7 +85,7 @@ TEST_F(AppDelegateTest, FilesDraggedOverTheIconOpenTheStatusPanelAndTheirDropGoe
     tray->onDrop(twoFiles(home));
     EXPECT_TRUE(delegate.memoryPanel()->isShown());
     EXPECT_EQ(delegate.memoryPanel()->dragsReached(), 1) << "a drag that reached the converter";
-    ASSERT_TRUE(settle([&] { return picked(delegate.converter()) == 2; }));
+    ASSERT_TRUE(settle([&] { return picked(scheduler, delegate.converter()) == 2; }));
 
     // Dropped without a hover first (the panel was closed meanwhile): the drop opens it.
     delegate.memoryPanel()->close();
@@ -119,7 +121,36 @@ TEST_F(AppDelegateTest, FilesSentToTheProgramArePickedAndOpenTheStatusPanel) {
     EXPECT_FALSE(delegate.memoryPanel()->isShown()) << "no files, nothing opens";
     delegate.convertFiles(twoFiles(home));
     EXPECT_TRUE(delegate.memoryPanel()->isShown());
-    ASSERT_TRUE(settle([&] { return picked(delegate.converter()) == 2; }));
+    ASSERT_TRUE(settle([&] { return picked(scheduler, delegate.converter()) == 2; }));
+}
+
+TEST_F(AppDelegateTest, FilesSentWhileAConversionRunsAreRefusedAndTheRunStaysOnScreen) {
+    launch();
+    ConverterModel& converter = delegate.converter();
+    QList<QUrl> pictures;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        std::ofstream(home / name) << name;
+        pictures.push_back(QUrl::fromLocalFile(QString::fromStdString((home / name).string())));
+    }
+    EXPECT_FALSE(delegate.convertFiles(pictures));
+    ASSERT_TRUE(settle([&] { return picked(scheduler, converter) == 2; }));
+    delegate.memoryPanel()->close();
+    // A conversion that no converter of this test performs: it runs until the background work is let
+    // through.
+    converter.run(ConversionOffer(Conversion::convert(ImageFormat::png), OfferGroup::eachTo, "PNG"));
+    ASSERT_TRUE(converter.phase().is<ConverterPhase::Working>());
+
+    const QList<QUrl> other{QUrl::fromLocalFile(QString::fromStdString((home / "c.txt").string()))};
+    const auto refused = delegate.convertFiles(other);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->contains(QStringLiteral("converting other files")));
+    EXPECT_TRUE(converter.phase().is<ConverterPhase::Working>());
+    EXPECT_EQ(converter.selection()->files.size(), 2u) << "the run's files are still the selection";
+    EXPECT_TRUE(delegate.memoryPanel()->isShown()) << "the panel shows the run";
+
+    scheduler.runAllBackgroundWork();
+    EXPECT_TRUE(converter.phase().is<ConverterPhase::Finished>());
+    EXPECT_FALSE(delegate.convertFiles(other)) << "taken once the run has ended";
 }
 
 TEST_F(AppDelegateTest, FilesSentBeforeTheLaunchHasEndedOpenTheStatusPanelOnceTheIconIsInTheTray) {
@@ -132,7 +163,7 @@ TEST_F(AppDelegateTest, FilesSentBeforeTheLaunchHasEndedOpenTheStatusPanelOnceTh
     tray->takeIn(QRect(500, 2, 24, 24));
     EXPECT_TRUE(delegate.memoryPanel()->isShown());
     EXPECT_EQ(delegate.memoryPanel()->panel().geometry().x(), 512 - 170) << "centred under the icon";
-    ASSERT_TRUE(settle([&] { return picked(delegate.converter()) == 2; }));
+    ASSERT_TRUE(settle([&] { return picked(scheduler, delegate.converter()) == 2; }));
 }
 
 TEST_F(AppDelegateTest, TheHistoryRowClosesTheStatusPanelAndThenOpensTheHistoryPanel) {

@@ -79,11 +79,11 @@ TEST(ManualSchedulerTest, BackgroundWorkWaitsAndItsResultNeedsItsReceiver) {
     std::vector<std::string> results;
     auto receiver = std::make_unique<QObject>();
     scheduler.inBackground<std::string>(
-        receiver.get(), [] { return std::string("made"); }, [&](std::string r) { results.push_back(r); });
+        Lane::memory, receiver.get(), [] { return std::string("made"); }, [&](std::string r) { results.push_back(r); });
     scheduler.inBackground<int>(
-        receiver.get(), [] { return 2; }, [&](int r) { results.push_back(std::to_string(r)); });
+        Lane::memory, receiver.get(), [] { return 2; }, [&](int r) { results.push_back(std::to_string(r)); });
     scheduler.inBackground<int>(
-        nullptr, [] { return 3; }, [&](int r) { results.push_back(std::to_string(r)); });
+        Lane::memory, nullptr, [] { return 3; }, [&](int r) { results.push_back(std::to_string(r)); });
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(scheduler.waitingWork(), 3u);
 
@@ -95,13 +95,17 @@ TEST(ManualSchedulerTest, BackgroundWorkWaitsAndItsResultNeedsItsReceiver) {
     EXPECT_FALSE(scheduler.runBackgroundWork());
 }
 
-TEST(ManualSchedulerTest, WorkForAThreadOfItsOwnWaitsInTheSameQueue) {
+TEST(ManualSchedulerTest, TheWorkOfEveryLaneWaitsInOneQueueAndIsCountedByLane) {
     ManualScheduler scheduler;
     std::vector<std::string> results;
     QObject receiver;
-    scheduler.inBackground<int>(&receiver, [] { return 1; }, [&](int r) { results.push_back(std::to_string(r)); });
-    scheduler.onOwnThread<int>(&receiver, [] { return 2; }, [&](int r) { results.push_back(std::to_string(r)); });
+    scheduler.inBackground<int>(
+        Lane::previews, &receiver, [] { return 1; }, [&](int r) { results.push_back(std::to_string(r)); });
+    scheduler.inBackground<int>(
+        Lane::conversions, &receiver, [] { return 2; }, [&](int r) { results.push_back(std::to_string(r)); });
     EXPECT_EQ(scheduler.waitingWork(), 2u);
+    EXPECT_EQ(scheduler.waitingWork(Lane::conversions), 1u);
+    EXPECT_EQ(scheduler.waitingWork(Lane::memory), 0u);
     EXPECT_TRUE(results.empty());
     scheduler.runAllBackgroundWork();
     EXPECT_EQ(results, (std::vector<std::string>{"1", "2"}));

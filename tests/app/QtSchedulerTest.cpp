@@ -44,7 +44,7 @@ TEST_F(QtSchedulerTest, BackgroundWorkRunsOffTheMainThreadAndReportsOnIt) {
     int result = 0;
     QObject receiver;
     scheduler.inBackground<int>(
-        &receiver,
+        Lane::previews, &receiver,
         [&] {
             worker = QThread::currentThread();
             return 42;
@@ -65,7 +65,7 @@ TEST_F(QtSchedulerTest, AResultWhoseReceiverIsGoneIsDropped) {
     bool reported = false;
     auto receiver = std::make_unique<QObject>();
     scheduler.inBackground<int>(
-        receiver.get(),
+        Lane::memory, receiver.get(),
         [&] {
             while (!release) std::this_thread::sleep_for(1ms);
             worked = true;
@@ -75,47 +75,84 @@ TEST_F(QtSchedulerTest, AResultWhoseReceiverIsGoneIsDropped) {
     receiver.reset();
     release = true;
     ASSERT_TRUE(waitUntil([&] { return worked.load(); }));
-    // Background work runs in turn on one thread, so a marker posted after the result arrives after it.
+    // A lane runs its work in turn, so a marker posted after the result arrives after it.
     bool marker = false;
-    scheduler.inBackground<int>(nullptr, [] { return 0; }, [&](int) { marker = true; });
+    scheduler.inBackground<int>(Lane::memory, nullptr, [] { return 0; }, [&](int) { marker = true; });
     ASSERT_TRUE(waitUntil([&] { return marker; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(reported);
 }
 
-TEST_F(QtSchedulerTest, WorkOnAThreadOfItsOwnRunsWhileTheBackgroundThreadIsBusy) {
+TEST_F(QtSchedulerTest, ATaskThatBlocksHoldsUpOnlyTheWorkOfItsOwnLane) {
     std::atomic<bool> release{false};
-    bool backgroundDone = false;
+    std::vector<std::string> done;
     QObject receiver;
-    // The background thread stays busy until the long work below has finished.
+    const auto record = [&](std::string what) { return [&done, what](int) { done.push_back(what); }; };
     scheduler.inBackground<int>(
-        &receiver,
+        Lane::memory, &receiver,
         [&] {
             while (!release) std::this_thread::sleep_for(1ms);
             return 0;
         },
-        [&](int) { backgroundDone = true; });
+        record("blocked"));
+    scheduler.inBackground<int>(Lane::memory, &receiver, [] { return 0; }, record("after it"));
+    for (const Lane lane : {Lane::previews, Lane::applications, Lane::conversions}) {
+        scheduler.inBackground<int>(lane, &receiver, [] { return 0; }, record("another lane"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return done.size() == 3; })) << "the other lanes go on";
+    EXPECT_EQ(done, (std::vector<std::string>(3, "another lane")));
 
-    QThread* worker = nullptr;
-    QThread* reported = nullptr;
-    int result = 0;
-    scheduler.onOwnThread<int>(
-        &receiver,
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return done.size() == 5; }));
+    EXPECT_EQ(done[3], "blocked");
+    EXPECT_EQ(done[4], "after it") << "its own lane waited, in order";
+}
+
+TEST(QtSchedulerEndTest, FinishingGivesUpOnAStuckTaskWhichEndsLaterWithoutAWord) {
+    test::testApplication();
+    std::atomic<bool> release{false};
+    std::atomic<bool> ended{false};
+    bool reported = false;
+    bool later = false;
+    auto scheduler = std::make_unique<QtScheduler>();
+    scheduler->inBackground<int>(
+        Lane::previews, nullptr,
         [&] {
-            worker = QThread::currentThread();
-            return 7;
+            while (!release) std::this_thread::sleep_for(1ms);
+            ended = true;
+            return 0;
         },
-        [&](int value) {
-            reported = QThread::currentThread();
-            result = value;
-            release = true;
-        });
-    ASSERT_TRUE(waitUntil([&] { return result != 0; }));
-    EXPECT_EQ(result, 7);
-    EXPECT_FALSE(backgroundDone);
-    EXPECT_NE(worker, QCoreApplication::instance()->thread());
-    EXPECT_EQ(reported, QCoreApplication::instance()->thread());
-    ASSERT_TRUE(waitUntil([&] { return backgroundDone; }));
+        [&](int) { reported = true; });
+    bool quick = false;
+    scheduler->inBackground<int>(Lane::memory, nullptr, [] { return 0; }, [&](int) { quick = true; });
+    ASSERT_TRUE(waitUntil([&] { return quick; }));
+
+    EXPECT_FALSE(scheduler->finish(50ms)) << "a lane is stuck";
+    scheduler->inBackground<int>(Lane::memory, nullptr, [] { return 0; }, [&](int) { later = true; });
+    scheduler.reset();
+    // The stuck task ends after the scheduler has gone; its result goes nowhere.
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return ended.load(); }));
+    std::this_thread::sleep_for(10ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reported);
+    EXPECT_FALSE(later) << "no work is taken once the scheduler finishes";
+}
+
+TEST(QtSchedulerEndTest, FinishingWaitsForWorkThatEnds) {
+    test::testApplication();
+    QtScheduler scheduler;
+    std::atomic<bool> ran{false};
+    scheduler.inBackground<int>(
+        Lane::applications, nullptr,
+        [&] {
+            std::this_thread::sleep_for(20ms);
+            ran = true;
+            return 0;
+        },
+        [](int) {});
+    EXPECT_TRUE(scheduler.finish(10'000ms));
+    EXPECT_TRUE(ran);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FakeApplicationControl.h"
 #include "FakeDesktopServices.h"
 #include "FakeFileThumbnailer.h"
+#include "RegistryConversionService.h"
 #include "FakeIconSource.h"
 #include "FakeMemoryReadings.h"
 #include "FakePanelDesktop.h"
@@ -184,9 +185,9 @@ protected:
     ConverterRegistry converters{ConverterRegistry::Table{}};
     FakeIconSource icons;
     FakeFileThumbnailer photos;
+    RegistryConversionService conversions{converters, scheduler, photos, photos};
     FakeDesktopServices desktopServices;
-    ConverterModel converter{preferences,
-                             ConverterServices{converters, scheduler, icons, photos, photos, desktopServices}};
+    ConverterModel converter{preferences, ConverterServices{conversions, scheduler, icons, desktopServices}};
 };
 
 TEST_F(ConverterRoadTest, ThePanelStaysOpenWhileTheFileDialogIsUpAndGetsTheChosenFiles) {

@@ -1,5 +1,7 @@
 #include "ManualScheduler.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 ManualScheduler::ManualScheduler(Date start) : wall_(start) {}
@@ -26,8 +28,14 @@ void ManualScheduler::advance(std::chrono::milliseconds duration) {
     }
 }
 
-void ManualScheduler::runInBackground(QObject* receiver, std::function<void()> work, std::function<void()> done) {
-    work_.push_back(Work{receiver != nullptr, QPointer<QObject>(receiver), std::move(work), std::move(done)});
+void ManualScheduler::runInBackground(Lane lane, QObject* receiver, std::function<void()> work,
+                                      std::function<void()> done) {
+    work_.push_back(Work{lane, receiver != nullptr, QPointer<QObject>(receiver), std::move(work), std::move(done)});
+}
+
+std::size_t ManualScheduler::waitingWork(Lane lane) const {
+    return static_cast<std::size_t>(
+        std::count_if(work_.begin(), work_.end(), [lane](const Work& work) { return work.lane == lane; }));
 }
 
 bool ManualScheduler::runBackgroundWork() {

@@ -33,9 +33,11 @@ public:
     // Calls waiting (cancelled ones included, as they have not been dropped yet).
     std::size_t waitingCalls() const { return calls_.size(); }
 
-    // Background work not yet run, work meant for a thread of its own included: both wait in one
-    // queue, in the order they were started.
+    // Background work not yet run: the work of every lane waits in one queue, in the order it was
+    // started.
     std::size_t waitingWork() const { return work_.size(); }
+    // The work of one lane not yet run.
+    std::size_t waitingWork(Lane lane) const;
 
     // Runs the oldest background work and then its result's call, when its receiver still lives.
     // False when there is none.
@@ -48,10 +50,12 @@ public:
 
 protected:
     void schedule(std::chrono::milliseconds delay, std::function<void()> call) override;
-    void runInBackground(QObject* receiver, std::function<void()> work, std::function<void()> done) override;
+    void runInBackground(Lane lane, QObject* receiver, std::function<void()> work,
+                         std::function<void()> done) override;
 
 private:
     struct Work {
+        Lane lane;
         bool hasReceiver;
         QPointer<QObject> receiver;
         std::function<void()> work;

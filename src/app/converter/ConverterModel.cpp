@@ -2,9 +2,11 @@
 
 #include "converter/ConverterTexts.h"
 #include "xdg/DesktopServices.h"
+#include "xdg/IconSource.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QIcon>
 #include <QPointer>
 
 #include <algorithm>
@@ -83,24 +85,31 @@ void ConverterModel::pick(const QList<QUrl>& urls) {
     }
     if (paths.empty()) return;
 
-    setSelection(InputSelection(paths));
+    stopSearch();
     setCopied(false);
     setOffers({});
     setChosen(std::nullopt);
-    stopSearch();
-    const auto& files = selection_->files;
-    loadThumbnail(files.empty() ? std::nullopt : std::optional(files.front()));
-    if (!files.empty()) {
-        setPhase(ConverterPhase::Picked{});
-        setLoadingOffers(true);
-        setShowsLoadingHint(false);
-        startSearch();
-    } else {
-        // The search of an earlier pick was stopped above and will never end the loading.
+    setSelection(std::nullopt);
+    if (paths.size() > maxFilesPerPick) {
+        picture_.drop();
         setLoadingOffers(false);
         setShowsLoadingHint(false);
-        setPhase(ConverterPhase::Message{ConverterTexts::unsupportedFilesMessage(selection_->unsupported)});
+        setPhase(ConverterPhase::Message{ConverterTexts::tooManyFilesMessage(maxFilesPerPick)});
+        return;
     }
+    // The files are read by the converter; until it has told what they are, the header shows the
+    // first one's icon and, after a while, that the files are being read.
+    picture_.drop();
+    setThumbnail(services_.icons.fileIcon(pathText(paths.front())).pixmap(iconPixels).toImage(), false);
+    setPhase(ConverterPhase::Picked{});
+    setLoadingOffers(true);
+    setShowsLoadingHint(false);
+    hintTask_ = services_.scheduler.after(loadingHintDelay, [this] {
+        if (isLoadingOffers_) setShowsLoadingHint(true);
+    });
+    selecting_ = services_.converter.select(std::move(paths), [this](InputSelection selection) {
+        applySelection(std::move(selection));
+    });
 }
 
 void ConverterModel::choose(const ConversionOffer& offer) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Scheduler.h"
+#include "conversion/ConversionService.h"
 #include "converter/ConverterPhase.h"
 #include "input/InputSelection.h"
-#include "registry/ConverterRegistry.h"
 #include "settings/Preferences.h"
 #include "vocabulary/ConversionOffer.h"
 #include "vocabulary/ConversionOutcome.h"
@@ -24,26 +24,22 @@
 
 namespace ostrel {
 
+class ConversionService;
 class DesktopServices;
-class FileThumbnailer;
 class IconSource;
 
-// What the converter model works with. Every reference must outlive the model, and the registry
-// must also outlive the work the scheduler still runs.
+// What the converter model works with. Every reference must outlive the model.
 struct ConverterServices {
-    const ConverterRegistry& registry;  // the offers for a selection, and the runs
-    Scheduler& scheduler;               // the loading hint's delay; searches and thumbnails in the
-                                        // background; runs on threads of their own
-    IconSource& icons;                  // the header's file icon
-    FileThumbnailer& photos;            // the header's picture of an image
-    FileThumbnailer& drawings;          // the header's picture of an SVG drawing
-    DesktopServices& desktop;           // showing saved files in the file manager
+    ConversionService& converter;  // detection, offers, header pictures and runs, off the main thread
+    Scheduler& scheduler;          // the loading hint's delay
+    IconSource& icons;             // the header's file icon
+    DesktopServices& desktop;      // showing saved files in the file manager
 };
 
 // The model behind the converter: it turns dropped, picked or sent files into a selection, finds the
-// offers that fit the whole selection off the main thread, lets the user choose one, runs it on a
-// thread of its own with progress and cancellation, and keeps the outcome until it is cleared or new
-// files arrive. It also carries the drag state by which the status panel tells whether a drag has
+// offers that fit the whole selection, lets the user choose one, runs it with progress and
+// cancellation, and keeps the outcome until it is cleared or new files arrive; the converter service
+// does the work away from the main thread. It also carries the drag state by which the status panel tells whether a drag has
 // reached it. Main thread only.
 //
 // Every field has a getter and a change signal, emitted only when an assignment changes the value.
@@ -71,9 +67,11 @@ public:
     static constexpr int thumbnailPixels = 80;
     // The size of a header's file icon, in pixels.
     static constexpr int iconPixels = 64;
+    // The most files one pick may bring; a pick of more is refused with a message.
+    static constexpr std::size_t maxFilesPerPick = 10'000;
 
     ConverterModel(Preferences& preferences, ConverterServices services, QObject* parent = nullptr);
-    // A run still going is asked to stop; its outcome and progress are dropped.
+    // A run still going ends; its outcome and progress are dropped.
     ~ConverterModel() override;
 
     // ---- State
@@ -128,7 +126,8 @@ public:
     // ---- Operations
 
     // Accepts new files unless a run is under way. Only local file URLs count; without any, nothing
-    // changes. Supported files start an offer search; a pick without any shows why.
+    // changes, and more than maxFilesPerPick are refused with a message. The converter then detects
+    // them: supported files start an offer search; a pick without any shows why.
     void pick(const QList<QUrl>& urls);
     // Chooses the offer, or unchooses it when it is the chosen one. Ignored during a run.
     void choose(const ConversionOffer& offer);
@@ -160,9 +159,6 @@ signals:
     void dragsEnteredChanged();
 
 private:
-    struct Search;
-    struct Run;
-
     // Assigns and signals when the value differs.
     template <typename T>
     void assign(T& field, T value, void (ConverterModel::*changed)()) {
@@ -190,15 +186,15 @@ private:
     const std::vector<std::filesystem::path>* savedFiles() const;
 
     // ConverterModelWork.cpp
+    void applySelection(InputSelection selection);
     void startSearch();
-    void endSearch(const std::shared_ptr<Search>& search, std::vector<ConversionOffer> offers);
-    // Stops the search under way, if any, and its hint; the loading flags are the caller's.
+    void endSearch(std::vector<ConversionOffer> offers);
+    // Stops the selection and the search under way, if any, and the hint; the loading flags are the
+    // caller's.
     void stopSearch();
     void loadThumbnail(const std::optional<InputFile>& file);
     void applyThumbnail(const InputFile& file, std::optional<QImage> image, bool isPhoto);
-    // Called from the run's threads: keeps the latest report and wakes the main thread once.
-    static void report(const std::shared_ptr<Run>& run, double done, int total);
-    void applyProgress(const std::shared_ptr<Run>& run);
+    void applyProgress(double done, int total);
     void finish(ConversionOutcome outcome);
 
     Preferences& preferences_;
@@ -217,11 +213,14 @@ private:
     bool isDropTargeted_ = false;
     int dragsEntered_ = 0;
 
-    // The search for the current selection while it runs, and its hint's timer.
-    std::shared_ptr<Search> search_;
+    // The selection being made of the last pick, then the search for its offers, and the hint's
+    // timer; the header picture of its first file.
+    ConversionTask selecting_;
+    ConversionTask search_;
     ScheduledTask hintTask_;
-    // The run under way; absent outside the working phase.
-    std::shared_ptr<Run> run_;
+    ConversionTask picture_;
+    // The run under way; empty outside the working phase.
+    ConversionTask run_;
 };
 
 } // namespace ostrel

@@ -24,6 +24,10 @@ std::string unsupportedFilesMessage(const std::vector<std::filesystem::path>& un
     return "Ostrel can't convert these files yet.";
 }
 
+std::string tooManyFilesMessage(std::size_t limit) {
+    return "Ostrel converts up to " + std::to_string(limit) + " files at a time.";
+}
+
 std::string noOffersMessage(const std::vector<InputFile>& files) {
     const bool media = std::any_of(files.begin(), files.end(), [](const InputFile& file) {
         return file.kind == InputKind::video || file.kind == InputKind::audio;

@@ -20,6 +20,10 @@ namespace ostrel::ConverterTexts {
 // has the same extension (compared in lower case), otherwise "Ostrel can't convert these files yet.".
 std::string unsupportedFilesMessage(const std::vector<std::filesystem::path>& unsupported);
 
+// When one pick brings more files than the converter takes at a time: "Ostrel converts up to 10000
+// files at a time."
+std::string tooManyFilesMessage(std::size_t limit);
+
 // When the search finds no offer: "Ostrel couldn't open this file." (or "these files") when the
 // files are all videos or all sound files, otherwise the advice to drop one kind at a time.
 std::string noOffersMessage(const std::vector<InputFile>& files);

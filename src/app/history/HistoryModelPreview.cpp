@@ -103,7 +103,8 @@ void HistoryModel::loadPreview() {
         store_.snapshot(item.id, this, [this, item, load](StoreResult<ClipSnapshot> snapshot) {
             if (!snapshot || load != previewLoads_) return;
             scheduler_.inBackground<PreviewContent>(
-                this, [item, snapshot = std::move(snapshot).value()] { return makePreview(item, snapshot); },
+                Lane::previews, this,
+                [item, snapshot = std::move(snapshot).value()] { return makePreview(item, snapshot); },
                 [this, id = item.id, load](PreviewContent content) {
                     // Only the latest load publishes, and only while its entry has the focus.
                     if (load != previewLoads_ || selection_.focus() != id) return;

@@ -14,7 +14,8 @@ MemoryModel::MemoryModel(MemoryServices services, QObject* parent)
     : QObject(parent), services_(services), idle_(services.scheduler.now()) {
     // The first figures, then the pressure source: a change of the level is reported when it is seen.
     services_.scheduler.inBackground<std::pair<SwapUsage, MemoryPressure>>(
-        this, [&readings = services_.readings] { return std::pair(readings.swap(), readings.pressure()); },
+        Lane::memory, this,
+        [&readings = services_.readings] { return std::pair(readings.swap(), readings.pressure()); },
         [this](std::pair<SwapUsage, MemoryPressure> figures) {
             setSwap(figures.first);
             if (figures.second != pressure_) applyPressure(figures.second);
@@ -50,7 +51,7 @@ void MemoryModel::watchPressure() {
     pressureTick_ = services_.scheduler.after(pressureInterval, [this] {
         watchPressure();
         services_.scheduler.inBackground<MemoryPressure>(
-            this, [&readings = services_.readings] { return readings.pressure(); },
+            Lane::memory, this, [&readings = services_.readings] { return readings.pressure(); },
             [this](MemoryPressure pressure) {
                 if (pressure != pressure_) applyPressure(pressure);
             });
@@ -59,7 +60,7 @@ void MemoryModel::watchPressure() {
 
 void MemoryModel::recordCPU() {
     services_.scheduler.inBackground<std::vector<ProcessCPU>>(
-        this, [&readings = services_.readings] { return readings.cpuTimes(); },
+        Lane::memory, this, [&readings = services_.readings] { return readings.cpuTimes(); },
         [this](std::vector<ProcessCPU> times) { idle_.record(times, services_.scheduler.now()); });
 }
 
@@ -102,7 +103,7 @@ void MemoryModel::stopSampling() {
 
 void MemoryModel::refresh() {
     services_.scheduler.inBackground<Pass>(
-        this,
+        Lane::memory, this,
         [&readings = services_.readings] {
             Pass pass;
             pass.swap = readings.swap();

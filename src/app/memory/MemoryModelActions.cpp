@@ -24,7 +24,7 @@ void MemoryModel::passAfterAction() {
 
 void MemoryModel::requestQuit(const RunningApplication& app) {
     services_.scheduler.inBackground<bool>(
-        this,
+        Lane::memory, this,
         [&applications = services_.applications, app] {
             applications.quit(app);
             return true;
@@ -39,7 +39,8 @@ void MemoryModel::quit(const RunningApplication& app) {
 
 void MemoryModel::stop(const ProcessID& process) {
     services_.scheduler.inBackground<bool>(
-        this, [&applications = services_.applications, process] { return applications.stop(process); }, [](bool) {});
+        Lane::memory, this,
+        [&applications = services_.applications, process] { return applications.stop(process); }, [](bool) {});
     passAfterAction();
 }
 
@@ -56,7 +57,8 @@ void MemoryModel::relaunch(const RunningApplication& app) {
 
 void MemoryModel::checkRelaunch(const std::shared_ptr<RelaunchWait>& wait) {
     services_.scheduler.inBackground<bool>(
-        this, [&applications = services_.applications, app = wait->app] { return applications.hasEnded(app); },
+        Lane::memory, this,
+        [&applications = services_.applications, app = wait->app] { return applications.hasEnded(app); },
         [this, wait](bool ended) {
             const std::int32_t pid = wait->app.processIdentifier();
             if (ended) {
@@ -72,7 +74,8 @@ void MemoryModel::checkRelaunch(const std::shared_ptr<RelaunchWait>& wait) {
                 // The wait is over; one last look decides whether it is started again.
                 unmarkRelaunch(pid);
                 services_.scheduler.inBackground<bool>(
-                    this, [&applications = services_.applications, app = wait->app] { return applications.hasEnded(app); },
+                    Lane::memory, this,
+                    [&applications = services_.applications, app = wait->app] { return applications.hasEnded(app); },
                     [this, wait](bool endedAtLast) {
                         if (endedAtLast) reopen(wait->app);
                     });
@@ -87,7 +90,8 @@ void MemoryModel::unmarkRelaunch(std::int32_t pid) {
 
 void MemoryModel::reopen(const RunningApplication& app) {
     services_.scheduler.inBackground<bool>(
-        this, [&applications = services_.applications, bundle = app.bundle] { return applications.reopen(bundle); },
+        Lane::memory, this,
+        [&applications = services_.applications, bundle = app.bundle] { return applications.reopen(bundle); },
         [this](bool) { refresh(); });
 }
 

@@ -46,7 +46,7 @@ ApplicationChooser::ApplicationChooser(const DesktopFileIndex& index, IconCache&
     connect(list_, &QListWidget::itemActivated, this, &QDialog::accept);
 
     scheduler.inBackground<std::vector<IgnoredApp>>(
-        this,
+        Lane::applications, this,
         [&index] {
             std::vector<IgnoredApp> apps;
             for (const DesktopEntry& entry : index.applications()) {

@@ -1,5 +1,7 @@
 #include "shell/ConvertFilesService.h"
 
+#include "converter/ConverterModel.h"
+#include "converter/ConverterTexts.h"
 #include "xdg/SingleInstance.h"
 
 #include <QDBusMessage>
@@ -34,7 +36,7 @@ void ConvertFilesService::setHandler(Handler handler) {
     handler_ = std::move(handler);
     if (!handler_ || waiting_.isEmpty()) return;
     const QList<QUrl> files = std::exchange(waiting_, {});
-    handler_(files);
+    if (const auto why = handler_(files)) qWarning("ostrel: %s", qPrintable(*why));
 }
 
 void ConvertFilesService::setOpenStatusPanel(std::function<void()> open) {
@@ -49,6 +51,9 @@ void ConvertFilesService::openStatusPanel() {
 
 std::optional<QString> ConvertFilesService::refusal(const QStringList& uris, QList<QUrl>& files) {
     files.clear();
+    if (static_cast<std::size_t>(uris.size()) > ConverterModel::maxFilesPerPick) {
+        return QString::fromStdString(ConverterTexts::tooManyFilesMessage(ConverterModel::maxFilesPerPick));
+    }
     for (const QString& uri : uris) {
         const QUrl url(uri, QUrl::StrictMode);
         if (!isLocalFileURL(url)) return QStringLiteral("Only files on this computer can be converted, not \"%1\".").arg(uri);
@@ -57,18 +62,22 @@ std::optional<QString> ConvertFilesService::refusal(const QStringList& uris, QLi
     return std::nullopt;
 }
 
-std::optional<QString> ConvertFilesService::receive(const QStringList& uris) {
+std::optional<std::pair<ConvertFilesService::Refusal, QString>> ConvertFilesService::receive(const QStringList& uris) {
     QList<QUrl> files;
-    if (auto why = refusal(uris, files)) return why;
+    if (auto why = refusal(uris, files)) return std::pair(Refusal::invalid, *why);
     if (files.isEmpty()) return std::nullopt;
-    if (handler_) handler_(files);
-    else waiting_.append(files);
+    if (!handler_) {
+        waiting_.append(files);
+        return std::nullopt;
+    }
+    if (auto why = handler_(files)) return std::pair(Refusal::busy, *why);
     return std::nullopt;
 }
 
 void ConvertFilesService::convertFiles(const QStringList& uris) {
     const auto why = receive(uris);
-    if (why && calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, *why);
+    if (!why || !calledFromDBus()) return;
+    sendErrorReply(why->first == Refusal::invalid ? QDBusError::InvalidArgs : QDBusError::Failed, why->second);
 }
 
 namespace {

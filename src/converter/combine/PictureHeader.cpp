@@ -5,10 +5,14 @@
 #include "image/VipsHandle.h"
 #include "image/VipsRuntime.h"
 
+#include <system_error>
+
 namespace ostrel {
 
 std::optional<PictureHeader> PictureHeader::read(const std::filesystem::path& file) {
-    if (!startVips()) return std::nullopt;
+    // Only a regular file is opened: a FIFO or a device would keep the loader waiting or reading.
+    std::error_code notRegular;
+    if (!startVips() || !std::filesystem::is_regular_file(file, notRegular)) return std::nullopt;
     VipsImage* opened = vips_image_new_from_file(file.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     if (!opened) {
         vips_error_clear();

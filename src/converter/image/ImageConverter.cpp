@@ -161,8 +161,15 @@ std::filesystem::path ImageConverter::convert(const InputFile& file, const Conve
         bytes = std::move(fitted.bytes);
         extension = fileExtension(fitted.format);
     } else {
-        // Already small enough: the same bytes under the new name.
-        bytes = readFileBytes(file.url);
+        // Already small enough: the same bytes under the new name. A FIFO or a device is no picture.
+        try {
+            bytes = readFileBytes(file.url);
+        } catch (const std::system_error& error) {
+            if (error.code() == std::errc::invalid_argument) {
+                throw ConversionError::unreadableImage().withDetail("not a regular file");
+            }
+            throw;
+        }
         extension = asciiLowercase(pathExtension(lastPathComponent(file.url)));
     }
     return writer.write(bytes, file.baseName() + sizeSuffix(*limit), extension, folder);

@@ -7,6 +7,7 @@
 #include "input/UniformTypeTable.h"
 #include "vocabulary/ConversionError.h"
 
+#include <system_error>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -31,9 +32,15 @@ ConversionError unreadable(std::string reason) {
 }
 
 // The file as libvips reads it. Through a source the name is only a name: libvips does not read
-// loader options out of brackets in it.
+// loader options out of brackets in it. Only a regular file is handed over: a FIFO would keep
+// libvips waiting for a writer, and a device such as /dev/zero would feed it for ever.
 SourceHandle openSource(const std::filesystem::path& file) {
     if (!startVips()) return nullptr;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        vips_error("ostrel", "%s", "not a regular file");
+        return nullptr;
+    }
     return SourceHandle(vips_source_new_from_file(file.c_str()));
 }
 

@@ -1,5 +1,6 @@
 #include "image/RecordedResolution.h"
 
+#include <system_error>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,9 @@ std::uint32_t be32(const unsigned char* p) {
 // The resolution of a PNG's pHYs chunk, in pixels per inch, when it gives one in metres. Chunks are
 // read up to the first image data, where pHYs must come.
 std::optional<Resolution> pngResolution(const std::filesystem::path& file) {
+    // A FIFO or a device is never opened: it could keep the read waiting.
+    std::error_code notRegular;
+    if (!std::filesystem::is_regular_file(file, notRegular)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     unsigned char signature[8];
     if (!in.read(reinterpret_cast<char*>(signature), 8)) return std::nullopt;

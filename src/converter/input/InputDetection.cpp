@@ -16,12 +16,16 @@ namespace ostrel {
 
 namespace {
 
-// The type of the file at `url`: a folder is a folder whatever its name; otherwise the type its
-// extension names, and when the extension names nothing, the type its first bytes announce.
+// The type of the file at `url`: a folder is a folder whatever its name, and a FIFO, a device or a
+// socket (its links followed) has none, so nothing ever opens it; otherwise the type its extension
+// names, and when the extension names nothing, the type its first bytes announce.
 std::optional<std::string> contentType(const std::filesystem::path& url) {
     const UniformTypeTable& table = UniformTypeTable::standard();
     struct stat status {};
-    if (::stat(url.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return std::string(TypeID::folder);
+    if (::stat(url.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return std::string(TypeID::folder);
+        if (!S_ISREG(status.st_mode)) return std::nullopt;
+    }
     if (auto byExtension = table.typeForExtension(pathExtension(lastPathComponent(url)))) return byExtension;
     return ContentSniffer::sniff(url);
 }

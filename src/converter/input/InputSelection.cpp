@@ -1,9 +1,10 @@
+// The selection as a value: its title and equality. Detecting the files it is made of needs the
+// converter's libraries and lives in InputSelectionDetection.cpp.
 #include "input/InputSelection.h"
 
 #include "vocabulary/FileNames.h"
 
 #include <algorithm>
-#include <set>
 
 namespace ostrel {
 
@@ -31,18 +32,6 @@ std::filesystem::path standardizedFilePath(const std::filesystem::path& url) {
     // "/a/b/" and "/a/b" name the same file.
     if (normal.has_relative_path() && !normal.has_filename()) normal = normal.parent_path();
     return normal;
-}
-
-InputSelection::InputSelection(const std::vector<std::filesystem::path>& urls) {
-    std::set<std::filesystem::path> seen;
-    for (const auto& url : urls) {
-        if (!seen.insert(standardizedFilePath(url)).second) continue;
-        if (auto file = InputFile::detect(url)) {
-            files.push_back(std::move(*file));
-        } else {
-            unsupported.push_back(url);
-        }
-    }
 }
 
 bool InputSelection::operator==(const InputSelection& other) const {

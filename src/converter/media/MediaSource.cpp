@@ -3,6 +3,7 @@
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ bool isSound(const AVStream* stream) {
 int MediaSource::interrupted(void* self) { return static_cast<MediaSource*>(self)->stop_.stop_requested() ? 1 : 0; }
 
 std::unique_ptr<MediaSource> MediaSource::open(const std::filesystem::path& path, std::stop_token stop) {
+    // Opening a FIFO would wait for a writer where the interrupt callback cannot reach, and a device
+    // would be read for ever: only regular files are opened.
+    std::error_code notRegular;
+    if (!std::filesystem::is_regular_file(path, notRegular)) return nullptr;
     ffmpeg::quietLog();
     std::unique_ptr<MediaSource> source(new MediaSource());
     source->stop_ = std::move(stop);

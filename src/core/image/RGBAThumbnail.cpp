@@ -25,8 +25,13 @@ std::optional<RGBAImage> makeRGBAThumbnail(const Bytes& image, int maxPixels) {
     // A damaged file fails rather than showing a half-grey picture.
     const ImageRef thumbnail = loadThumbnail(image, maxPixels, "fail_on=truncated");
     if (!thumbnail) return std::nullopt;
+    return rgbaPixels(thumbnail.get(), true);
+}
 
-    ImageRef srgb = derive(thumbnail, [](VipsImage* in, VipsImage** out) {
+std::optional<RGBAImage> rgbaPixels(VipsImage* image, bool timeLimited) {
+    if (!image) return std::nullopt;
+    const ImageRef source(static_cast<VipsImage*>(g_object_ref(image)));
+    ImageRef srgb = derive(source, [](VipsImage* in, VipsImage** out) {
         return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
     });
     if (!srgb) return std::nullopt;
@@ -41,7 +46,7 @@ std::optional<RGBAImage> makeRGBAThumbnail(const Bytes& image, int maxPixels) {
     }
     if (!rgba) return std::nullopt;
 
-    stopAfterThumbnailTimeLimit(rgba.get());
+    if (timeLimited) stopAfterThumbnailTimeLimit(rgba.get());
     std::size_t size = 0;
     void* memory = vips_image_write_to_memory(rgba.get(), &size);
     if (!memory) {

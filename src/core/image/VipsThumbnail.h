@@ -1,10 +1,12 @@
 #pragma once
 
 #include "base/Bytes.h"
+#include "image/RGBAThumbnail.h"
 
 #include <vips/vips.h>
 
 #include <memory>
+#include <optional>
 
 namespace ostrel {
 
@@ -23,5 +25,10 @@ VipsImageRef loadThumbnail(const Bytes& image, int maxPixels, const char* option
 // Makes the writing of this image (the one handed to a save or to memory) fail once it has worked
 // for thumbnailTimeLimit from now.
 void stopAfterThumbnailTimeLimit(VipsImage* written);
+
+// The pixels of `image` as straight sRGB with alpha, 8 bits a sample (a grey picture becomes colour,
+// a missing alpha opaque); with `timeLimited`, made within thumbnailTimeLimit. Absent when libvips
+// cannot make them.
+std::optional<RGBAImage> rgbaPixels(VipsImage* image, bool timeLimited);
 
 } // namespace ostrel

@@ -1,5 +1,5 @@
-// Real conversions through the model: the program's converters, its scheduler with real threads,
-// JPEG files made for the test, and the clipboard through the program's own write.
+// Real conversions through the model: the program's converter process, its scheduler, JPEG files
+// made for the test, and the clipboard through the program's own write.
 #include "ConverterWorld.h"
 
 #include "FakePasteboard.h"
@@ -9,9 +9,8 @@
 #include "PictureRecipe.h"
 #include "WaitUntil.h"
 #include "clip/PasteboardType.h"
+#include "conversion/WorkerConversionService.h"
 #include "converter/ConvertedFilesClipboard.h"
-#include "converter/SVGThumbnailer.h"
-#include "xdg/ImageFileThumbnailer.h"
 
 #include <gtest/gtest.h>
 
@@ -61,14 +60,12 @@ protected:
     MemorySettingsStore settings;
     Preferences preferences{settings, "/tmp/ostrel-downloads"};
     FakeIconSource icons;
-    ImageFileThumbnailer photos;
-    SVGThumbnailer drawings;
     FakeDesktopServices desktop;
     FakePasteboard pasteboard;
-    // The scheduler waits for its threads when it goes, before anything they use.
     QtScheduler scheduler;
-    ConverterModel model{preferences, ConverterServices{ConverterRegistry::standard(), scheduler, icons, photos,
-                                                        drawings, desktop}};
+    WorkerConversionService conversions{WorkerConversionService::Options{
+        .program = OSTREL_CONVERT_PROGRAM, .limits = WorkerConversionService::machineLimits()}};
+    ConverterModel model{preferences, ConverterServices{conversions, scheduler, icons, desktop}};
 };
 
 TEST_F(ConverterModelConversionTest, TwoJPEGFilesBecomePNGFilesBesideThemAndGoOnTheClipboard) {

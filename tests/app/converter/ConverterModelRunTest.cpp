@@ -248,9 +248,8 @@ TEST_F(ConverterModelRunTest, AModelThatGoesAwayStopsItsRunAndTakesNoResult) {
         progress(1, 3);
         return savedAs({"a.png"});
     };
-    auto other = std::make_unique<ConverterModel>(world.preferences,
-                                                  ConverterServices{world.registry, world.scheduler, world.icons,
-                                                                    world.photos, world.drawings, world.desktop});
+    auto other = std::make_unique<ConverterModel>(
+        world.preferences, ConverterServices{world.conversions, world.scheduler, world.icons, world.desktop});
     other->pick(fileURLs({"/p/a.jpg"}));
     world.runBackground();
     other->run(png);

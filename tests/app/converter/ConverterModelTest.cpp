@@ -36,6 +36,9 @@ TEST_F(ConverterModelTest, APickShowsTheOffersOfItsSearchAndChoosesASingleOne) {
         EXPECT_EQ(fresh.model.phase(), Phase(Phase::Picked{}));
         EXPECT_TRUE(fresh.model.isLoadingOffers());
         EXPECT_TRUE(fresh.model.offers().empty()) << "nothing before the search ends";
+        EXPECT_FALSE(fresh.model.selection()) << "nothing before the converter has read the files";
+        fresh.detect();
+        EXPECT_TRUE(fresh.model.isLoadingOffers());
         ASSERT_TRUE(fresh.model.selection());
         EXPECT_EQ(fresh.model.selection()->files.size(), 1u);
 
@@ -81,6 +84,7 @@ TEST_F(ConverterModelTest, OnlyLocalFileURLsArePickedAndAFileGivenTwiceCountsOnc
 
     model.pick({fileURL("/p/a.jpg"), QUrl(QStringLiteral("https://example.com/b.jpg")), fileURL("/p/./a.jpg"),
                 QUrl(QStringLiteral("file://localhost/p/c.png"))});
+    world.detect();
     ASSERT_TRUE(model.selection());
     ASSERT_EQ(model.selection()->files.size(), 2u);
     EXPECT_EQ(model.selection()->files[0].url, std::filesystem::path("/p/a.jpg"));
@@ -95,6 +99,7 @@ TEST_F(ConverterModelTest, OnlyLocalFileURLsArePickedAndAFileGivenTwiceCountsOnc
 
 TEST_F(ConverterModelTest, AFileNameThatIsNotUTF8KeepsItsBytes) {
     model.pick({QUrl(QStringLiteral("file:///p/caf%E9.jpg"))});
+    world.detect();
     ASSERT_TRUE(model.selection());
     ASSERT_EQ(model.selection()->files.size(), 1u);
     EXPECT_EQ(model.selection()->files[0].url.native(), std::string("/p/caf\xe9.jpg"));
@@ -113,6 +118,7 @@ TEST_F(ConverterModelTest, TheResultOfAReplacedSearchIsNeverShown) {
     world.images->offerList = {offerTo(ImageFormat::png)};
     world.video->offerList = {};
     model.pick(fileURLs({"/p/a.jpg"}));
+    world.detect();
     model.pick(fileURLs({"/p/clip.mp4"}));
     // The first search still runs (its converter is told nobody waits), then the second.
     world.runBackground();
@@ -166,6 +172,8 @@ TEST_F(ConverterModelTest, APickOfUnsupportedFilesEndsTheLoadingOfTheSearchItSto
     world.scheduler.advance(400ms);
     ASSERT_TRUE(model.showsLoadingHint());
     model.pick(fileURLs({"/p/a.xyz"}));
+    EXPECT_FALSE(model.showsLoadingHint()) << "a new pick, a new wait";
+    world.runBackground();
     EXPECT_FALSE(model.isLoadingOffers());
     EXPECT_FALSE(model.showsLoadingHint());
 
@@ -184,6 +192,7 @@ TEST_F(ConverterModelTest, ASearchEndingAfterARunStartedChangesNothingButTheLoad
     // Nothing is offered, which would otherwise turn the picked files into a message.
     world.images->offerList = {};
     model.pick(fileURLs({"/p/a.jpg", "/p/b.jpg"}));
+    world.detect();
     const ConversionOffer png = offerTo(ImageFormat::png, OfferGroup::eachTo);
     model.choose(png);
     model.run(png);
@@ -266,6 +275,7 @@ TEST_F(ConverterModelTest, TheHeaderShowsTheIconThenAPictureOfTheFirstFile) {
     EXPECT_EQ(model.thumbnail()->pixelColor(0, 0), QColor(Qt::darkGreen)) << "other kinds keep the icon";
 
     model.pick(fileURLs({"/p/notes.xyz"}));
+    world.runBackground();
     EXPECT_FALSE(model.thumbnail()) << "no supported file, no picture";
 }
 
@@ -286,13 +296,13 @@ TEST_F(ConverterModelTest, ChooseFilesPicksWhatTheDialogGivesWhileTheModelLives)
     ASSERT_TRUE(done);
     EXPECT_FALSE(model.selection()) << "nothing until the dialog answers";
     done(fileURLs({"/p/a.jpg"}));
+    world.detect();
     ASSERT_TRUE(model.selection());
     EXPECT_EQ(model.selection()->files.size(), 1u);
     world.runBackground();
 
-    auto gone = std::make_unique<ConverterModel>(world.preferences,
-                                                 ConverterServices{world.registry, world.scheduler, world.icons,
-                                                                   world.photos, world.drawings, world.desktop});
+    auto gone = std::make_unique<ConverterModel>(
+        world.preferences, ConverterServices{world.conversions, world.scheduler, world.icons, world.desktop});
     gone->presentOpenPanel = [&](ConverterModel::OpenPanelCompletion completion) { done = std::move(completion); };
     gone->chooseFiles();
     gone.reset();

@@ -31,6 +31,7 @@ TEST(ConverterPreviewTest, TheOfferIsChosenByTitleOnceTheOffersAreInAndRunWhenAs
         world.images->offerList = {png, jpeg, eachPNG};
         ConverterPreview preview(world.model);
         preview.start(fileURLs({"/p/a.jpg", "/p/b.tif"}), c.choose, c.run);
+        world.detect();
         EXPECT_EQ(world.model.selection()->files.size(), 2u) << c.what;
         EXPECT_FALSE(world.model.chosen()) << c.what << ": nothing is chosen before the offers are in";
 

@@ -208,6 +208,7 @@ TEST_F(ConverterViewTest, TheSizeAndQualityChoicesFollowTheSelectionAndEditThePr
 TEST_F(ConverterViewTest, ALongSearchShowsTheReadingHintInsteadOfRows) {
     world.images->offerList = {offerTo(ImageFormat::png)};
     model.pick(fileURLs({"/p/a.jpg", "/p/notes.key"}));
+    world.detect();
     EXPECT_TRUE(shown<QWidget>(view, QStringLiteral("loadingHint")).empty());
     world.scheduler.advance(400ms);
     EXPECT_EQ(shown<QWidget>(view, QStringLiteral("loadingHint")).size(), 1u);

@@ -65,7 +65,8 @@ ConverterWorld::ConverterWorld()
       audio(std::make_shared<FakeConverter>(ConverterSlot::audio)),
       registry(table({images, pdfPages, video, audio},
                      {ConverterSlot::image, ConverterSlot::pdfPages, ConverterSlot::video, ConverterSlot::audio})),
-      model(preferences, ConverterServices{registry, scheduler, icons, photos, drawings, desktop}) {
+      conversions(registry, scheduler, photos, drawings),
+      model(preferences, ConverterServices{conversions, scheduler, icons, desktop}) {
     model.copyResults = [this](const std::vector<std::filesystem::path>& files) { copiedFiles.push_back(files); };
 }
 

@@ -4,6 +4,7 @@
 #include "FakeFileThumbnailer.h"
 #include "FakeIconSource.h"
 #include "ManualScheduler.h"
+#include "RegistryConversionService.h"
 #include "converter/ConverterModel.h"
 #include "registry/ConverterRegistry.h"
 #include "registry/FileConverter.h"
@@ -79,13 +80,17 @@ ConversionOffer soundTo(AudioFormat format);
 QUrl fileURL(const std::string& path);
 QList<QUrl> fileURLs(const std::vector<std::string>& paths);
 
-// The converter model over fake converters (images, PDF pages, video and sound), a manual clock, fake
-// icons, thumbnails and desktop, and preferences in memory.
+// The converter model over fake converters (images, PDF pages, video and sound) in this process, a
+// manual clock, fake icons, thumbnails and desktop, and preferences in memory.
 class ConverterWorld {
 public:
     ConverterWorld();
 
-    // Runs the searches and thumbnails waiting in the background, and the run when one is waiting.
+    // Lets the converter detect the files of the last pick: their selection arrives, and the picture and
+    // the search it starts wait.
+    void detect() { ASSERT_TRUE(scheduler.runBackgroundWork()); }
+    // Runs the selections, searches and thumbnails waiting in the background, and the run when one is
+    // waiting.
     void runBackground() { scheduler.runAllBackgroundWork(); }
     // Delivers the progress reports that wait for the main thread.
     static void deliverReports() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
@@ -108,6 +113,7 @@ public:
     std::shared_ptr<FakeConverter> video;
     std::shared_ptr<FakeConverter> audio;
     ConverterRegistry registry;
+    RegistryConversionService conversions;
     ConverterModel model;
     std::vector<std::vector<std::filesystem::path>> copiedFiles;
 };

@@ -49,7 +49,10 @@ protected:
 TEST_F(ConvertFilesServiceTest, FileURIsReachTheHandlerAndAnythingElseIsRefusedWhole) {
     ASSERT_TRUE(serviceBus.isConnected()) << "the harness provides a session bus";
     ASSERT_TRUE(service.registerOn(serviceBus));
-    service.setHandler([this](const QList<QUrl>& files) { received.push_back(files); });
+    service.setHandler([this](const QList<QUrl>& files) {
+        received.push_back(files);
+        return std::optional<QString>();
+    });
 
     const QDBusMessage accepted = call({"file:///tmp/a%20picture.jpg", "file://localhost/tmp/b.png"});
     EXPECT_EQ(accepted.type(), QDBusMessage::ReplyMessage) << accepted.errorMessage().toStdString();
@@ -89,7 +92,10 @@ TEST_F(ConvertFilesServiceTest, FilesSentBeforeTheProgramIsReadyWaitForIt) {
     EXPECT_FALSE(service.receive({"file:///tmp/launch.png"}).has_value());
     EXPECT_TRUE(service.receive({"http://x/y.png"}).has_value()) << "a launch argument is judged the same way";
 
-    service.setHandler([this](const QList<QUrl>& files) { received.push_back(files); });
+    service.setHandler([this](const QList<QUrl>& files) {
+        received.push_back(files);
+        return std::optional<QString>();
+    });
     ASSERT_EQ(received.size(), 1u) << "what waited arrives in one call";
     EXPECT_EQ(received[0], (QList<QUrl>{QUrl("file:///tmp/early.jpg"), QUrl("file:///tmp/launch.png")}));
     EXPECT_FALSE(service.receive({"file:///tmp/later.png"}).has_value());
@@ -111,6 +117,36 @@ TEST_F(ConvertFilesServiceTest, ASecondLaunchWithoutFilesOpensTheStatusPanel) {
     EXPECT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
     EXPECT_EQ(opened, 2);
     EXPECT_TRUE(received.empty());
+}
+
+TEST_F(ConvertFilesServiceTest, TooManyFilesAndFilesTheConverterCannotTakeNowAreRefusedWithTheReason) {
+    ASSERT_TRUE(service.registerOn(serviceBus));
+    std::optional<QString> busy;
+    service.setHandler([&](const QList<QUrl>& files) {
+        if (!busy) received.push_back(files);
+        return busy;
+    });
+
+    QStringList many;
+    for (int i = 0; i <= 10'000; ++i) many.push_back(QStringLiteral("file:///tmp/%1.png").arg(i));
+    const QDBusMessage tooMany = call(many);
+    EXPECT_EQ(tooMany.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(tooMany.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_EQ(tooMany.errorMessage(), QStringLiteral("Ostrel converts up to 10000 files at a time."));
+    many.removeLast();
+    EXPECT_EQ(call(many).type(), QDBusMessage::ReplyMessage) << "as many as it takes";
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].size(), 10'000);
+
+    busy = QStringLiteral("Ostrel is converting other files.");
+    const QDBusMessage refused = call({"file:///tmp/a.png"});
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.Failed"));
+    EXPECT_EQ(refused.errorMessage(), *busy);
+    const auto launched = service.receive({"file:///tmp/b.png"});
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->first, ConvertFilesService::Refusal::busy);
+    EXPECT_EQ(received.size(), 1u);
 }
 
 } // namespace

@@ -173,7 +173,10 @@ TEST_F(MemoryPanelX11Test, AFileDraggedFromAnotherProgramReachesTheConverterAndT
     }
     ASSERT_TRUE(waitUntil([this] { return world.converter.model.isDropTargeted(); })) << "the drag never reached the panel";
     input.releaseButton(1);
-    ASSERT_TRUE(waitUntil([this] { return world.converter.model.selection().has_value(); })) << "nothing was dropped";
+    ASSERT_TRUE(waitUntil([this] { return world.converter.model.phase().is<ConverterPhase::Picked>(); }))
+        << "nothing was dropped";
+    world.converter.detect();
+    ASSERT_TRUE(world.converter.model.selection().has_value());
     ASSERT_EQ(world.converter.model.selection()->files.size(), 1u);
     EXPECT_EQ(world.converter.model.selection()->files[0].url, file);
     ASSERT_TRUE(waitUntil([this] { return !controller.isClosePending(); }));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace ostrel {
 namespace {
 
@@ -366,6 +368,28 @@ TEST_F(ImageConverterTest, FailuresStayWithTheirFileAndLeaveNothingBehind) {
     ASSERT_EQ(tiny.failures.size(), 1u);
     EXPECT_EQ(tiny.failures[0].message, "Couldn't get it under 1 KB without making it tiny; nothing was saved.");
     EXPECT_EQ(listFolder(folder.path()), beforeFit);
+}
+
+// Files that reach the converter however they were picked: a FIFO named like a picture would keep
+// libvips waiting for a writer, and /dev/zero would feed it for ever.
+TEST_F(ImageConverterTest, WhatIsNotARegularFileFailsAtOnceWithoutBeingRead) {
+    ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.png");
+    const InputFile fifo{folder / "fifo.png", InputKind::image, "public.png"};
+    const InputFile zero{folder / "zero.png", InputKind::image, "public.png"};
+    const auto good = image("good.png", {.suffix = ".png"}, "public.png");
+    const auto other = image("other.png", {.suffix = ".png"}, "public.png");
+
+    EXPECT_EQ(titles(converter.offers({fifo, zero}, {})), titles(converter.offers({good, other}, {})))
+        << "the offers of two small pictures";
+    for (const Conversion& conversion : {Conversion::convert(ImageFormat::png), Conversion::fitUnder(SizeLimit{500'000})}) {
+        const auto outcome = run(conversion, {fifo, zero, good});
+        EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"fifo.png", "Ostrel couldn't read this image."},
+                                                                    {"zero.png", "Ostrel couldn't read this image."}}));
+        EXPECT_EQ(outcome.saved.size(), 1u) << "the run goes on";
+    }
+    EXPECT_FALSE(ImagePipeline::thumbnail(fifo.url, 80));
+    EXPECT_FALSE(ImagePipeline::orientedPixelSize(zero.url));
 }
 
 TEST_F(ImageConverterTest, AMissingOutputFolderIsTheFilesFailure) {

@@ -119,6 +119,27 @@ TEST(InputDetectionTest, FoldersPipesAndUnreadableFilesAreUnsupported) {
     EXPECT_EQ(InputFile::detect(folder / "no-such-file"), std::nullopt);
 }
 
+TEST(InputDetectionTest, OnlyRegularFilesAreFilesWhateverTheirNamesSay) {
+    test::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder / "fifo.mp4").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.png");
+    std::filesystem::create_symlink(folder / "fifo.mp4", folder / "link to fifo.mov");
+    test::writeFile(folder / "real.png", test::vipsImage(".png"));
+    std::filesystem::create_symlink(folder / "real.png", folder / "link to real.png");
+    for (const char* name : {"fifo.png", "fifo.mp4", "zero.png", "link to fifo.mov"}) {
+        EXPECT_EQ(InputFile::detect(folder / name), std::nullopt) << name;
+    }
+    const auto linked = InputFile::detect(folder / "link to real.png");
+    ASSERT_TRUE(linked) << "a link to a regular file is that file";
+    EXPECT_EQ(linked->kind, InputKind::image);
+    EXPECT_EQ(linked->url, folder / "link to real.png");
+    // A file that is not there yet is told by its name, as before: its conversion says it cannot be read.
+    const auto missing = InputFile::detect(folder / "later.png");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->kind, InputKind::image);
+}
+
 TEST(InputDetectionTest, TheUrlIsKeptExactlyAsGiven) {
     test::TempFolder folder;
     std::filesystem::create_directory(folder / "sub");

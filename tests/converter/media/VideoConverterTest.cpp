@@ -4,6 +4,8 @@
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 
@@ -262,6 +264,23 @@ TEST_F(VideoConverterTest, EachBadFileFailsWithItsOwnMessageAndTheRunGoesOn) {
     EXPECT_EQ(names(), (std::set<std::string>{"good.mp4", "silent.mp4", "voice.mp4", "locked.mp4", "notes.mp4",
                                               "cut.mp4", "huge.mkv", "good.gif", "huge.m4a"}));
     EXPECT_TRUE(scratchIsEmpty());
+}
+
+// A FIFO named like a movie kept the demultiplexer's open waiting for a writer, out of reach of
+// cancellation; a device is never read either.
+TEST_F(VideoConverterTest, WhatIsNotARegularFileFailsAtOnceWithoutBeingRead) {
+    ASSERT_EQ(::mkfifo((folder / "fifo.mp4").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.mov");
+    const InputFile fifo{folder / "fifo.mp4", InputKind::video, "public.mpeg-4"};
+    const InputFile zero{folder / "zero.mov", InputKind::video, "com.apple.quicktime-movie"};
+    const InputFile good = clip("good.mp4", test::clipWithSound(0.3));
+
+    EXPECT_TRUE(offers({fifo}).empty());
+    EXPECT_TRUE(offers({zero}).empty());
+    const ConversionOutcome outcome = run(Conversion::extractAudio(), {fifo, zero, good});
+    EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"fifo.mp4", "Ostrel couldn't open this video."},
+                                                                {"zero.mov", "Ostrel couldn't open this video."}}));
+    EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "good.m4a"}) << "the run goes on";
 }
 
 TEST_F(VideoConverterTest, AMissingChosenFolderFailsEachFile) {

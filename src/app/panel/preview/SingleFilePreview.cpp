@@ -60,7 +60,8 @@ SingleFilePreview::SingleFilePreview(const URL& url, IconCache& icons, DesktopSe
     // The answer is dropped when this view has gone; a view shows one file only, so no answer can
     // belong to another file.
     scheduler.inBackground<std::optional<QImage>>(
-        this, [&thumbnailer, path = facts_.path] { return thumbnailer.thumbnail(path, thumbnailPixels); },
+        Lane::previews, this,
+        [&thumbnailer, path = facts_.path] { return thumbnailer.thumbnail(path, thumbnailPixels); },
         [this](std::optional<QImage> thumbnail) {
             if (!thumbnail || thumbnail->isNull()) return;
             thumbnail_ = std::move(thumbnail);

@@ -1,0 +1,300 @@
+#include "conversion/WorkerProcess.h"
+
+#include "protocol/WireFormat.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace ostrel {
+
+namespace {
+
+// The descriptor the converter process finds its socket on.
+constexpr int workerSocket = 3;
+// How long a closed process has to end by itself before it is killed.
+constexpr int closeGraceMs = 1000;
+// The exit status by which the converter process says it went beyond its memory.
+constexpr int memoryLimitStatus = 3;
+
+// The processes whose parent is `parent`, from /proc.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return children;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0') continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // After the command name, which may hold anything: " S ppid …".
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || close + 4 >= line.size()) continue;
+        const long ppid = std::strtol(line.c_str() + close + 4, nullptr, 10);
+        if (ppid == parent) children.push_back(static_cast<pid_t>(pid));
+    }
+    ::closedir(proc);
+    return children;
+}
+
+std::string describeStatus(int status) {
+    if (WIFSIGNALED(status)) {
+        const int number = WTERMSIG(status);
+        const char* name = ::sigabbrev_np(number);
+        return std::string("ended by signal ") + (name ? std::string("SIG") + name : std::to_string(number));
+    }
+    if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+    return "ended";
+}
+
+} // namespace
+
+WorkerProcess::WorkerProcess(const std::filesystem::path& program, Limits limits, ReplyHandler onReply,
+                             EndHandler onEnd, QObject* parent)
+    : QObject(parent), onReply_(std::move(onReply)), onEnd_(std::move(onEnd)) {
+    int ends[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        fail(End::Cause::couldNotStart, std::string("no socket: ") + std::strerror(errno));
+        return;
+    }
+    socket_ = ends[0];
+    int child = ends[1];
+    // dup2 onto itself would keep close-on-exec.
+    if (child == workerSocket) {
+        child = ::fcntl(ends[1], F_DUPFD_CLOEXEC, workerSocket + 1);
+        ::close(ends[1]);
+    }
+    ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
+
+    const std::string memory = std::to_string(limits.memoryBytes);
+    const std::string cpu = std::to_string(limits.cpuSeconds);
+    const std::string name = program.string();
+    std::array<char*, 6> argv{const_cast<char*>(name.c_str()), const_cast<char*>("--memory-bytes"),
+                              const_cast<char*>(memory.c_str()), const_cast<char*>("--cpu-seconds"),
+                              const_cast<char*>(cpu.c_str()), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, child, workerSocket);
+    posix_spawn_file_actions_addclosefrom_np(&actions, workerSocket + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    // A group of its own: ending it ends whatever it started in it.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int error = ::posix_spawn(&pid_, name.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(child);
+    if (error != 0) {
+        pid_ = -1;
+        fail(End::Cause::couldNotStart, name + ": " + std::strerror(error));
+        return;
+    }
+
+    readable_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
+    connect(readable_, &QSocketNotifier::activated, this, &WorkerProcess::readReplies);
+    writable_ = new QSocketNotifier(socket_, QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, &WorkerProcess::writeQueued);
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (pidfd_ >= 0) {
+        exited_ = new QSocketNotifier(pidfd_, QSocketNotifier::Read, this);
+        connect(exited_, &QSocketNotifier::activated, this, &WorkerProcess::reap);
+    } else {
+        // Without process descriptors (kernels before 5.3), the end is looked for now and then.
+        reaper_ = new QTimer(this);
+        connect(reaper_, &QTimer::timeout, this, &WorkerProcess::reap);
+        reaper_->start(100);
+    }
+}
+
+WorkerProcess::~WorkerProcess() {
+    if (pid_ > 0 && !ended_) {
+        killTree();
+        // A killed process is gone at once unless the kernel holds it in a system call; the program
+        // does not wait for that.
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) != 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    if (socket_ >= 0) ::close(socket_);
+    if (pidfd_ >= 0) ::close(pidfd_);
+}
+
+void WorkerProcess::send(const WorkerRequest& request) {
+    if (ended_ || socket_ < 0) return;
+    const Bytes framed = FrameReader::frame(encodeRequest(request));
+    outgoing_.insert(outgoing_.end(), framed.begin(), framed.end());
+    writeQueued();
+}
+
+void WorkerProcess::writeQueued() {
+    while (written_ < outgoing_.size() && socket_ >= 0) {
+        const ssize_t n =
+            ::send(socket_, outgoing_.data() + written_, outgoing_.size() - written_, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            written_ += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            writable_->setEnabled(true);
+            return;
+        } else {
+            // The process has closed its end: its end is reported when it is reaped.
+            outgoing_.clear();
+            written_ = 0;
+            writable_->setEnabled(false);
+            return;
+        }
+    }
+    outgoing_.clear();
+    written_ = 0;
+    if (writable_) writable_->setEnabled(false);
+}
+
+void WorkerProcess::readReplies() {
+    if (socket_ < 0 || ended_) return;
+    const QPointer<WorkerProcess> self(this);
+    std::array<std::uint8_t, 65536> buffer{};
+    for (;;) {
+        const ssize_t n = ::recv(socket_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            // Its end of the socket is closed: it is ending, or has ended.
+            readable_->setEnabled(false);
+            if (!pending_) {
+                QTimer::singleShot(closeGraceMs, this, [this] {
+                    if (!ended_) killTree();
+                });
+            }
+            return;
+        }
+        try {
+            frames_.append(std::span(buffer.data(), static_cast<std::size_t>(n)));
+            while (auto frame = frames_.next()) {
+                WorkerReply reply = decodeReply(*frame);
+                if (const auto* hello = std::get_if<WorkerReply::Ready>(&reply.body)) {
+                    if (hello->version != workerProtocolVersion) {
+                        fail(End::Cause::couldNotStart, "speaks protocol version " + std::to_string(hello->version));
+                        return;
+                    }
+                    ready_ = true;
+                    continue;
+                }
+                if (!ready_) throw WireError("a reply before it said it was ready");
+                onReply_(std::move(reply));
+                if (!self || ended_) return;
+            }
+        } catch (const WireError& error) {
+            fail(End::Cause::unreadable, error.what());
+            return;
+        }
+    }
+}
+
+void WorkerProcess::reap() {
+    if (ended_ || pid_ <= 0) return;
+    int status = 0;
+    const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+    if (reaped == 0) return;
+    // What it said before it ended still counts: the last outcome is often written just before.
+    const QPointer<WorkerProcess> self(this);
+    if (!pending_) readReplies();
+    if (!self || ended_) return;
+
+    End end{End::Cause::exited, reaped < 0 ? std::string("could not be waited for") : describeStatus(status)};
+    if (pending_) {
+        end.cause = pending_->cause;
+        if (!pending_->detail.empty()) end.detail = pending_->detail;
+    } else if (reaped > 0 && WIFSIGNALED(status)) {
+        end.cause = WTERMSIG(status) == SIGXCPU ? End::Cause::cpuLimit : End::Cause::crashed;
+    } else if (reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) == memoryLimitStatus) {
+        end.cause = End::Cause::memoryLimit;
+    } else if (reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        end.cause = End::Cause::crashed;
+    }
+    if (!ready_ && end.cause != End::Cause::stopped) end.cause = End::Cause::couldNotStart;
+    endWith(std::move(end));
+}
+
+void WorkerProcess::fail(End::Cause cause, std::string detail) {
+    if (ended_) return;
+    if (pid_ <= 0) {
+        // Nothing to reap: the end is told from the event loop, never within the constructor.
+        ended_ = true;
+        QTimer::singleShot(0, this, [this, end = End{cause, std::move(detail)}] {
+            if (onEnd_) onEnd_(end);
+        });
+        return;
+    }
+    if (!pending_) pending_ = End{cause, std::move(detail)};
+    killTree();
+}
+
+void WorkerProcess::kill() { fail(End::Cause::stopped, {}); }
+
+void WorkerProcess::close() {
+    if (ended_ || pid_ <= 0) return;
+    if (!pending_) pending_ = End{End::Cause::stopped, {}};
+    ::shutdown(socket_, SHUT_RDWR);
+    QTimer::singleShot(closeGraceMs, this, [this] {
+        if (!ended_) killTree();
+    });
+}
+
+void WorkerProcess::killTree() {
+    if (pid_ <= 0) return;
+    // Programs it started (LibreOffice runs in a process group of its own) go first, while they are
+    // still known as its children.
+    for (const pid_t child : childrenOf(pid_)) {
+        ::kill(-child, SIGKILL);
+        ::kill(child, SIGKILL);
+    }
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+}
+
+void WorkerProcess::endWith(End end) {
+    ended_ = true;
+    for (QSocketNotifier* notifier : {readable_, writable_, exited_}) {
+        if (notifier) notifier->setEnabled(false);
+    }
+    if (reaper_) reaper_->stop();
+    if (onEnd_) onEnd_(end);
+}
+
+} // namespace ostrel

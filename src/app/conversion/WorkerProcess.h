@@ -1,0 +1,101 @@
+#pragma once
+
+#include "protocol/FrameReader.h"
+#include "protocol/WorkerMessages.h"
+
+#include <QObject>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace ostrel {
+
+// One converter process (ostrel-convert) and the socket to it: started with its limits, told
+// requests, heard as its replies arrive, and watched until it ends. Main thread only; everything
+// arrives through the event loop.
+class WorkerProcess final : public QObject {
+    Q_OBJECT
+
+public:
+    // What the process may use; it applies them to itself before it reads anything.
+    struct Limits {
+        std::int64_t memoryBytes = 0;  // address space, and resident memory
+        int cpuSeconds = 0;            // processor time for each request
+    };
+
+    // How the process ended.
+    struct End {
+        enum class Cause {
+            couldNotStart,  // no process, or one that ended or misspoke before it was ready
+            exited,         // it ended by itself
+            crashed,        // a signal ended it
+            memoryLimit,    // it went beyond its memory
+            cpuLimit,       // it went beyond its processor time
+            unreadable,     // it said something that is not the protocol; it was ended
+            stopped,        // this side ended it
+        };
+        Cause cause;
+        std::string detail;  // for the log: the signal, the status, what could not be read
+    };
+
+    using ReplyHandler = std::function<void(WorkerReply reply)>;
+    using EndHandler = std::function<void(const End& end)>;
+
+    // Starts `program` with `limits`. Replies go to `onReply`; when the process has ended, and only
+    // once, `onEnd` is called, after which nothing more arrives (also when it could not start: then
+    // from the event loop). Either handler may destroy this object.
+    WorkerProcess(const std::filesystem::path& program, Limits limits, ReplyHandler onReply, EndHandler onEnd,
+                  QObject* parent = nullptr);
+    // Ends the process at once, with any program it started; no handler is called.
+    ~WorkerProcess() override;
+
+    // Queues the request; sent as the socket takes it.
+    void send(const WorkerRequest& request);
+
+    // Ends the process at once (SIGKILL to it and to the programs it started); `onEnd` follows from
+    // the event loop with `stopped`.
+    void kill();
+
+    // Closes the socket, which the process takes as the sign to end; it is killed if it has not
+    // ended within a moment. `onEnd` follows with `exited` (or `stopped`).
+    void close();
+
+    // It has said it is ready, with this protocol's version.
+    bool isReady() const { return ready_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    void readReplies();
+    void writeQueued();
+    void reap();
+    void fail(End::Cause cause, std::string detail);
+    void killTree();
+    void endWith(End end);
+
+    ReplyHandler onReply_;
+    EndHandler onEnd_;
+    pid_t pid_ = -1;
+    int socket_ = -1;
+    int pidfd_ = -1;
+    bool ready_ = false;
+    bool ended_ = false;
+    std::optional<End> pending_;  // what ended it, known before the process is reaped
+    FrameReader frames_;
+    Bytes outgoing_;
+    std::size_t written_ = 0;
+    QSocketNotifier* readable_ = nullptr;
+    QSocketNotifier* writable_ = nullptr;
+    QSocketNotifier* exited_ = nullptr;
+    QTimer* reaper_ = nullptr;
+};
+
+} // namespace ostrel
