@@ -34,7 +34,8 @@ void fillBar(QPainter& painter, double x, double y, double width, double height,
     painter.fillPath(path, colour);
 }
 
-// The two shells, in design coordinates (y downwards).
+// The upper shell, in design coordinates (y downwards); the lower one is its mirror image across the
+// icon's middle line.
 QPainterPath upperShell() {
     QPainterPath path;
     path.moveTo(2, 7.6);
@@ -46,16 +47,9 @@ QPainterPath upperShell() {
     return path;
 }
 
-QPainterPath lowerShell() {
-    QPainterPath path;
-    path.moveTo(2, 11.9);
-    path.lineTo(2, 13.16);
-    path.cubicTo(2, 15.5, 4.52, 15.5, 9, 15.5);
-    path.cubicTo(13.48, 15.5, 16, 15.5, 16, 13.16);
-    path.lineTo(16, 11.9);
-    path.closeSubpath();
-    return path;
-}
+constexpr double middleLine = 9.75;
+
+QPainterPath lowerShell() { return QTransform(1, 0, 0, -1, 0, 2 * middleLine).map(upperShell()); }
 
 void draw(QPainter& painter, bool withDot, double scale, const QColor& colour) {
     painter.setRenderHint(QPainter::Antialiasing);

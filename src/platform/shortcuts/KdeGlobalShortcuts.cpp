@@ -11,7 +11,9 @@ namespace {
 
 std::string_view trimmed(std::string_view text) { return trimmingWhiteSpace(text); }
 
-// KConfig's escapes: \\ \t \n \r \s and \, (a comma that does not separate list entries).
+// KConfig's escapes: \\ \t \n \r \s and \, (a comma that does not separate list entries); any other
+// escaped character stands for itself. Desktop files (DesktopEntry.cpp) look alike but keep the
+// backslash of an escape they do not know: the two stay apart on purpose.
 std::string unescaped(std::string_view value) {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {

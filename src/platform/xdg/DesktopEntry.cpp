@@ -14,7 +14,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The escapes of string values: \s \n \t \r \\.
+// The escapes of string values: \s \n \t \r \\. Any other escape is kept as written, backslash and
+// all (the format defines only these five). KConfig files (KdeGlobalShortcuts.cpp) look alike but drop the
+// backslash of an unknown escape, which their lists rely on for "\,": the two stay apart on purpose.
 std::string unescaped(std::string_view value) {
     std::string out;
     out.reserve(value.size());
