@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ostrel::test {
 
@@ -26,6 +28,7 @@ struct ClipSpec {
     bool coverArt = false;   // a still picture marked as the cover
     bool encrypted = false;  // common encryption of every sample (MP4 only)
     bool indexFirst = false; // the MP4 index before the media data
+    std::vector<std::pair<std::string, std::string>> muxerOptions;  // more options of the container
 };
 
 // The grey level of frame `k` in the band across the top.
