@@ -18,6 +18,7 @@
 #include "memory/MemoryModel.h"
 #include "memory/MemoryView.h"
 #include "memory/SystemMemory.h"
+#include "output/OutputWriter.h"
 #include "process/DesktopApplicationControl.h"
 #include "process/DesktopApplicationResolver.h"
 #include "process/QtProcessLauncher.h"
@@ -100,6 +101,9 @@ int main(int argc, char* argv[]) {
                              "going on.\n");
         break;
     }
+
+    // This instance is the only one: what exports of an earlier run left behind can go.
+    OutputWriter::removeLeftoverExports();
 
     QtSettingsStore settingsFile;
     LaunchArgumentSettings settings(settingsFile, QApplication::arguments());
