@@ -9,6 +9,9 @@ extern "C" {
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -304,6 +307,21 @@ void writeClaimedPictureSize(const std::filesystem::path& path, int width, int h
     writeRawStreams(path, {video, sound}, std::string(1600, '\x11'), 20);
     avcodec_parameters_free(&video);
     avcodec_parameters_free(&sound);
+}
+
+void spoilPicture(const std::filesystem::path& path, int index) {
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string start("\xFF\xD8\xFF", 3);
+    std::size_t at = bytes.find(start);
+    for (int k = 0; k < index && at != std::string::npos; ++k) at = bytes.find(start, at + 1);
+    const std::size_t end = at == std::string::npos ? at : bytes.find("\xFF\xD9", at);
+    if (end == std::string::npos) throw std::runtime_error("no such picture in " + path.string());
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(end + 2), '\0');
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string wavClaimingRate(int rate, int frames) {

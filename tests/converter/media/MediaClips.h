@@ -47,6 +47,10 @@ void writeSubtitlesOnly(const std::filesystem::path& path);
 // holds nothing a decoder could tell the size from.
 void writeClaimedPictureSize(const std::filesystem::path& path, int width, int height);
 
+// Overwrites the `index`-th picture (from 0) of a Motion JPEG file with zeros, from its start marker to
+// its end marker, so that no decoder can make anything of it.
+void spoilPicture(const std::filesystem::path& path, int index);
+
 // A WAV file of 16-bit mono samples whose header claims `rate` samples a second.
 std::string wavClaimingRate(int rate, int frames);
 
