@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stop_token>
 
 namespace ostrel {
@@ -155,6 +156,30 @@ TEST(GIFWriterTest, AStopCutsShortTheFrameBeingReduced) {
     GIFWriter stopped(1, 0.5, stop.get_token());
     stopped.add(noisy);
     expectEncodingFailed([&] { stopped.finish(); });
+}
+
+std::size_t threadsOfThisProcess() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+TEST(GIFWriterTest, FramesAreReducedWithoutAThreadTeamLeftWaitingBehind) {
+    // The quantizer's OpenMP threads spin while they wait for its next frame; frames are reduced by
+    // the quantizer alone on threads of their own instead, which are gone once the GIF is finished.
+    RGBAImage noisy{300, 200, Bytes(300 * 200 * 4)};
+    std::uint32_t seed = 99;
+    for (std::uint8_t& sample : noisy.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<std::uint8_t>(seed >> 24);
+    }
+    const std::size_t before = threadsOfThisProcess();
+    GIFWriter writer(6, 0.1);
+    for (int k = 0; k < 6; ++k) writer.add(noisy);
+    const auto gif = readGIF(writer.finish());
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->frames.size(), 6u);
+    EXPECT_EQ(threadsOfThisProcess(), before);
 }
 
 } // namespace
