@@ -1,5 +1,6 @@
 #include "image/ImageConverter.h"
 
+#include "image/EncodingSample.h"
 #include "image/ImagePipeline.h"
 #include "base/FileBytes.h"
 #include "output/OutputWriter.h"
@@ -8,7 +9,10 @@
 #include "vocabulary/ConversionError.h"
 #include "vocabulary/FileNames.h"
 
+#include <vips/vips.h>
+
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -47,12 +51,39 @@ public:
         return ImageConverter::encode(loaded_.image, declaresAlpha_, loaded_.properties, format, quality);
     }
 
-    void reload(std::int64_t maxWidth) override { loaded_.image = ImagePipeline::load(file_, maxWidth).image; }
+    // The sample's encoding grown to the whole picture, with the metadata the whole one carries.
+    std::optional<std::size_t> estimate(ImageFormat format, double quality) override {
+        if (!sample_) sample_ = EncodingSample::of(loaded_.image);
+        if (!sample_->picture) return std::nullopt;
+        const Bytes data = ImageConverter::encode(sample_->picture, declaresAlpha_, {}, format, quality);
+        return static_cast<std::size_t>(static_cast<double>(data.size()) * sample_->scale) + metadataBytes();
+    }
+
+    void reload(std::int64_t maxWidth) override {
+        loaded_.image = ImagePipeline::load(file_, maxWidth).image;
+        sample_.reset();
+    }
 
 private:
+    // The bytes of the metadata blocks and the colour profile the whole picture is written with.
+    std::size_t metadataBytes() const {
+        std::size_t total = 0;
+        for (const auto& [key, value] : loaded_.properties.values()) {
+            if (const Bytes* block = std::get_if<Bytes>(&value)) total += block->size();
+        }
+        const void* profile = nullptr;
+        std::size_t length = 0;
+        if (vips_image_get_typeof(loaded_.image.vips(), VIPS_META_ICC_NAME) &&
+            vips_image_get_blob(loaded_.image.vips(), VIPS_META_ICC_NAME, &profile, &length) == 0) {
+            total += length;
+        }
+        return total;
+    }
+
     std::filesystem::path file_;
     ImagePipeline::Loaded loaded_;
     bool declaresAlpha_;
+    std::optional<EncodingSample> sample_;
 };
 
 // " under 5MB": the limit's title without its spaces, after a space.
