@@ -8,10 +8,18 @@
 //       writes a PNG thumbnail of each file through ImagePipeline::thumbnail
 //   image_convert_bench gif <output folder> <files…>
 //       makes one animated GIF of the files with ImagesToGIFConverter
+//   image_convert_bench fit <bytes> <output folder> <files…>
+//       shrinks each file under the size with ImageConverter, as "Max file size" does
+//   image_convert_bench pdf <output folder> <files…>
+//       makes one PDF of the files with ImagesToPDFConverter, JPEG at the quality "good"
 //   image_convert_bench psnr <gif> <files…>
 //       prints the mean peak signal-to-noise ratio (dB) of the GIF's frames against the files, which
 //       must be of the GIF's size
+//   image_convert_bench psnr-picture <picture> <source>
+//       prints the PSNR (dB) of a picture against its source, the source first brought to the
+//       picture's size
 #include "combine/ImagesToGIFConverter.h"
+#include "combine/ImagesToPDFConverter.h"
 #include "image/ImageConverter.h"
 #include "image/ImagePipeline.h"
 #include "image/VipsRuntime.h"
@@ -36,7 +44,10 @@ int usage() {
                  "       image_convert_bench convert <jpeg|png> <output folder> <files...>\n"
                  "       image_convert_bench thumbnail <pixels> <output folder> <files...>\n"
                  "       image_convert_bench gif <output folder> <files...>\n"
-                 "       image_convert_bench psnr <gif> <files...>\n");
+                 "       image_convert_bench fit <bytes> <output folder> <files...>\n"
+                 "       image_convert_bench pdf <output folder> <files...>\n"
+                 "       image_convert_bench psnr <gif> <files...>\n"
+                 "       image_convert_bench psnr-picture <picture> <source>\n");
     return 2;
 }
 
@@ -119,6 +130,25 @@ int convertFiles(ImageFormat format, const std::filesystem::path& output, const 
     return outcome.saved.size() == files.size() ? 0 : 1;
 }
 
+int fitUnder(std::int64_t bytes, const std::filesystem::path& output, const std::vector<InputFile>& files) {
+    ConversionSettings settings;
+    settings.destination = OutputDestination::folder(output);
+    const auto outcome = ImageConverter().run(Conversion::fitUnder(SizeLimit{bytes}), files, settings,
+                                              [](double, int) {}, std::stop_token{});
+    report(outcome);
+    return outcome.saved.size() == files.size() ? 0 : 1;
+}
+
+int onePDF(const std::filesystem::path& output, const std::vector<InputFile>& files) {
+    ConversionSettings settings;
+    settings.quality = JPEGQuality::good;
+    settings.destination = OutputDestination::folder(output);
+    const auto outcome =
+        ImagesToPDFConverter().run(Conversion::combinePDF(), files, settings, [](double, int) {}, std::stop_token{});
+    report(outcome);
+    return outcome.saved.size() == 1 && outcome.failures.empty() ? 0 : 1;
+}
+
 int animatedGIF(const std::filesystem::path& output, const std::vector<InputFile>& files) {
     ConversionSettings settings;
     settings.destination = OutputDestination::folder(output);
@@ -181,6 +211,33 @@ int psnr(const std::filesystem::path& gif, const std::vector<std::string>& sourc
     return 0;
 }
 
+// The PSNR of `picture` against `source`, the source resized to the picture's size first.
+int picturePSNR(const std::filesystem::path& picture, const std::filesystem::path& source) {
+    if (!startVips()) return 1;
+    VipsImage* made = vips_image_new_from_file(picture.c_str(), nullptr);
+    VipsImage* original = vips_image_new_from_file(source.c_str(), nullptr);
+    if (!made || !original) {
+        check(-1);
+        return 1;
+    }
+    VipsImage* sized = nullptr;
+    const double across = static_cast<double>(vips_image_get_width(made)) / vips_image_get_width(original);
+    const double down = static_cast<double>(vips_image_get_height(made)) / vips_image_get_height(original);
+    if (!check(vips_resize(original, &sized, across, "vscale", down, nullptr))) return 1;
+    VipsImage* a = rgbSamples(made);
+    VipsImage* b = rgbSamples(sized);
+    VipsImage* difference = nullptr;
+    VipsImage* squared = nullptr;
+    double meanSquare = 0;
+    if (!a || !b || !check(vips_subtract(a, b, &difference, nullptr)) ||
+        !check(vips_multiply(difference, difference, &squared, nullptr)) || !check(vips_avg(squared, &meanSquare, nullptr))) {
+        return 1;
+    }
+    std::printf("%.3f\n", 10 * std::log10(255.0 * 255.0 / std::max(meanSquare, 1e-12)));
+    for (VipsImage* image : {made, original, sized, a, b, difference, squared}) g_object_unref(image);
+    return 0;
+}
+
 int thumbnails(int pixels, const std::filesystem::path& output, const std::vector<InputFile>& files) {
     int failed = 0;
     const OutputWriter writer;
@@ -215,6 +272,9 @@ int main(int argc, char** argv) {
         return thumbnails(std::atoi(argv[2]), argv[3], inputs(argc, argv, 4));
     }
     if (command == "gif" && argc >= 4) return animatedGIF(argv[2], inputs(argc, argv, 3));
+    if (command == "fit" && argc >= 5) return fitUnder(std::atoll(argv[2]), argv[3], inputs(argc, argv, 4));
+    if (command == "pdf" && argc >= 4) return onePDF(argv[2], inputs(argc, argv, 3));
+    if (command == "psnr-picture" && argc == 4) return picturePSNR(argv[2], argv[3]);
     if (command == "psnr" && argc >= 4) return psnr(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     return usage();
 }
