@@ -236,8 +236,13 @@ std::filesystem::path OutputWriter::directory(const std::filesystem::path& input
     }
     const std::filesystem::path& folder = *destination.folderURL();
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) throw ConversionError::folderMissing(lastPathComponent(folder));
-    return folder;
+    if (std::filesystem::is_directory(folder, error)) return folder;
+    if (destination.makesFolder() && !std::filesystem::exists(folder, error)) {
+        std::filesystem::create_directories(folder, error);
+        if (error) throw writeError(error.value(), folder);
+        return folder;
+    }
+    throw ConversionError::folderMissing(lastPathComponent(folder));
 }
 
 void OutputWriter::checkWritable(const std::filesystem::path& folder) const {

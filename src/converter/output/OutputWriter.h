@@ -25,7 +25,8 @@ public:
     explicit OutputWriter(const FileSystemCalls& calls = FileSystemCalls::system()) : calls_(&calls) {}
 
     // The output folder for `input`: the folder that holds it, or the chosen folder, which must
-    // exist and be a folder (folderMissing otherwise). Writability is not tested.
+    // exist and be a folder (folderMissing otherwise) unless it is the default one, which is made
+    // when missing (cannotWrite when it cannot be). Writability is not tested.
     static std::filesystem::path directory(const std::filesystem::path& input, const OutputDestination& destination);
 
     // Throws cannotWrite when `folder` is not writable: "the disk is read-only" when it lies on a

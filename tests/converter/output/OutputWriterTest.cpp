@@ -223,6 +223,20 @@ TEST(OutputWriterTest, DirectoryForEachDestination) {
     EXPECT_EQ(messageOf([&] { OutputWriter::directory("/a/b.png", OutputDestination::folder(folder / "Exports/")); }),
               "The folder \xE2\x80\x9C"
               "Exports\xE2\x80\x9D is gone. Choose another one in Settings.");
+    EXPECT_FALSE(std::filesystem::exists(folder / "Exports"));
+
+    // The default folder is made when missing; one that names a file is not a folder.
+    EXPECT_EQ(OutputWriter::directory("/a/b.png", OutputDestination::defaultFolder(folder / "Downloads")),
+              folder / "Downloads");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "Downloads"));
+    EXPECT_EQ(messageOf([&] { OutputWriter::directory("/a/b.png", OutputDestination::defaultFolder(folder / "movie.mov")); }),
+              "The folder \xE2\x80\x9C"
+              "movie.mov\xE2\x80\x9D is gone. Choose another one in Settings.");
+    EXPECT_EQ(messageOf([&] {
+                  OutputWriter::directory("/a/b.png", OutputDestination::defaultFolder(folder / "movie.mov" / "Downloads"));
+              }),
+              "Can't save in \xE2\x80\x9C"
+              "Downloads\xE2\x80\x9D: Not a directory. Choose another folder in Settings.");
 }
 
 TEST(OutputWriterTest, ConcurrentWritersNeverReplaceEachOther) {
