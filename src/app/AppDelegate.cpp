@@ -316,7 +316,7 @@ ConverterModel& AppDelegate::converter() {
 
 void AppDelegate::convertFiles(const QList<QUrl>& urls) {
     if (urls.isEmpty()) return;
-    converter().pick(urls);
+    converter().pick(urls, PickRoad::given);
     openMemoryPanel();
 }
 

@@ -75,7 +75,7 @@ std::optional<std::string> ConverterModel::failureLine(const ConversionOutcome& 
     return ConverterTexts::failureLine(outcome);
 }
 
-void ConverterModel::pick(const QList<QUrl>& urls) {
+void ConverterModel::pick(const QList<QUrl>& urls, PickRoad road) {
     if (phase_.is<ConverterPhase::Working>()) return;
     std::vector<std::filesystem::path> paths;
     for (const QUrl& url : urls) {
@@ -83,6 +83,7 @@ void ConverterModel::pick(const QList<QUrl>& urls) {
     }
     if (paths.empty()) return;
 
+    road_ = road;
     setSelection(InputSelection(paths));
     setCopied(false);
     setOffers({});
@@ -145,7 +146,7 @@ void ConverterModel::showInFileManager() {
 
 void ConverterModel::chooseFiles() {
     presentOpenPanel([model = QPointer<ConverterModel>(this)](const QList<QUrl>& urls) {
-        if (model) model->pick(urls);
+        if (model) model->pick(urls, PickRoad::chosen);
     });
 }
 

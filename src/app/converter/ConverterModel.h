@@ -2,6 +2,7 @@
 
 #include "Scheduler.h"
 #include "converter/ConverterPhase.h"
+#include "converter/ConverterTexts.h"
 #include "input/InputSelection.h"
 #include "registry/ConverterRegistry.h"
 #include "settings/Preferences.h"
@@ -128,8 +129,9 @@ public:
     // ---- Operations
 
     // Accepts new files unless a run is under way. Only local file URLs count; without any, nothing
-    // changes. Supported files start an offer search; a pick without any shows why.
-    void pick(const QList<QUrl>& urls);
+    // changes. Supported files start an offer search; a pick without any shows why, in words that
+    // fit the road the files came by.
+    void pick(const QList<QUrl>& urls, PickRoad road = PickRoad::dropped);
     // Chooses the offer, or unchooses it when it is the chosen one. Ignored during a run.
     void choose(const ConversionOffer& offer);
     // Converts the selection's files with the offer, unless there are none or a run is under way.
@@ -206,6 +208,7 @@ private:
 
     ConverterPhase phase_ = ConverterPhase::Idle{};
     std::optional<InputSelection> selection_;
+    PickRoad road_ = PickRoad::dropped;  // how the selection came
     std::vector<ConversionOffer> offers_;
     bool copied_ = false;
     std::optional<ConversionOffer> chosen_;

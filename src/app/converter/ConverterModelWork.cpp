@@ -76,7 +76,7 @@ void ConverterModel::endSearch(const std::shared_ptr<Search>& search, std::vecto
     std::optional<ConversionOffer> single = offers.size() == 1 ? std::optional(offers.front()) : std::nullopt;
     setOffers(std::move(offers));
     setChosen(std::move(single));
-    if (none) setPhase(ConverterPhase::Message{ConverterTexts::noOffersMessage(selection_->files)});
+    if (none) setPhase(ConverterPhase::Message{ConverterTexts::noOffersMessage(selection_->files, road_)});
 }
 
 // ---- Header picture
