@@ -121,6 +121,10 @@ void ConverterModel::clear() {
     setCopied(false);
 }
 
+void ConverterModel::panelClosed() {
+    if (phase_.is<ConverterPhase::Finished>() || phase_.is<ConverterPhase::Message>()) clear();
+}
+
 const std::vector<std::filesystem::path>* ConverterModel::savedFiles() const {
     const auto* finished = phase_.as<ConverterPhase::Finished>();
     if (!finished || finished->outcome.saved.empty()) return nullptr;

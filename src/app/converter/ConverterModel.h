@@ -140,6 +140,10 @@ public:
     void cancel();
     // Back to the drop zone, unless a run is under way. The header picture stays.
     void clear();
+    // The panel showing the converter has closed. A finished run's result and a message belong to
+    // the files they were about: they are cleared, so the panel opened anew starts empty. Picked
+    // files and a run under way stay.
+    void panelClosed();
     // Hands the saved files of a finished run to copyResults.
     void copy();
     // Shows the saved files of a finished run in the file manager.
