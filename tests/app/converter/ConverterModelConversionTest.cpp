@@ -118,6 +118,21 @@ TEST_F(ConverterModelConversionTest, TwoJPEGFilesBecomePNGFilesBesideThemAndGoOn
     EXPECT_EQ(pasteboard.writeCount(), 1);
 }
 
+TEST_F(ConverterModelConversionTest, TheQualityChoiceShowsOnlyWhenAnOfferMakesAJPEG) {
+    // One JPEG: PNG, a PDF that carries the JPEG as it is, and sizes that choose their own quality.
+    pickPhotos(1, 64, 48);
+    ASSERT_TRUE(offerTitled("PNG") && offerTitled("PDF"));
+    EXPECT_FALSE(model.usesQuality());
+    // A PNG is offered JPG, and its PDF is made of JPEG too.
+    const auto png = folder / "drawing.png";
+    writeFile(png, makePicture({.suffix = ".png"}));
+    model.pick({QUrl::fromLocalFile(QString::fromStdString(png.string()))});
+    ASSERT_TRUE(waitUntil([&] { return !model.isLoadingOffers(); }));
+    EXPECT_TRUE(model.usesQuality());
+    model.choose(*offerTitled("PDF"));
+    EXPECT_TRUE(model.usesQuality());
+}
+
 TEST_F(ConverterModelConversionTest, ACancelledRunLeavesOnlyTheFilesItSaved) {
     const auto originals = pickPhotos(4, 1600, 1200);
     const auto png = offerTitled("PNG");
