@@ -55,8 +55,8 @@ std::vector<ConverterModel::Row> ConverterModel::rows() const {
     return rows;
 }
 
-bool ConverterModel::usesQuality() const {
-    if (chosen_) return chosen_->usesQuality();
+bool ConverterModel::usesQuality(const std::optional<ConversionOffer>& chosen) const {
+    if (chosen) return chosen->usesQuality();
     return std::any_of(offers_.begin(), offers_.end(), [](const ConversionOffer& offer) { return offer.usesQuality(); });
 }
 

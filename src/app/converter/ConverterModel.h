@@ -117,7 +117,9 @@ public:
     // One row per group that has offers, in the groups' order, each holding its offers in order.
     std::vector<Row> rows() const;
     // Whether the JPG quality choice matters: for the chosen offer, else for any offer.
-    bool usesQuality() const;
+    bool usesQuality() const { return usesQuality(chosen_); }
+    // The same, were `chosen` the chosen offer.
+    bool usesQuality(const std::optional<ConversionOffer>& chosen) const;
     // Whether the selection holds an SVG drawing.
     bool usesSVGScale() const;
     // The note on files left out of the selection, or absent.
