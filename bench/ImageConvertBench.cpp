@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,24 @@ VipsImage* rgbSamples(VipsImage* in) {
     return samples;
 }
 
+// The PSNR (dB) of one picture against another of the same size, over their first three bands in
+// sRGB; absent when libvips cannot tell.
+std::optional<double> psnrOf(VipsImage* picture, VipsImage* reference) {
+    VipsImage* a = rgbSamples(picture);
+    VipsImage* b = rgbSamples(reference);
+    VipsImage* difference = nullptr;
+    VipsImage* squared = nullptr;
+    double meanSquare = 0;
+    const bool measured = a && b && check(vips_subtract(a, b, &difference, nullptr)) &&
+                          check(vips_multiply(difference, difference, &squared, nullptr)) &&
+                          check(vips_avg(squared, &meanSquare, nullptr));
+    for (VipsImage* image : {a, b, difference, squared}) {
+        if (image) g_object_unref(image);
+    }
+    if (!measured) return std::nullopt;
+    return 10 * std::log10(255.0 * 255.0 / std::max(meanSquare, 1e-12));
+}
+
 // The mean PSNR of the GIF's frames, as a GIF reader composes them, against the files in order.
 int psnr(const std::filesystem::path& gif, const std::vector<std::string>& sources) {
     if (!startVips()) return 1;
@@ -193,18 +212,11 @@ int psnr(const std::filesystem::path& gif, const std::vector<std::string>& sourc
         if (!source || !check(vips_crop(frames, &page, 0, i * pageHeight, vips_image_get_width(frames), pageHeight, nullptr))) {
             return 1;
         }
-        VipsImage* a = rgbSamples(page);
-        VipsImage* b = rgbSamples(source);
-        VipsImage* difference = nullptr;
-        VipsImage* squared = nullptr;
-        double meanSquare = 0;
-        if (!a || !b || !check(vips_subtract(a, b, &difference, nullptr)) ||
-            !check(vips_multiply(difference, difference, &squared, nullptr)) ||
-            !check(vips_avg(squared, &meanSquare, nullptr))) {
-            return 1;
-        }
-        total += 10 * std::log10(255.0 * 255.0 / std::max(meanSquare, 1e-12));
-        for (VipsImage* image : {page, source, a, b, difference, squared}) g_object_unref(image);
+        const std::optional<double> value = psnrOf(page, source);
+        g_object_unref(page);
+        g_object_unref(source);
+        if (!value) return 1;
+        total += *value;
     }
     g_object_unref(frames);
     std::printf("%.3f\n", total / count);
@@ -224,17 +236,10 @@ int picturePSNR(const std::filesystem::path& picture, const std::filesystem::pat
     const double across = static_cast<double>(vips_image_get_width(made)) / vips_image_get_width(original);
     const double down = static_cast<double>(vips_image_get_height(made)) / vips_image_get_height(original);
     if (!check(vips_resize(original, &sized, across, "vscale", down, nullptr))) return 1;
-    VipsImage* a = rgbSamples(made);
-    VipsImage* b = rgbSamples(sized);
-    VipsImage* difference = nullptr;
-    VipsImage* squared = nullptr;
-    double meanSquare = 0;
-    if (!a || !b || !check(vips_subtract(a, b, &difference, nullptr)) ||
-        !check(vips_multiply(difference, difference, &squared, nullptr)) || !check(vips_avg(squared, &meanSquare, nullptr))) {
-        return 1;
-    }
-    std::printf("%.3f\n", 10 * std::log10(255.0 * 255.0 / std::max(meanSquare, 1e-12)));
-    for (VipsImage* image : {made, original, sized, a, b, difference, squared}) g_object_unref(image);
+    const std::optional<double> value = psnrOf(made, sized);
+    for (VipsImage* image : {made, original, sized}) g_object_unref(image);
+    if (!value) return 1;
+    std::printf("%.3f\n", *value);
     return 0;
 }
 

@@ -30,6 +30,16 @@ RGBAImage frame(int width, int height, std::uint8_t r, std::uint8_t g, std::uint
     return image;
 }
 
+// Noise, so that reducing it is real work.
+RGBAImage noise(int width, int height, std::uint32_t seed) {
+    RGBAImage image{width, height, Bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
+    for (std::uint8_t& sample : image.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return image;
+}
+
 bool near(std::array<std::uint8_t, 3> got, int r, int g, int b) {
     return std::abs(got[0] - r) <= 8 && std::abs(got[1] - g) <= 8 && std::abs(got[2] - b) <= 8;
 }
@@ -140,13 +150,7 @@ TEST(GIFWriterTest, RefusesWhatItCannotWrite) {
 }
 
 TEST(GIFWriterTest, AStopCutsShortTheFrameBeingReduced) {
-    // Noise, so that reducing it is real work.
-    RGBAImage noisy{240, 180, Bytes(240 * 180 * 4)};
-    std::uint32_t seed = 12345;
-    for (std::uint8_t& sample : noisy.pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        sample = static_cast<std::uint8_t>(seed >> 24);
-    }
+    const RGBAImage noisy = noise(240, 180, 12345);
     GIFWriter going(1, 0.5);
     going.add(noisy);
     EXPECT_FALSE(going.finish().empty());
@@ -167,12 +171,7 @@ std::size_t threadsOfThisProcess() {
 TEST(GIFWriterTest, FramesAreReducedWithoutAThreadTeamLeftWaitingBehind) {
     // The quantizer's OpenMP threads spin while they wait for its next frame; frames are reduced by
     // the quantizer alone on threads of their own instead, which are gone once the GIF is finished.
-    RGBAImage noisy{300, 200, Bytes(300 * 200 * 4)};
-    std::uint32_t seed = 99;
-    for (std::uint8_t& sample : noisy.pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        sample = static_cast<std::uint8_t>(seed >> 24);
-    }
+    const RGBAImage noisy = noise(300, 200, 99);
     const std::size_t before = threadsOfThisProcess();
     GIFWriter writer(6, 0.1);
     for (int k = 0; k < 6; ++k) writer.add(noisy);
