@@ -335,7 +335,7 @@ std::optional<QString> AppDelegate::convertFiles(const QList<QUrl>& urls) {
     if (urls.isEmpty()) return std::nullopt;
     // The run's files and its outcome stay on screen; the sender is told to send these again.
     const bool busy = converter().phase().is<ConverterPhase::Working>();
-    if (!busy) converter().pick(urls);
+    if (!busy) converter().pick(urls, PickRoad::given);
     openMemoryPanel();
     if (busy) return QStringLiteral("Ostrel is converting other files; send these again when it has finished.");
     return std::nullopt;

@@ -153,6 +153,22 @@ TEST_F(AppDelegateTest, FilesSentWhileAConversionRunsAreRefusedAndTheRunStaysOnS
     EXPECT_FALSE(delegate.convertFiles(other)) << "taken once the run has ended";
 }
 
+TEST_F(AppDelegateTest, FilesSentInMixedKindsAreNotToldToBeDropped) {
+    launch();
+    QList<QUrl> urls;
+    for (const char* name : {"photo.png", "clip.mp4"}) {
+        std::ofstream(home / name) << name;
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString((home / name).string())));
+    }
+    delegate.convertFiles(urls);
+    ASSERT_TRUE(settle([&] {
+        scheduler.runAllBackgroundWork();  // the offer search
+        return delegate.converter().phase().is<ConverterPhase::Message>();
+    }));
+    EXPECT_EQ(delegate.converter().phase().as<ConverterPhase::Message>()->text,
+              "These can't be converted together: one kind of file at a time.");
+}
+
 TEST_F(AppDelegateTest, FilesSentBeforeTheLaunchHasEndedOpenTheStatusPanelOnceTheIconIsInTheTray) {
     trayPlaced = false;
     delegate.convertFiles(twoFiles(home));

@@ -43,6 +43,16 @@ TEST(ConverterTextsTest, NoOffersTellWhetherTheMediaCouldNotBeOpenedOrTheKindsDi
         {{fileOf(InputKind::pdf)}, "These can't be converted together. Drop one kind of file at a time."},
     };
     for (const auto& [files, message] : cases) EXPECT_EQ(ConverterTexts::noOffersMessage(files), message) << message;
+
+    // Files that were not dropped are not told to be.
+    const std::vector<InputFile> mixed{fileOf(InputKind::image), fileOf(InputKind::pdf)};
+    EXPECT_EQ(ConverterTexts::noOffersMessage(mixed, PickRoad::dropped),
+              "These can't be converted together. Drop one kind of file at a time.");
+    EXPECT_EQ(ConverterTexts::noOffersMessage(mixed, PickRoad::chosen),
+              "These can't be converted together. Choose one kind of file at a time.");
+    EXPECT_EQ(ConverterTexts::noOffersMessage(mixed, PickRoad::given),
+              "These can't be converted together: one kind of file at a time.");
+    EXPECT_EQ(ConverterTexts::noOffersMessage({fileOf(InputKind::video)}, PickRoad::given), "Ostrel couldn't open this file.");
 }
 
 TEST(ConverterTextsTest, TheSkippedNoteNamesTwoAndCountsTheRest) {
