@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace ostrel::test {
@@ -30,6 +31,16 @@ public:
     void tap(std::uint32_t keysym) {
         press(keysym);
         release(keysym);
+    }
+    // Taps a key `times` times, `gap` apart as the X server keeps time: the server waits before each
+    // tap but the first, so how quickly this process runs plays no part. Returns once all are handled.
+    void tapRepeatedly(std::uint32_t keysym, int times, std::chrono::milliseconds gap) {
+        const xcb_keycode_t code = keycode(keysym);
+        for (int i = 0; i < times; ++i) {
+            send(XCB_KEY_PRESS, code, i == 0 ? std::chrono::milliseconds(0) : gap);
+            send(XCB_KEY_RELEASE, code);
+        }
+        sync();
     }
     void click(std::uint8_t button) {
         fake(XCB_BUTTON_PRESS, button);
@@ -53,9 +64,18 @@ public:
 
 private:
     void fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0) {
+        send(type, detail, std::chrono::milliseconds(0), x, y);
+        sync();
+    }
+    // Queues one event, which the server handles `delay` after the one before it.
+    void send(std::uint8_t type, std::uint8_t detail, std::chrono::milliseconds delay = std::chrono::milliseconds(0),
+              std::int16_t x = 0, std::int16_t y = 0) {
+        xcb_test_fake_input(connection_.get(), type, detail, static_cast<std::uint32_t>(delay.count()),
+                            type == XCB_MOTION_NOTIFY ? connection_.root() : XCB_NONE, x, y, 0);
+    }
+    // Waits until the server has handled everything sent, so that events keep their order across connections.
+    void sync() {
         xcb_connection_t* c = connection_.get();
-        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? connection_.root() : XCB_NONE, x, y, 0);
-        // Wait until the server has handled it, so that events keep their order across connections.
         XcbPointer<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 
