@@ -2,6 +2,7 @@
 
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"
+#include "QtServerTime.h"
 #include "SelectionOwnerLog.h"
 #include "clip/PasteboardType.h"
 #include "text/RichTextExtraction.h"
@@ -28,6 +29,9 @@ protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
     void SetUp() override {
+        // The test before may have left the clipboard changed after Qt last ran, which would make the
+        // writes of this one come too late.
+        ASSERT_TRUE(test::bringQtUpToServerTime());
         pasteboard.watch(Pasteboard::Watcher{
             .changed =
                 [this](ClipboardChange change) {

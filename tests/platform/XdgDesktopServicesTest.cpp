@@ -3,7 +3,7 @@
 #include "EnsureQtApplication.h"
 #include "WaitUntil.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -18,7 +18,7 @@ namespace {
 // Runs on the private session bus that the X11 test harness starts.
 class XdgDesktopServicesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests"); }
+    static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 };
 
 // A file manager on the bus that records the items it is asked to show.
