@@ -40,12 +40,6 @@ std::optional<QString> panelWindow() {
     return ids.split('\n').first();
 }
 
-// Who has the keyboard focus, for failure messages.
-std::string focusNow() {
-    return "the active window is " + std::to_string(activeWindow()) + ", the input focus " +
-           std::to_string(inputFocusWindow());
-}
-
 std::optional<WindowGeometry> geometry(const QString& window) {
     std::map<QString, int> values;
     for (const QString& line : run("xdotool", {"getwindowgeometry", "--shell", window}).split('\n')) {
@@ -177,12 +171,12 @@ TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDe
     const std::size_t rowsBefore = session.rows().size();
 
     PasteTargetProcess target;
-    ASSERT_TRUE(waitUntilFocused(target.window())) << "the paste target did not come to the front: " << focusNow();
+    ASSERT_TRUE(waitUntilFocused(target.window())) << "the paste target did not come to the front: " << describeFocus();
 
     // The pointer on the right half of the screen: the panel opens on the screen that holds it.
     run("xdotool", {"mousemove", "1500", "700"});
     tripleControl();
-    ASSERT_TRUE(panelOpensFocused()) << "three taps of Ctrl open the panel, focused: " << focusNow() << session.errors();
+    ASSERT_TRUE(panelOpensFocused()) << "three taps of Ctrl open the panel, focused: " << describeFocus() << session.errors();
     const auto frame = geometry(*panelWindow());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, 800);
@@ -213,7 +207,7 @@ TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDe
     // Ctrl+Z brings it back, Escape closes.
     const int listed = session.traced("listed");
     tripleControl();
-    ASSERT_TRUE(panelOpensFocused()) << focusNow();
+    ASSERT_TRUE(panelOpensFocused()) << describeFocus();
     ASSERT_TRUE(eventually([&] { return session.traced("listed") > listed; }, 5'000)) << session.errors();
     const int undoOffered = session.traced("undo offered");
     chord(XK_Control_L, XK_BackSpace);
@@ -224,7 +218,7 @@ TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDe
     EXPECT_TRUE(session.row("date dessert"));
     input.tap(XK_Escape);
     EXPECT_TRUE(panelShown(false)) << "Escape closes";
-    ASSERT_TRUE(waitUntilFocused(target.window())) << "the window that was in front has the focus again: " << focusNow();
+    ASSERT_TRUE(waitUntilFocused(target.window())) << "the window that was in front has the focus again: " << describeFocus();
     input.tap(XK_x);
     EXPECT_TRUE(eventually([&] { return target.text() == "banana breadx"; }, 3'000))
         << "typing goes on in the window that was in front: " << target.output().toStdString();
@@ -238,7 +232,7 @@ TEST_F(OstrelPanelTest, PicturesOfThePanelInLightAndDark) {
         look.start({"-OstrelAppearance", appearance});
         ASSERT_TRUE(eventually([&] { return look.traced("open triggers ready") > 0; })) << look.errors();
         tripleControl();
-        ASSERT_TRUE(panelOpensFocused()) << focusNow() << look.errors();
+        ASSERT_TRUE(panelOpensFocused()) << describeFocus() << look.errors();
         ASSERT_TRUE(eventually([&] { return look.traced("listed 0 entries") > 0; })) << look.errors();
         screenshot(appearance + "-empty");
         input.tap(XK_Escape);
@@ -266,7 +260,7 @@ TEST_F(OstrelPanelTest, PicturesOfThePanelInLightAndDark) {
         int previews = look.traced("preview shown");
         int thumbnails = look.traced("thumbnail shown");
         tripleControl();
-        ASSERT_TRUE(panelOpensFocused()) << focusNow();
+        ASSERT_TRUE(panelOpensFocused()) << describeFocus();
         for (const std::string kind : {"text", "colour", "image", "file"}) {
             ASSERT_TRUE(eventually([&] { return look.traced("preview shown") > previews; }, 5'000)) << kind << look.errors();
             if (kind == "file") {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace ostrel::test {
@@ -58,6 +59,12 @@ inline xcb_window_t inputFocusWindow() {
 // Whether the window is the active one and has the input focus.
 inline bool isFocused(xcb_window_t window) {
     return window != XCB_WINDOW_NONE && activeWindow() == window && inputFocusWindow() == window;
+}
+
+// Both, for a failure message.
+inline std::string describeFocus() {
+    return "the active window is " + std::to_string(activeWindow()) + ", the input focus " +
+           std::to_string(inputFocusWindow());
 }
 
 // Waits until the window is the active one and has the input focus, running this process's Qt events
