@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace ostrel::test {
 
@@ -32,15 +34,20 @@ public:
         press(keysym);
         release(keysym);
     }
-    // Taps a key `times` times, `gap` apart as the X server keeps time: the server waits before each
-    // tap but the first, so how quickly this process runs plays no part. Returns once all are handled.
-    void tapRepeatedly(std::uint32_t keysym, int times, std::chrono::milliseconds gap) {
-        const xcb_keycode_t code = keycode(keysym);
-        for (int i = 0; i < times; ++i) {
-            send(XCB_KEY_PRESS, code, i == 0 ? std::chrono::milliseconds(0) : gap);
-            send(XCB_KEY_RELEASE, code);
-        }
+    // Sends the presses and releases that `sequence` makes in one go, the X server waiting `gap`
+    // before each press, so that their rhythm holds however slowly this process runs. Returns once
+    // the server has handled them all.
+    void inRhythm(std::chrono::milliseconds gap, const std::function<void()>& sequence) {
+        rhythm_ = gap;
+        sequence();
+        rhythm_.reset();
         sync();
+    }
+    // A key tapped `times` times, `gap` apart (and `gap` after what came before), in one go.
+    void tapRepeatedly(std::uint32_t keysym, int times, std::chrono::milliseconds gap) {
+        inRhythm(gap, [&] {
+            for (int i = 0; i < times; ++i) tap(keysym);
+        });
     }
     void click(std::uint8_t button) {
         fake(XCB_BUTTON_PRESS, button);
@@ -64,14 +71,12 @@ public:
 
 private:
     void fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0) {
-        send(type, detail, std::chrono::milliseconds(0), x, y);
-        sync();
-    }
-    // Queues one event, which the server handles `delay` after the one before it.
-    void send(std::uint8_t type, std::uint8_t detail, std::chrono::milliseconds delay = std::chrono::milliseconds(0),
-              std::int16_t x = 0, std::int16_t y = 0) {
-        xcb_test_fake_input(connection_.get(), type, detail, static_cast<std::uint32_t>(delay.count()),
+        // XTEST's time is a delay: the server handles the event that long after the one before it.
+        const bool press = type == XCB_KEY_PRESS || type == XCB_BUTTON_PRESS;
+        const auto delay = rhythm_ && press ? static_cast<std::uint32_t>(rhythm_->count()) : 0u;
+        xcb_test_fake_input(connection_.get(), type, detail, delay,
                             type == XCB_MOTION_NOTIFY ? connection_.root() : XCB_NONE, x, y, 0);
+        if (!rhythm_) sync();
     }
     // Waits until the server has handled everything sent, so that events keep their order across connections.
     void sync() {
@@ -81,6 +86,7 @@ private:
 
     XcbConnection connection_;
     X11Keyboard keyboard_;
+    std::optional<std::chrono::milliseconds> rhythm_;
 };
 
 } // namespace ostrel::test
