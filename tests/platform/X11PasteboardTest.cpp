@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,30 @@ TEST_F(X11PasteboardTest, SlowAndHungOwnersCostAtMostTheContentBudget) {
 
     auto next = copy({"--target", "UTF8_STRING=next"});
     EXPECT_EQ(captures.back().first(PT::plainText), toBytes("next"));
+}
+
+// The worker reads on its own thread: while it waits for an owner that never answers, the main
+// thread goes on. Its wait here would last a minute, so the read is sure to be under way.
+TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersHoldsUpOnlyTheWorker) {
+    using namespace std::chrono_literals;
+    std::vector<ClipSnapshot> read;
+    auto patient = std::make_unique<X11Pasteboard>(QGuiApplication::clipboard(), extractPlainText,
+                                                   X11ClipboardWorker::Limits{.answer = 60s, .content = 120s});
+    patient->watch(Pasteboard::Watcher{
+        .changed = [&](ClipboardChange change) { patient->capture(change, rules, SourceApp{}); },
+        .captured = [&](ClipboardChange, ClipSnapshot snapshot, std::optional<SourceApp>) {
+            read.push_back(std::move(snapshot));
+        },
+    });
+    ClipboardOwnerProcess hung({"--hang", "--target", "UTF8_STRING=never sent"});
+    ASSERT_TRUE(hung.ready());
+    // The fixture's worker asks as well.
+    ASSERT_TRUE(eventually([&] { return hung.output().count("request TARGETS\n") == 2; })) << "the read began";
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    ASSERT_TRUE(eventually([&] { return ran; }));
+    EXPECT_TRUE(read.empty()) << "the main thread ran while the read waited for the answer";
+    patient.reset(); // stops the worker in the middle of its wait
 }
 
 TEST_F(X11PasteboardTest, ContentChangedDuringAReadIsNeverMixed) {
