@@ -9,11 +9,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <mutex>
 #include <regex>
 
 namespace ostrel {
@@ -196,6 +201,122 @@ TEST_F(X11PasteboardTest, ServesTheLastCopyWhenItsOwnerQuits) {
     const QString targets = QString::fromUtf8(readAsOtherClient("TARGETS"));
     EXPECT_TRUE(targets.contains("org.ostrel.Ostrel.restored")) << targets.toStdString();
     EXPECT_EQ(changes, 1) << "serving is not a change of another application";
+}
+
+// The capture log as the worker writes it, while the object lives.
+class CaptureLog {
+public:
+    CaptureLog() {
+        QLoggingCategory::setFilterRules(QStringLiteral("ostrel.capture.debug=true"));
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            const std::lock_guard lock(mutex());
+            lines().push_back(message.toStdString());
+        });
+    }
+    ~CaptureLog() {
+        qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QString());
+        const std::lock_guard lock(mutex());
+        lines().clear();
+    }
+    bool has(const std::string& line) {
+        const std::lock_guard lock(mutex());
+        return std::find(lines().begin(), lines().end(), line) != lines().end();
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> all;
+        return all;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Another client that asks for a target of the CLIPBOARD and takes an answer in increments only as far
+// as the test lets it.
+class IncrementalReader {
+public:
+    explicit IncrementalReader(const std::string& target) {
+        c_ = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        property_ = atom("OSTREL_TEST_INCOMING");
+        xcb_convert_selection(c_, window_, atom("CLIPBOARD"), atom(target), property_, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+    }
+    ~IncrementalReader() { xcb_disconnect(c_); }
+    IncrementalReader(const IncrementalReader&) = delete;
+    IncrementalReader& operator=(const IncrementalReader&) = delete;
+
+    // Waits for the answer to announce increments, then takes the first one; false when either
+    // does not come.
+    bool takeTheFirstIncrement() {
+        if (!waitFor(XCB_SELECTION_NOTIFY) || read(true) != atom("INCR")) return false;
+        return waitFor(XCB_PROPERTY_NOTIFY) && read(false) != XCB_ATOM_NONE;
+    }
+
+private:
+    xcb_atom_t atom(const std::string& name) {
+        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return result;
+    }
+    // The type of the property's value, deleted when asked (which asks the owner for the next increment).
+    xcb_atom_t read(bool remove) {
+        auto* reply = xcb_get_property_reply(
+            c_, xcb_get_property(c_, remove ? 1 : 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), nullptr);
+        const xcb_atom_t type = reply ? reply->type : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        xcb_flush(c_);
+        return type;
+    }
+    // A selection notice, or a new value of the property (not its deletion), within ten seconds.
+    bool waitFor(std::uint8_t type) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10'000) {
+            xcb_generic_event_t* event = xcb_poll_for_event(c_);
+            if (event == nullptr) {
+                test::spin(5);
+                continue;
+            }
+            const bool wanted = (event->response_type & 0x7F) == type &&
+                                (type != XCB_PROPERTY_NOTIFY ||
+                                 reinterpret_cast<xcb_property_notify_event_t*>(event)->state == XCB_PROPERTY_NEW_VALUE);
+            std::free(event);
+            if (wanted) return true;
+        }
+        return false;
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    xcb_atom_t property_ = XCB_ATOM_NONE;
+};
+
+// A reader that stops taking increments of a served copy is given up after five seconds, so that it
+// holds nothing of the program's for long, and not much before, so that a slow one is served.
+TEST_F(X11PasteboardTest, AReaderThatStopsTakingAServedCopyIsGivenUpAfterFiveSeconds) {
+    CaptureLog log;
+    auto owner = copy({"--target", "UTF8_STRING=served in increments", "--target-size", "image/png=3000000"});
+    owner->finish();
+    ASSERT_TRUE(eventually([&] { return readAsOtherClient("UTF8_STRING") == "served in increments"; }));
+
+    IncrementalReader reader("image/png");
+    ASSERT_TRUE(reader.takeTheFirstIncrement());
+    QElapsedTimer stalled;
+    stalled.start();
+    ASSERT_TRUE(eventually([&] { return log.has("dropped 1 stalled transfers"); }, 30'000));
+    EXPECT_GE(stalled.elapsed(), 4'500);
+    EXPECT_LT(stalled.elapsed(), 15'000) << "given up within moments of its time";
 }
 
 TEST_F(X11PasteboardTest, SecretsAndCopiesKeptByAClipboardManagerAreNotServed) {
