@@ -20,6 +20,10 @@ public:
     void show() override { tray_.show(); }
     std::optional<QRect> geometry() const override;
 
+    // Whether Qt's report of a press on the icon is a left click. A second click soon after the first
+    // comes as a double click; it is a click all the same, and closes the panel the first one opened.
+    static bool isClick(QSystemTrayIcon::ActivationReason reason);
+
 private:
     QSystemTrayIcon tray_;
 };
