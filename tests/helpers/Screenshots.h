@@ -1,11 +1,12 @@
 #pragma once
 
 // Pictures of windows that tests write for people to look at (into build/test-output), and what the
-// tests check of them: the file holds the picture, its background is the look's, and the pictures of
-// one set are all different.
+// tests check of them: the file holds the picture, it is drawn in the look it is named after, and the
+// pictures of one set are all different.
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QString>
 
 #include <map>
@@ -35,6 +36,11 @@ inline QColor backgroundOf(const QImage& picture) {
         }
     }
     return QColor(most);
+}
+
+// Whether the picture's background is light in a light look and dark in a dark one.
+inline bool inTheLookOf(const QImage& picture, const QPalette& look) {
+    return (backgroundOf(picture).lightness() > 128) == (look.color(QPalette::Window).lightness() > 128);
 }
 
 // Whether no two of the pictures are the same.

@@ -56,7 +56,7 @@ TEST(MemoryViewScreenshotTest, WritesPicturesOfThePanelWithRowsInLightAndDark) {
                                                     .arg(QLatin1String(lookName), waiting ? QStringLiteral("-waiting") : QString());
             ASSERT_TRUE(writePicture(picture, file)) << file.toStdString();
             const QColor background = palette.color(QPalette::Window);
-            EXPECT_EQ(backgroundOf(picture), background) << "in the look's colours";
+            EXPECT_TRUE(inTheLookOf(picture, palette));
             pictures.push_back(picture);
             // A row for each of the five applications, each drawn where it lies in the picture; none
             // while sampling has stopped and the panel waits for the next reading.

@@ -3,6 +3,7 @@
 #include "SettingsWorld.h"
 
 #include "Appearance.h"
+#include "Screenshots.h"
 #include "panel/PanelStyle.h"
 #include "settings/FormSection.h"
 #include "settings/SettingsView.h"
@@ -17,16 +18,6 @@
 
 namespace ostrel {
 namespace {
-
-// Something was drawn: the picture is not one colour.
-int differingPixels(const QImage& picture) {
-    const QColor corner = picture.pixelColor(0, picture.height() / 2);
-    int differing = 0;
-    for (int y = 0; y < picture.height(); y += 3) {
-        for (int x = 0; x < picture.width(); x += 3) differing += picture.pixelColor(x, y) != corner;
-    }
-    return differing;
-}
 
 TEST(SettingsScreenshotTest, WritesEverySectionInLightAndDark) {
     const QString outputFolder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
@@ -63,14 +54,22 @@ TEST(SettingsScreenshotTest, WritesEverySectionInLightAndDark) {
         ASSERT_EQ(view->sections().size(), 5u);
 
         const QImage whole = controller.window()->grab().toImage();
-        ASSERT_TRUE(whole.save(outputFolder + QStringLiteral("/settings-%1.png").arg(QLatin1String(paletteName))));
+        ASSERT_TRUE(test::writePicture(whole, outputFolder + QStringLiteral("/settings-%1.png").arg(QLatin1String(paletteName))));
+        EXPECT_TRUE(test::inTheLookOf(whole, palette));
+        std::vector<QImage> sections;
         for (std::size_t i = 0; i < view->sections().size(); ++i) {
-            const QImage picture = view->sections()[i]->grab().toImage();
+            SCOPED_TRACE(sectionNames[i]);
+            FormSection* section = view->sections()[i];
+            const QImage picture = section->grab().toImage();
             const QString file =
                 outputFolder + QStringLiteral("/settings-%1-%2.png").arg(QLatin1String(sectionNames[i]), QLatin1String(paletteName));
-            ASSERT_TRUE(picture.save(file)) << file.toStdString();
-            EXPECT_GT(differingPixels(picture), 100) << sectionNames[i];
+            ASSERT_TRUE(test::writePicture(picture, file)) << file.toStdString();
+            // The section is in the window's picture where it lies.
+            const QRect place(section->mapTo(controller.window(), QPoint(0, 0)), section->size());
+            EXPECT_EQ(whole.copy(place).convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+            sections.push_back(picture);
         }
+        EXPECT_TRUE(test::allDiffer(sections)) << "every section shows differently";
 
         // The texts that are not the primary colour keep their contrast on the rows.
         const QPalette& colours = view->palette();

@@ -56,7 +56,7 @@ TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDark) {
             const QImage picture = controller.window()->grab().toImage();
             ASSERT_TRUE(test::writePicture(
                 picture, outputFolder + QStringLiteral("/welcome-%1-%2.png").arg(QLatin1String(step), QLatin1String(paletteName))));
-            EXPECT_EQ(test::backgroundOf(picture), palette.color(QPalette::Window)) << "in the look's colours";
+            EXPECT_TRUE(test::inTheLookOf(picture, palette));
             pictures.push_back(picture);
             // The whole text shows: the window is as tall as its content asks.
             EXPECT_GE(controller.window()->height(), controller.view()->heightForWidth(controller.view()->width()));
