@@ -6,6 +6,8 @@
 #include "SelectionOwnerLog.h"
 #include "clip/PasteboardType.h"
 #include "text/RichTextExtraction.h"
+#include "x11/XcbConnection.h"
+#include "x11/XcbPointer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,8 +17,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <xcb/xcb.h>
 
 #include <mutex>
 #include <regex>
@@ -241,63 +241,48 @@ private:
 class IncrementalReader {
 public:
     explicit IncrementalReader(const std::string& target) {
-        c_ = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        window_ = xcb_generate_id(c_);
+        xcb_connection_t* c = x_.get();
+        window_ = xcb_generate_id(c);
         const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, x_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-        property_ = atom("OSTREL_TEST_INCOMING");
-        xcb_convert_selection(c_, window_, atom("CLIPBOARD"), atom(target), property_, XCB_CURRENT_TIME);
-        xcb_flush(c_);
+        property_ = x_.atom("OSTREL_TEST_INCOMING");
+        xcb_convert_selection(c, window_, x_.atom("CLIPBOARD"), x_.atom(target), property_, XCB_CURRENT_TIME);
+        xcb_flush(c);
     }
-    ~IncrementalReader() { xcb_disconnect(c_); }
-    IncrementalReader(const IncrementalReader&) = delete;
-    IncrementalReader& operator=(const IncrementalReader&) = delete;
 
     // Waits for the answer to announce increments, then takes the first one; false when either
     // does not come.
     bool takeTheFirstIncrement() {
-        if (!waitFor(XCB_SELECTION_NOTIFY) || read(true) != atom("INCR")) return false;
-        return waitFor(XCB_PROPERTY_NOTIFY) && read(false) != XCB_ATOM_NONE;
+        if (!waitFor(XCB_SELECTION_NOTIFY)) return false;
+        // Reading the announcement deletes it, which asks the owner for the first increment.
+        const auto announcement = x_.property(window_, property_, true);
+        xcb_flush(x_.get());
+        if (!announcement || announcement->type != x_.atom("INCR")) return false;
+        return waitFor(XCB_PROPERTY_NOTIFY) && x_.property(window_, property_, false, 64u << 20).has_value();
     }
 
 private:
-    xcb_atom_t atom(const std::string& name) {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return result;
-    }
-    // The type of the property's value, deleted when asked (which asks the owner for the next increment).
-    xcb_atom_t read(bool remove) {
-        auto* reply = xcb_get_property_reply(
-            c_, xcb_get_property(c_, remove ? 1 : 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), nullptr);
-        const xcb_atom_t type = reply ? reply->type : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        xcb_flush(c_);
-        return type;
-    }
     // A selection notice, or a new value of the property (not its deletion), within ten seconds.
     bool waitFor(std::uint8_t type) {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 10'000) {
-            xcb_generic_event_t* event = xcb_poll_for_event(c_);
-            if (event == nullptr) {
+            XcbPointer<xcb_generic_event_t> event(xcb_poll_for_event(x_.get()));
+            if (!event) {
                 test::spin(5);
                 continue;
             }
-            const bool wanted = (event->response_type & 0x7F) == type &&
-                                (type != XCB_PROPERTY_NOTIFY ||
-                                 reinterpret_cast<xcb_property_notify_event_t*>(event)->state == XCB_PROPERTY_NEW_VALUE);
-            std::free(event);
-            if (wanted) return true;
+            if (eventType(*event) != type) continue;
+            if (type != XCB_PROPERTY_NOTIFY ||
+                reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->state == XCB_PROPERTY_NEW_VALUE) {
+                return true;
+            }
         }
         return false;
     }
 
-    xcb_connection_t* c_ = nullptr;
+    XcbConnection x_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     xcb_atom_t property_ = XCB_ATOM_NONE;
 };
