@@ -23,13 +23,15 @@ protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_x11_tests"); }
 
     // Copies, then copies again and waits until ostrel has recorded the second copy: it has finished
-    // with the first one by then. Tells whether it read any of the first copy's text.
+    // with the first one by then. Tells whether it read any of the first copy's text. The second copy
+    // comes from a window of its own in front: a copy is the front application's, and the first
+    // one's window may still be in front.
     bool copyAndSeeIfTextWasRead(const QStringList& arguments) {
         ClipboardOwnerProcess first(arguments);
         EXPECT_TRUE(first.ready());
         EXPECT_TRUE(first.wasAskedFor("TARGETS", 10'000)) << "ostrel never looked at the copy";
         const std::string marker = "marker " + std::to_string(++markers_);
-        session.copy({"--target", QString::fromStdString("UTF8_STRING=" + marker)});
+        session.copy({"--show", "--class", "marker,Marker", "--target", QString::fromStdString("UTF8_STRING=" + marker)});
         EXPECT_TRUE(session.waitForRow(marker)) << session.errors();
         return first.finish().contains("request UTF8_STRING");
     }

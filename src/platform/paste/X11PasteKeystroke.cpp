@@ -26,7 +26,7 @@ X11PasteKeystroke::X11PasteKeystroke(QClipboard* clipboard) : clipboard_(clipboa
     if (connection_.isUsable()) keyboard_.emplace(connection_.get());
     activationPoll_.setInterval(pollIntervalMs);
     connect(&activationPoll_, &QTimer::timeout, this, [this] {
-        if (--pollsLeft_ <= 0 || activeWindow() == frontWindow_) {
+        if (--pollsLeft_ <= 0 || frontWindowHasFocus()) {
             activationPoll_.stop();
             typeChord();
         }
@@ -39,6 +39,20 @@ std::optional<xcb_window_t> X11PasteKeystroke::activeWindow() {
     return *window;
 }
 
+bool X11PasteKeystroke::frontWindowHasFocus() {
+    if (!frontWindow_ || activeWindow() != frontWindow_) return false;
+    xcb_connection_t* c = connection_.get();
+    XcbPointer<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // The focus may be on a window inside it (a toolkit's focus proxy): look up from there.
+    xcb_window_t window = focus ? focus->focus : xcb_window_t{XCB_WINDOW_NONE};
+    while (window != XCB_WINDOW_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT && window != connection_.root()) {
+        if (window == *frontWindow_) return true;
+        XcbPointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        window = tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+    }
+    return false;
+}
+
 void X11PasteKeystroke::rememberFrontWindow() {
     if (!connection_.isUsable()) return;
     frontWindow_ = activeWindow();
@@ -47,7 +61,7 @@ void X11PasteKeystroke::rememberFrontWindow() {
 void X11PasteKeystroke::send() {
     if (!connection_.isUsable() || !keyboard_) return;
     activationPoll_.stop();
-    if (!frontWindow_ || activeWindow() == frontWindow_) {
+    if (!frontWindow_ || frontWindowHasFocus()) {
         typeChord();
         return;
     }

@@ -11,6 +11,7 @@
 #include "ManualScheduler.h"
 #include "QtScheduler.h"
 #include "TemporaryDirectory.h"
+#include "X11Focus.h"
 #include "clipboard/X11Pasteboard.h"
 #include "keys/GestureTrigger.h"
 #include "keys/HotKey.h"
@@ -34,7 +35,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -82,9 +82,12 @@ protected:
         ASSERT_TRUE(waitFor([&] { return launched; }));
     }
 
+    // Shows the settings window and waits until it holds the keyboard focus, and Qt knows it is active.
     SettingsView& openSettings() {
         settingsWindow.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(settingsWindow.window()));
+        EXPECT_TRUE(test::waitUntilFocused(static_cast<xcb_window_t>(settingsWindow.window()->winId())))
+            << test::describeFocus();
+        EXPECT_TRUE(waitFor([this] { return settingsWindow.window()->isActiveWindow(); }));
         return *view;
     }
 
