@@ -83,6 +83,7 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeMemoryView_(std::move(platform.makeMemoryView)),
       panelDesktop_(platform.panelDesktop),
       makeTray_(std::move(platform.makeTray)),
+      panelFocus_(platform.panelFocus),
       previews_(std::move(platform.previews)),
       makeSettings_(std::move(platform.makeSettings)),
       makeWelcome_(std::move(platform.makeWelcome)),
@@ -173,12 +174,12 @@ void AppDelegate::setUpStatusItem() {
     memoryPanel_ = makeMemoryPanel(MemoryViewHost{
         .showHistory =
             [this] {
-                memoryPanel_->close();
+                memoryPanel_->close(MemoryPanelController::Then::openHistory);
                 showPanel();
             },
         .showSettings =
             [this] {
-                memoryPanel_->close();
+                memoryPanel_->close(MemoryPanelController::Then::leaveFocus);
                 showSettings();
             },
         .quitApplication = quitApplication,
@@ -191,7 +192,8 @@ void AppDelegate::setUpStatusItem() {
 
 std::unique_ptr<MemoryPanelController> AppDelegate::makeMemoryPanel(MemoryViewHost host) {
     auto view = makeMemoryView_(*memory_, converter(), std::move(host));
-    auto panel = std::make_unique<MemoryPanelController>(view.release(), *panelDesktop_, scheduler_);
+    auto panel = std::make_unique<MemoryPanelController>(view.release(), *panelDesktop_, scheduler_,
+                                                         &PanelPlacement::applicationScreens, panelFocus_);
     wireConverter(converter(), *panel);
     return panel;
 }

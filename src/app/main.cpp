@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "Appearance.h"
 #include "LogCategories.h"
+#include "PanelFocus.h"
 #include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
 #include "converter/ConverterModel.h"
@@ -40,6 +41,7 @@
 #include "x11/X11Permissions.h"
 #include "x11/X11Session.h"
 #include "x11/X11AppWindows.h"
+#include "x11/X11FrontWindow.h"
 #include "x11/X11PanelDesktop.h"
 #include "x11/X11Workspace.h"
 #include "xdg/DataFolder.h"
@@ -112,7 +114,10 @@ int main(int argc, char* argv[]) {
     X11Workspace workspace(desktopFiles);
     QtScheduler scheduler;
     X11Permissions permissions;
-    X11PasteKeystroke keystroke(QGuiApplication::clipboard());
+    // The window the panels take the activation from, to paste into and give it back to.
+    X11FrontWindow frontWindow;
+    PanelFocus panelFocus(frontWindow);
+    X11PasteKeystroke keystroke(QGuiApplication::clipboard(), frontWindow);
     DesktopNotifier notifier;
 
     // What the history panel's preview pane draws with.
@@ -171,8 +176,9 @@ int main(int argc, char* argv[]) {
                     auto controller =
                         std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview);
                     new HistoryTrace(model, controller.get());
-                    return std::make_unique<HistoryPanelHandle>(std::move(controller),
-                                                                [&keystroke] { keystroke.rememberFrontWindow(); });
+                    return std::make_unique<HistoryPanelHandle>(
+                        std::move(controller), panelFocus,
+                        [&keystroke](std::optional<PanelFocus::Window> front) { keystroke.setFrontWindow(front); });
                 },
             .notifier = notifier,
             .systemShortcuts = std::move(systemShortcuts),
@@ -193,6 +199,7 @@ int main(int argc, char* argv[]) {
                 },
             .panelDesktop = &panelDesktop,
             .makeTray = [] { return std::make_unique<SystemTrayIcon>(); },
+            .panelFocus = &panelFocus,
             .previews = DeveloperPreviews{.options = PreviewOptions::read(settings),
                                           .write = writePreviewLine,
                                           .appIcon = appIcon,

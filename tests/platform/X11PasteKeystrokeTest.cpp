@@ -4,6 +4,7 @@
 #include "EnsureQtApplication.h"
 #include "FakeInput.h"
 #include "clipboard/X11Pasteboard.h"
+#include "x11/X11FrontWindow.h"
 #include "x11/X11Permissions.h"
 #include "clip/PasteboardType.h"
 #include "paste/Paster.h"
@@ -79,7 +80,8 @@ protected:
     }
 
     X11Pasteboard pasteboard{QGuiApplication::clipboard(), {}};
-    X11PasteKeystroke keystroke{QGuiApplication::clipboard()};
+    X11FrontWindow frontWindow;
+    X11PasteKeystroke keystroke{QGuiApplication::clipboard(), frontWindow};
     X11Permissions permissions;
     Paster paster{pasteboard, keystroke, permissions, [](const QUrl&) {}};
     test::FakeInput input;
@@ -89,7 +91,7 @@ protected:
 TEST_F(X11PasteKeystrokeTest, PastesIntoTheWindowThatWasInFrontEvenWithAltHeld) {
     PasteTarget target;
     ASSERT_TRUE(target.ready());
-    keystroke.rememberFrontWindow();
+    keystroke.setFrontWindow(frontWindow.active());
     ASSERT_EQ(keystroke.frontWindow(), target.window());
     showPanel();
 

@@ -49,8 +49,9 @@ HistoryPanelController::HistoryPanelController(HistoryModel& model, Preferences&
     QWidget* pane = preview ? preview(model_, nullptr) : nullptr;
     view_ = new HistoryView(model_, preferences, std::move(accessDenied), std::move(openSettings), pane);
     panel_->setContent(view_);
+    // Another window took the activation: it keeps it.
     panel_->setOnResignKey([self] {
-        if (self) self->close();
+        if (self) self->close(false);
     });
 }
 
@@ -80,8 +81,10 @@ void HistoryPanelController::open() {
     installKeyMonitor();
 }
 
-void HistoryPanelController::close() {
+void HistoryPanelController::close(bool giveFocusBack) {
     if (!isOpen()) return;
+    const auto onClose = onClose_;
+    onClose(giveFocusBack);
     removeKeyMonitor();
     panel_->hide();
     model_.panelDidClose();
@@ -122,7 +125,8 @@ bool HistoryPanelController::handle(const KeyPress& key) {
     case Action::askToClearAll: model_.askToClearAll(); break;
     case Action::deleteSelected: model_.deleteSelected(); break;
     case Action::closeAndOpenSettings: {
-        close();
+        // The settings window takes the activation.
+        close(false);
         if (const auto callback = openSettings_) callback();
         break;
     }

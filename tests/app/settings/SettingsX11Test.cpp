@@ -18,6 +18,7 @@
 #include "panel/HistoryPanelHandle.h"
 #include "panel/preview/IconCache.h"
 #include "paste/X11PasteKeystroke.h"
+#include "x11/X11FrontWindow.h"
 #include "text/RichTextExtraction.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/IgnoredAppsList.h"
@@ -114,7 +115,9 @@ protected:
     X11Workspace workspace{desktopFiles};
     ManualScheduler scheduler;
     test::FakePermissions permissions;
-    X11PasteKeystroke keystroke{QGuiApplication::clipboard()};
+    X11FrontWindow frontWindow;
+    PanelFocus panelFocus{frontWindow};
+    X11PasteKeystroke keystroke{QGuiApplication::clipboard(), frontWindow};
     FakeNotifier notifier;
     AppDelegate delegate{
         preferences,
@@ -127,12 +130,12 @@ protected:
             .makeHotKey = [](std::function<void()> action) { return std::make_unique<HotKey>(std::move(action)); },
             .makeCommandTaps = [](std::function<void()>) { return std::make_unique<NoGesture>(); },
             .makePanel =
-                [](HistoryModel& model, Preferences& prefs, std::function<bool()> denied) {
+                [this](HistoryModel& model, Preferences& prefs, std::function<bool()> denied) {
                     return std::make_unique<HistoryPanelHandle>(
                         std::make_unique<HistoryPanelController>(
                             model, prefs, std::move(denied),
                             [](HistoryModel&, QWidget* parent) { return new QLabel(QStringLiteral("preview"), parent); }),
-                        nullptr);
+                        panelFocus, nullptr);
                 },
             .notifier = notifier,
         },

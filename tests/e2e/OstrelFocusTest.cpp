@@ -1,0 +1,252 @@
+// Where the keyboard goes when the program's panels close, in the real program with a real XEmbed
+// tray (trayer): the window the user worked in gets it back after Escape or a second trigger, a click
+// on another window leaves it there, and the status panel's history row pastes into the window that
+// was in front before the status panel opened. A window kept above the others stands by, because some
+// window managers (xfwm4) give it the focus when a panel closes; ctest runs these tests under openbox
+// and under xfwm4.
+
+#include "EnsureQtApplication.h"
+#include "FakeInput.h"
+#include "OstrelSession.h"
+#include "PasteTargetProcess.h"
+#include "X11Focus.h"
+
+#include <QRect>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace ostrel::test {
+namespace {
+
+// Runs an X client and gives its standard output; empty when it fails or takes longer than 10 s.
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10'000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    return process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()) : QString();
+}
+
+QStringList windowsOf(const QStringList& search) {
+    return run("xdotool", QStringList{"search"} + search).split('\n', Qt::SkipEmptyParts);
+}
+
+std::optional<QRect> frameOf(xcb_window_t window) {
+    std::map<QString, int> values;
+    for (const QString& line : run("xdotool", {"getwindowgeometry", "--shell", QString::number(window)}).split('\n')) {
+        const auto parts = line.split('=');
+        if (parts.size() == 2) values[parts[0]] = parts[1].toInt();
+    }
+    if (!values.contains("WIDTH")) return std::nullopt;
+    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+// Whether the window manager manages the window: a panel it still lists has not been seen closing.
+bool listedByWindowManager(xcb_window_t window) {
+    XcbConnection connection;
+    const auto list = connection.property(connection.root(), connection.atom("_NET_CLIENT_LIST"));
+    if (!list || list->format != 32) return false;
+    std::vector<xcb_window_t> windows(list->value.size() / 4);
+    std::memcpy(windows.data(), list->value.data(), windows.size() * 4);
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+class OstrelFocusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_focus_tests"); }
+
+    void SetUp() override {
+        // A tray along the top edge, in the middle, holding nothing but the program's icon.
+        tray_.start("trayer", {"--edge", "top", "--align", "center", "--widthtype", "request", "--height", "24",
+                               "--SetDockType", "true", "--SetPartialStrut", "true"});
+        ASSERT_TRUE(tray_.waitForStarted(10'000));
+        session.environment().insert("QT_LOGGING_RULES", "ostrel.panel.debug=true;ostrel.paste.debug=true");
+        session.startCapturing();
+        ASSERT_TRUE(eventually([&] { return iconFrame().has_value(); })) << "the icon is in the tray " << session.errors();
+        // The window above the others first, then the one the user works in.
+        above = std::make_unique<PasteTargetProcess>(QStringList{"--above"});
+        ASSERT_TRUE(above->ready());
+        target = std::make_unique<PasteTargetProcess>();
+        ASSERT_TRUE(target->ready());
+        ASSERT_TRUE(waitUntilFocused(target->window()));
+    }
+
+    void TearDown() override {
+        target.reset();
+        above.reset();
+        session.stop();
+        tray_.terminate();
+        tray_.waitForFinished(5000);
+    }
+
+    // The program's icon inside the tray: a window of the program among the tray's descendants.
+    std::optional<QRect> iconFrame() {
+        QString tree;
+        for (const QString& window : windowsOf({"--onlyvisible", "--pid", QString::number(tray_.processId())})) {
+            tree += run("xwininfo", {"-tree", "-id", window});
+        }
+        for (const QString& window : windowsOf({"--pid", QString::number(session.process().processId())})) {
+            const QString hex = "0x" + QString::number(window.toULongLong(), 16);
+            if (!tree.contains(QRegularExpression("\\b" + hex + "\\b"))) continue;
+            const auto frame = frameOf(window.toUInt());
+            if (frame && frame->width() > 1) return frame;
+        }
+        return std::nullopt;
+    }
+
+    // The program's shown window of that title (the icon, titled like the status panel, is smaller).
+    xcb_window_t shownWindow(const QString& title) {
+        for (const QString& window : windowsOf({"--onlyvisible", "--pid", QString::number(session.process().processId()),
+                                                "--name", "^" + title + "$"})) {
+            if (const auto frame = frameOf(window.toUInt()); frame && frame->width() > 100) return window.toUInt();
+        }
+        return XCB_WINDOW_NONE;
+    }
+    xcb_window_t historyPanel() { return shownWindow("Clipboard History"); }
+    xcb_window_t statusPanel() { return shownWindow("Ostrel"); }
+
+    // Waits until the panel is shown and holds the focus, so that keys typed next reach it.
+    xcb_window_t waitForFocusedPanel(const std::function<xcb_window_t()>& panel) {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (!eventually([&] { return (window = panel()) != XCB_WINDOW_NONE; })) return XCB_WINDOW_NONE;
+        return waitUntilFocused(window) ? window : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
+    // Waits until the panel has closed and the window manager has seen it go: whatever the program
+    // asked of the window manager before the panel went is done by then.
+    bool closed(xcb_window_t panel) {
+        return eventually([&] { return !listedByWindowManager(panel); });
+    }
+
+    // Ctrl pressed alone three times, as quickly as a person does, after a pause that keeps the keys
+    // before it out of the gesture; the pauses pace the input as a person would.
+    void tripleControl() {
+        spin(300);
+        for (int i = 0; i < 3; ++i) {
+            input.tap(XK_Control_L);
+            spin(40);
+        }
+    }
+
+    void click(const QPoint& at) {
+        input.moveTo(static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y()));
+        input.click(1);
+    }
+    void clickIcon() {
+        const auto icon = iconFrame();
+        ASSERT_TRUE(icon);
+        click(icon->center());
+    }
+    QPoint aboveWindowCentre() { return frameOf(above->window()).value_or(QRect()).center(); }
+
+    // Types a letter and waits until the window that should have the keyboard shows it.
+    bool typingReachesTarget(std::uint32_t keysym, const QString& expected) {
+        input.tap(keysym);
+        return eventually([&] { return target->text() == expected; }, 5'000);
+    }
+
+    QProcess tray_;
+    OstrelSession session;
+    FakeInput input;
+    std::unique_ptr<PasteTargetProcess> above;
+    std::unique_ptr<PasteTargetProcess> target;
+};
+
+TEST_F(OstrelFocusTest, EscapeAndASecondTriggerGiveTheFocusBackToTheWindowThatWasInFront) {
+    tripleControl();
+    xcb_window_t panel = waitForFocusedPanel([&] { return historyPanel(); });
+    ASSERT_NE(panel, XCB_WINDOW_NONE) << "three taps of Ctrl open the history panel " << session.errors();
+    input.tap(XK_Escape);
+    ASSERT_TRUE(closed(panel));
+    EXPECT_TRUE(waitUntilFocused(target->window())) << "active " << activeWindow() << ", above " << above->window();
+    EXPECT_TRUE(typingReachesTarget(XK_a, "a"));
+
+    tripleControl();
+    panel = waitForFocusedPanel([&] { return historyPanel(); });
+    ASSERT_NE(panel, XCB_WINDOW_NONE) << session.errors();
+    tripleControl();
+    ASSERT_TRUE(closed(panel)) << "the second trigger closes it";
+    EXPECT_TRUE(waitUntilFocused(target->window())) << "active " << activeWindow() << ", above " << above->window();
+    EXPECT_TRUE(typingReachesTarget(XK_b, "ab"));
+}
+
+TEST_F(OstrelFocusTest, EscapeAndASecondClickOnTheIconGiveTheFocusBackFromTheStatusPanel) {
+    clickIcon();
+    xcb_window_t panel = waitForFocusedPanel([&] { return statusPanel(); });
+    ASSERT_NE(panel, XCB_WINDOW_NONE) << "a click on the icon opens the status panel " << session.errors();
+    input.tap(XK_Escape);
+    ASSERT_TRUE(closed(panel));
+    EXPECT_TRUE(waitUntilFocused(target->window())) << "active " << activeWindow() << ", above " << above->window();
+    EXPECT_TRUE(typingReachesTarget(XK_a, "a"));
+
+    clickIcon();
+    panel = waitForFocusedPanel([&] { return statusPanel(); });
+    ASSERT_NE(panel, XCB_WINDOW_NONE) << session.errors();
+    clickIcon();
+    ASSERT_TRUE(closed(panel)) << "the second click closes it";
+    EXPECT_TRUE(waitUntilFocused(target->window())) << "active " << activeWindow() << ", above " << above->window();
+    EXPECT_TRUE(typingReachesTarget(XK_b, "ab"));
+}
+
+TEST_F(OstrelFocusTest, AClickOnAnotherWindowLeavesTheFocusInThatWindow) {
+    struct Panel {
+        const char* title;
+        std::function<void()> open;
+    };
+    const Panel panels[] = {{"Clipboard History", [&] { tripleControl(); }}, {"Ostrel", [&] { clickIcon(); }}};
+    for (const Panel& each : panels) {
+        SCOPED_TRACE(each.title);
+        ASSERT_TRUE(waitUntilFocused(target->window()));
+        each.open();
+        const xcb_window_t panel = waitForFocusedPanel([&] { return shownWindow(each.title); });
+        ASSERT_NE(panel, XCB_WINDOW_NONE) << session.errors();
+        click(aboveWindowCentre());
+        ASSERT_TRUE(closed(panel)) << "a click elsewhere closes the panel";
+        EXPECT_TRUE(waitUntilFocused(above->window()));
+        EXPECT_EQ(activeWindow(), above->window()) << "and nothing takes the focus back from the window clicked";
+        // Back to the window the user works in, for the next panel.
+        click(frameOf(target->window()).value_or(QRect()).center());
+    }
+}
+
+TEST_F(OstrelFocusTest, TheStatusPanelsHistoryRowPastesIntoTheWindowThatWasInFront) {
+    session.copy({"--target", "UTF8_STRING=pasted from the row"});
+    ASSERT_TRUE(session.waitForRow("pasted from the row")) << session.errors();
+    clickIcon();
+    const xcb_window_t status = waitForFocusedPanel([&] { return statusPanel(); });
+    ASSERT_NE(status, XCB_WINDOW_NONE) << session.errors();
+
+    // The rows of commands end the panel: "Clipboard History" is the first of four rows of 24 pixels,
+    // above a margin of 5. The panel grows when the memory list does; the pointer waits on the row
+    // until the panel has the same frame before and after it moved there.
+    QPoint row;
+    ASSERT_TRUE(eventually([&] {
+        const auto before = frameOf(status);
+        if (!before) return false;
+        row = QPoint(before->center().x(), before->bottom() + 1 - 5 - 3 * 24 - 12);
+        input.moveTo(static_cast<std::int16_t>(row.x()), static_cast<std::int16_t>(row.y()));
+        return frameOf(status) == before;
+    }));
+    input.click(1);
+    ASSERT_TRUE(closed(status)) << "the row closes the status panel " << session.errors();
+    const xcb_window_t history = waitForFocusedPanel([&] { return historyPanel(); });
+    ASSERT_NE(history, XCB_WINDOW_NONE) << "and opens the history panel " << session.errors();
+
+    input.tap(XK_Return);
+    EXPECT_TRUE(eventually([&] { return target->text() == "pasted from the row"; }, 5'000))
+        << "the window that was in front received: " << target->output().toStdString();
+    const std::string pastedInto = "into window " + std::to_string(target->window());
+    EXPECT_TRUE(eventually([&] { return session.errors().find(pastedInto) != std::string::npos; }))
+        << "the keystroke went to the window that was in front: " << session.errors();
+}
+
+} // namespace
+} // namespace ostrel::test
