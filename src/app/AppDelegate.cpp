@@ -125,8 +125,8 @@ void AppDelegate::startConverterPreview() {
         memoryPanel_ = makeMemoryPanel(MemoryViewHost{.quitApplication = quitApplication});
         const PreviewWriter write = previews_.write;
         memoryPanel_->onClose = [write] { write("panel closed", true); };
-        MemoryPanelController& panel = *memoryPanel_;
-        memory_->startSampling([&panel] { return panel.isShown(); });
+        // In place of the tray's stop at every close: the list keeps refreshing while the panel is closed.
+        memory_->startSampling([] { return true; });
         // Where an icon 300 pixels from the right of the top edge would be.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect visible = screen->availableGeometry();
