@@ -146,6 +146,8 @@ int main(int argc, char* argv[]) {
     // What the settings window edits besides the preferences.
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath().toStdString());
     X11ShortcutAvailability shortcutAvailability;
+    // The open windows the chooser of ignored applications offers, read on the scheduler's thread.
+    X11AppWindows chooserWindows;
 
     // What the memory check reads and does.
     const SystemMemory memory;
@@ -220,7 +222,18 @@ int main(int argc, char* argv[]) {
                             .holdHotKey = [&shell](bool held) { shell.holdHotKey(held); },
                             .chooseApplications =
                                 [&](QWidget* parent) {
-                                    return ApplicationChooser::choose(*desktopFiles, icons, scheduler, parent);
+                                    return ApplicationChooser::choose(
+                                        ApplicationChooser::Services{
+                                            .index = *desktopFiles,
+                                            .icons = icons,
+                                            .scheduler = scheduler,
+                                            .windows = chooserWindows,
+                                            .historySources = ApplicationChooser::historySourcesOf(shell.store()),
+                                            .chooseProgram = ApplicationChooser::askForProgram,
+                                            .currentDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString(),
+                                            .searchPath = qEnvironmentVariable("PATH").toStdString(),
+                                        },
+                                        parent);
                                 },
                         });
                     });
