@@ -1,5 +1,7 @@
 #include "PanelFocus.h"
 
+#include "LogCategories.h"
+
 #include <utility>
 
 namespace ostrel {
@@ -21,10 +23,16 @@ std::optional<PanelFocus::Window> PanelFocus::opening() {
 void PanelFocus::closing(std::optional<Window> noted, bool giveBack) {
     if (open_ > 0) --open_;
     handedOver_.reset();
-    if (!giveBack || !noted) return;
     // Another program's window is active: the noted one already, or one the user went to.
-    if (const auto active = desktop_.active(); active && !desktop_.isOwn(*active)) return;
-    desktop_.activate(*noted);
+    const auto active = giveBack && noted ? desktop_.active() : std::nullopt;
+    if (!giveBack || !noted || (active && !desktop_.isOwn(*active))) {
+        qCDebug(logPanel, "activation left where it is");
+        return;
+    }
+    qCDebug(logPanel, "activation goes back to window %u", *noted);
+    // Once the window manager has seen the panel go: what it does then (some give the activation to
+    // a window kept above the others) would otherwise undo the request.
+    desktop_.activateAfter(active, *noted);
 }
 
 } // namespace ostrel

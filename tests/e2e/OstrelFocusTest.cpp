@@ -59,6 +59,29 @@ bool listedByWindowManager(xcb_window_t window) {
     return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
+// Waits until the window manager has handled every event that came before: it answers a request for
+// the frame extents of a window it does not manage (_NET_REQUEST_FRAME_EXTENTS) in its turn.
+bool windowManagerCaughtUp() {
+    XcbConnection connection;
+    xcb_connection_t* c = connection.get();
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, connection.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = probe;
+    request.type = connection.atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, connection.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(c);
+    const bool answered =
+        eventually([&] { return connection.property(probe, connection.atom("_NET_FRAME_EXTENTS")).has_value(); }, 5'000);
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return answered;
+}
+
 class OstrelFocusTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_focus_tests"); }
@@ -120,10 +143,18 @@ protected:
         return waitUntilFocused(window) ? window : xcb_window_t{XCB_WINDOW_NONE};
     }
 
-    // Waits until the panel has closed and the window manager has seen it go: whatever the program
-    // asked of the window manager before the panel went is done by then.
+    // For a failure: whether the panel shows, and where the focus is.
+    std::string focusReport(const QString& title) {
+        return "panel " + std::to_string(shownWindow(title)) + ", active " + std::to_string(activeWindow()) +
+               ", input focus " + std::to_string(inputFocusWindow()) + ", the window above the others " +
+               std::to_string(above->window()) + ", the target " + std::to_string(target->window()) + "\n" +
+               session.errors();
+    }
+
+    // Waits until the panel has closed and the window manager has done what it does then, so that the
+    // next step does not race it.
     bool closed(xcb_window_t panel) {
-        return eventually([&] { return !listedByWindowManager(panel); });
+        return eventually([&] { return !listedByWindowManager(panel); }) && windowManagerCaughtUp();
     }
 
     // Ctrl pressed alone three times, as quickly as a person does, after a pause that keeps the keys
@@ -147,6 +178,15 @@ protected:
     }
     QPoint aboveWindowCentre() { return frameOf(above->window()).value_or(QRect()).center(); }
 
+    // The two panels by title, each with what opens it and, again, closes it.
+    struct Panel {
+        const char* title;
+        std::function<void()> trigger;
+    };
+    std::vector<Panel> panels() {
+        return {{"Clipboard History", [this] { tripleControl(); }}, {"Ostrel", [this] { clickIcon(); }}};
+    }
+
     // Types a letter and waits until the window that should have the keyboard shows it.
     bool typingReachesTarget(std::uint32_t keysym, const QString& expected) {
         input.tap(keysym);
@@ -161,55 +201,41 @@ protected:
 };
 
 TEST_F(OstrelFocusTest, EscapeAndASecondTriggerGiveTheFocusBackToTheWindowThatWasInFront) {
-    tripleControl();
-    xcb_window_t panel = waitForFocusedPanel([&] { return historyPanel(); });
-    ASSERT_NE(panel, XCB_WINDOW_NONE) << "three taps of Ctrl open the history panel " << session.errors();
-    input.tap(XK_Escape);
-    ASSERT_TRUE(closed(panel));
-    EXPECT_TRUE(waitUntilFocused(target->window())) << "active " << activeWindow() << ", above " << above->window();
-    EXPECT_TRUE(typingReachesTarget(XK_a, "a"));
-
-    tripleControl();
-    panel = waitForFocusedPanel([&] { return historyPanel(); });
-    ASSERT_NE(panel, XCB_WINDOW_NONE) << session.errors();
-    tripleControl();
-    ASSERT_TRUE(closed(panel)) << "the second trigger closes it";
-    EXPECT_TRUE(waitUntilFocused(target->window())) << "active " << activeWindow() << ", above " << above->window();
-    EXPECT_TRUE(typingReachesTarget(XK_b, "ab"));
-}
-
-TEST_F(OstrelFocusTest, EscapeAndASecondClickOnTheIconGiveTheFocusBackFromTheStatusPanel) {
-    clickIcon();
-    xcb_window_t panel = waitForFocusedPanel([&] { return statusPanel(); });
-    ASSERT_NE(panel, XCB_WINDOW_NONE) << "a click on the icon opens the status panel " << session.errors();
-    input.tap(XK_Escape);
-    ASSERT_TRUE(closed(panel));
-    EXPECT_TRUE(waitUntilFocused(target->window())) << "active " << activeWindow() << ", above " << above->window();
-    EXPECT_TRUE(typingReachesTarget(XK_a, "a"));
-
-    clickIcon();
-    panel = waitForFocusedPanel([&] { return statusPanel(); });
-    ASSERT_NE(panel, XCB_WINDOW_NONE) << session.errors();
-    clickIcon();
-    ASSERT_TRUE(closed(panel)) << "the second click closes it";
-    EXPECT_TRUE(waitUntilFocused(target->window())) << "active " << activeWindow() << ", above " << above->window();
-    EXPECT_TRUE(typingReachesTarget(XK_b, "ab"));
+    QString typed;
+    for (const Panel& each : panels()) {
+        SCOPED_TRACE(each.title);
+        for (const char* close : {"Escape", "the trigger again"}) {
+            SCOPED_TRACE(close);
+            each.trigger();
+            const xcb_window_t panel = waitForFocusedPanel([&] { return shownWindow(each.title); });
+            ASSERT_NE(panel, XCB_WINDOW_NONE) << focusReport(each.title);
+            if (close == std::string("Escape")) {
+                input.tap(XK_Escape);
+            } else {
+                each.trigger();
+            }
+            ASSERT_TRUE(closed(panel)) << session.errors();
+            EXPECT_TRUE(waitUntilFocused(target->window()))
+                << "active " << activeWindow() << ", the window above the others " << above->window();
+            const char letter = static_cast<char>('a' + typed.size());
+            typed += QLatin1Char(letter);
+            EXPECT_TRUE(typingReachesTarget(static_cast<std::uint32_t>(letter), typed)) << "typing goes on there";
+        }
+    }
 }
 
 TEST_F(OstrelFocusTest, AClickOnAnotherWindowLeavesTheFocusInThatWindow) {
-    struct Panel {
-        const char* title;
-        std::function<void()> open;
-    };
-    const Panel panels[] = {{"Clipboard History", [&] { tripleControl(); }}, {"Ostrel", [&] { clickIcon(); }}};
-    for (const Panel& each : panels) {
+    for (const Panel& each : panels()) {
         SCOPED_TRACE(each.title);
         ASSERT_TRUE(waitUntilFocused(target->window()));
-        each.open();
+        each.trigger();
         const xcb_window_t panel = waitForFocusedPanel([&] { return shownWindow(each.title); });
-        ASSERT_NE(panel, XCB_WINDOW_NONE) << session.errors();
+        ASSERT_NE(panel, XCB_WINDOW_NONE) << focusReport(each.title);
+        const int left = session.traced("activation left where it is");
         click(aboveWindowCentre());
         ASSERT_TRUE(closed(panel)) << "a click elsewhere closes the panel";
+        EXPECT_TRUE(eventually([&] { return session.traced("activation left where it is") > left; }))
+            << "the panel leaves the activation to the window clicked " << session.errors();
         EXPECT_TRUE(waitUntilFocused(above->window()));
         EXPECT_EQ(activeWindow(), above->window()) << "and nothing takes the focus back from the window clicked";
         // Back to the window the user works in, for the next panel.
@@ -222,7 +248,7 @@ TEST_F(OstrelFocusTest, TheStatusPanelsHistoryRowPastesIntoTheWindowThatWasInFro
     ASSERT_TRUE(session.waitForRow("pasted from the row")) << session.errors();
     clickIcon();
     const xcb_window_t status = waitForFocusedPanel([&] { return statusPanel(); });
-    ASSERT_NE(status, XCB_WINDOW_NONE) << session.errors();
+    ASSERT_NE(status, XCB_WINDOW_NONE) << focusReport("Ostrel");
 
     // The rows of commands end the panel: "Clipboard History" is the first of four rows of 24 pixels,
     // above a margin of 5. The panel grows when the memory list does; the pointer waits on the row
@@ -238,7 +264,7 @@ TEST_F(OstrelFocusTest, TheStatusPanelsHistoryRowPastesIntoTheWindowThatWasInFro
     input.click(1);
     ASSERT_TRUE(closed(status)) << "the row closes the status panel " << session.errors();
     const xcb_window_t history = waitForFocusedPanel([&] { return historyPanel(); });
-    ASSERT_NE(history, XCB_WINDOW_NONE) << "and opens the history panel " << session.errors();
+    ASSERT_NE(history, XCB_WINDOW_NONE) << "and opens the history panel " << focusReport("Clipboard History");
 
     input.tap(XK_Return);
     EXPECT_TRUE(eventually([&] { return target->text() == "pasted from the row"; }, 5'000))

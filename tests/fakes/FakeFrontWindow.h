@@ -7,8 +7,8 @@
 
 namespace ostrel {
 
-// A desktop whose active window the test sets; an activation makes the window active at once and is
-// kept in order.
+// A desktop whose active window the test sets; an activation, waiting or not, makes the window active
+// at once and is kept in order.
 class FakeFrontWindow final : public FrontWindow {
 public:
     std::optional<Window> active() override { return activeWindow; }
@@ -17,6 +17,8 @@ public:
         activations.push_back(window);
         activeWindow = window;
     }
+    // As though the window manager had seen the window go at once.
+    void activateAfter(std::optional<Window>, Window window) override { activate(window); }
 
     std::optional<Window> activeWindow;
     std::set<Window> own;

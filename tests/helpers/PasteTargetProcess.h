@@ -4,7 +4,7 @@
 // text field has the focus, reporting what it receives. Tests that use it define OSTREL_PASTE_TARGET
 // as the helper's path.
 
-#include "ClipboardOwnerProcess.h"
+#include "WaitUntil.h"
 
 #include <QProcess>
 #include <QString>
@@ -18,7 +18,7 @@ class PasteTargetProcess {
 public:
     explicit PasteTargetProcess(const QStringList& arguments = {}) {
         process_.start(QStringLiteral(OSTREL_PASTE_TARGET), arguments);
-        ready_ = eventually([&] {
+        ready_ = waitUntil([&] {
             for (const QString& line : output().split(u'\n')) {
                 if (line.startsWith(QStringLiteral("ready "))) window_ = line.mid(6).toUInt();
             }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,9 @@ TEST_F(X11FrontWindowTest, NamesTheActiveWindowTellsItsOwnWindowsAndActivatesAno
     panel.setWindowTitle(QStringLiteral("a panel of ours"));
     panel.resize(300, 200);
     panel.show();
-    panel.activateWindow();
     const auto ours = static_cast<FrontWindow::Window>(panel.winId());
+    ASSERT_TRUE(test::waitUntil([&] { return panel.windowHandle() && panel.windowHandle()->isExposed(); }));
+    front.activate(ours);
     ASSERT_TRUE(test::waitUntilFocused(ours));
     EXPECT_EQ(front.active(), ours);
     EXPECT_TRUE(front.isOwn(ours));

@@ -82,11 +82,14 @@ void HistoryPanelController::open() {
 }
 
 void HistoryPanelController::close(bool giveFocusBack) {
-    if (!isOpen()) return;
+    // Hiding the active panel tells it at once that it is no longer active, which is this close.
+    if (!isOpen() || closing_) return;
+    closing_ = true;
     const auto onClose = onClose_;
     onClose(giveFocusBack);
     removeKeyMonitor();
     panel_->hide();
+    closing_ = false;
     model_.panelDidClose();
 }
 

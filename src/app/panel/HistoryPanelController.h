@@ -68,6 +68,7 @@ private:
     std::unique_ptr<HistoryPanel> panel_;
     HistoryView* view_ = nullptr;
     std::unique_ptr<KeyMonitor> keyMonitor_;
+    bool closing_ = false;
     std::function<void()> openSettings_ = [] {};
     std::function<void(bool)> onClose_ = [](bool) {};
 };

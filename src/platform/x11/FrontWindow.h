@@ -21,6 +21,10 @@ public:
     // Asks the window manager to make the window the active one, as a pager would, and returns once
     // the X server has passed the request on.
     virtual void activate(Window window) = 0;
+    // The same once the window manager names another active window than `leaving` (it has seen that
+    // window go and done what it does then), or after a moment at the latest; nothing when `window`
+    // is active by then. Returns at once. A later call replaces one still waiting.
+    virtual void activateAfter(std::optional<Window> leaving, Window window) = 0;
 };
 
 } // namespace ostrel
