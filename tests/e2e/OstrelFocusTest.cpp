@@ -10,6 +10,7 @@
 #include "OstrelSession.h"
 #include "PasteTargetProcess.h"
 #include "X11Focus.h"
+#include "XClients.h"
 
 #include <QRect>
 #include <QRegularExpression>
@@ -18,36 +19,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace ostrel::test {
 namespace {
-
-// Runs an X client and gives its standard output; empty when it fails or takes longer than 10 s.
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10'000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return {};
-    }
-    return process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()) : QString();
-}
 
 QStringList windowsOf(const QStringList& search) {
     return run("xdotool", QStringList{"search"} + search).split('\n', Qt::SkipEmptyParts);
 }
 
-std::optional<QRect> frameOf(xcb_window_t window) {
-    std::map<QString, int> values;
-    for (const QString& line : run("xdotool", {"getwindowgeometry", "--shell", QString::number(window)}).split('\n')) {
-        const auto parts = line.split('=');
-        if (parts.size() == 2) values[parts[0]] = parts[1].toInt();
-    }
-    if (!values.contains("WIDTH")) return std::nullopt;
-    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
-}
+std::optional<QRect> frameOf(xcb_window_t window) { return geometryOf(QString::number(window)); }
 
 // Whether the window manager manages the window: a panel it still lists has not been seen closing.
 bool listedByWindowManager(xcb_window_t window) {
