@@ -84,6 +84,7 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeMemoryView_(std::move(platform.makeMemoryView)),
       panelDesktop_(platform.panelDesktop),
       makeTray_(std::move(platform.makeTray)),
+      panelFocus_(platform.panelFocus),
       previews_(std::move(platform.previews)),
       makeSettings_(std::move(platform.makeSettings)),
       makeWelcome_(std::move(platform.makeWelcome)),
@@ -128,8 +129,8 @@ void AppDelegate::startConverterPreview() {
         memoryPanel_ = makeMemoryPanel(MemoryViewHost{.quitApplication = quitApplication});
         const PreviewWriter write = previews_.write;
         memoryPanel_->onClose = [write] { write("panel closed", true); };
-        MemoryPanelController& panel = *memoryPanel_;
-        memory_->startSampling([&panel] { return panel.isShown(); });
+        // In place of the tray's stop at every close: the list keeps refreshing while the panel is closed.
+        memory_->startSampling([] { return true; });
         // Where an icon 300 pixels from the right of the top edge would be.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect visible = screen->availableGeometry();
@@ -183,12 +184,12 @@ void AppDelegate::setUpStatusItem() {
     memoryPanel_ = makeMemoryPanel(MemoryViewHost{
         .showHistory =
             [this] {
-                memoryPanel_->close();
+                memoryPanel_->close(MemoryPanelController::Then::openHistory);
                 showPanel();
             },
         .showSettings =
             [this] {
-                memoryPanel_->close();
+                memoryPanel_->close(MemoryPanelController::Then::leaveFocus);
                 showSettings();
             },
         .quitApplication = quitApplication,
@@ -208,7 +209,8 @@ void AppDelegate::setUpStatusItem() {
 
 std::unique_ptr<MemoryPanelController> AppDelegate::makeMemoryPanel(MemoryViewHost host) {
     auto view = makeMemoryView_(*memory_, converter(), std::move(host));
-    auto panel = std::make_unique<MemoryPanelController>(view.release(), *panelDesktop_, scheduler_);
+    auto panel = std::make_unique<MemoryPanelController>(view.release(), *panelDesktop_, scheduler_,
+                                                         &PanelPlacement::applicationScreens, panelFocus_);
     wireConverter(converter(), *panel);
     return panel;
 }

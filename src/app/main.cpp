@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "Appearance.h"
 #include "LogCategories.h"
+#include "PanelFocus.h"
 #include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
 #include "conversion/WorkerConversionService.h"
@@ -41,6 +42,7 @@
 #include "x11/X11Permissions.h"
 #include "x11/X11Session.h"
 #include "x11/X11AppWindows.h"
+#include "x11/X11FrontWindow.h"
 #include "x11/X11PanelDesktop.h"
 #include "x11/X11Workspace.h"
 #include "xdg/DataFolder.h"
@@ -145,7 +147,10 @@ int main(int argc, char* argv[]) {
     X11Workspace workspace(desktopFiles);
     QtScheduler scheduler;
     X11Permissions permissions;
-    X11PasteKeystroke keystroke(QGuiApplication::clipboard());
+    // The window the panels take the activation from, to paste into and give it back to.
+    X11FrontWindow frontWindow;
+    PanelFocus panelFocus(frontWindow);
+    X11PasteKeystroke keystroke(QGuiApplication::clipboard(), frontWindow);
     DesktopNotifier notifier;
 
     // What the history panel's preview pane draws with.
@@ -173,6 +178,8 @@ int main(int argc, char* argv[]) {
     // What the settings window edits besides the preferences.
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath().toStdString());
     X11ShortcutAvailability shortcutAvailability;
+    // The open windows the chooser of ignored applications offers, read on the scheduler's thread.
+    X11AppWindows chooserWindows;
 
     // What the memory check reads and does.
     const SystemMemory memory;
@@ -209,8 +216,9 @@ int main(int argc, char* argv[]) {
                     auto controller =
                         std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview);
                     new HistoryTrace(model, controller.get());
-                    return std::make_unique<HistoryPanelHandle>(std::move(controller),
-                                                                [&keystroke] { keystroke.rememberFrontWindow(); });
+                    return std::make_unique<HistoryPanelHandle>(
+                        std::move(controller), panelFocus,
+                        [&keystroke](std::optional<PanelFocus::Window> front) { keystroke.setFrontWindow(front); });
                 },
             .notifier = notifier,
             .systemShortcuts = std::move(systemShortcuts),
@@ -230,6 +238,7 @@ int main(int argc, char* argv[]) {
                 },
             .panelDesktop = &panelDesktop,
             .makeTray = [] { return std::make_unique<SystemTrayIcon>(); },
+            .panelFocus = &panelFocus,
             .previews = DeveloperPreviews{.options = PreviewOptions::read(previewSettings),
                                           .write = writePreviewLine,
                                           .appIcon = appIcon,
@@ -250,7 +259,18 @@ int main(int argc, char* argv[]) {
                             .holdHotKey = [&shell](bool held) { shell.holdHotKey(held); },
                             .chooseApplications =
                                 [&](QWidget* parent) {
-                                    return ApplicationChooser::choose(*desktopFiles, icons, scheduler, parent);
+                                    return ApplicationChooser::choose(
+                                        ApplicationChooser::Services{
+                                            .index = *desktopFiles,
+                                            .icons = icons,
+                                            .scheduler = scheduler,
+                                            .windows = chooserWindows,
+                                            .historySources = ApplicationChooser::historySourcesOf(shell.store()),
+                                            .chooseProgram = ApplicationChooser::askForProgram,
+                                            .currentDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString(),
+                                            .searchPath = qEnvironmentVariable("PATH").toStdString(),
+                                        },
+                                        parent);
                                 },
                         });
                     });

@@ -227,7 +227,12 @@ TEST_F(AppDelegateConverterPreviewTest, ThePanelOpensAloneAndSaysEachTimeItClose
     EXPECT_TRUE(previewLines.empty());
     for (int i = 0; i < 2; ++i) {
         delegate.memoryPanel()->close();
+        scheduler.runAllBackgroundWork();
+        const int passes = memoryReadings.processReads;
+        scheduler.advance(MemoryModel::samplingInterval * 2);
+        scheduler.runAllBackgroundWork();
         EXPECT_TRUE(delegate.memory()->isSampling()) << "the list keeps refreshing";
+        EXPECT_EQ(memoryReadings.processReads, passes + 2) << "a pass at each tick while the panel is closed";
         delegate.memoryPanel()->show(std::nullopt);
     }
     EXPECT_EQ(previewLines, (std::vector<std::string>{"panel closed, flushed", "panel closed, flushed"}));

@@ -5,6 +5,7 @@
 #include "FakeInput.h"
 #include "X11Focus.h"
 #include "clipboard/X11Pasteboard.h"
+#include "x11/X11FrontWindow.h"
 #include "x11/X11Permissions.h"
 #include "clip/PasteboardType.h"
 #include "paste/Paster.h"
@@ -90,7 +91,8 @@ protected:
     }
 
     X11Pasteboard pasteboard{QGuiApplication::clipboard(), {}};
-    X11PasteKeystroke keystroke{QGuiApplication::clipboard()};
+    X11FrontWindow frontWindow;
+    X11PasteKeystroke keystroke{QGuiApplication::clipboard(), frontWindow};
     X11Permissions permissions;
     Paster paster{pasteboard, keystroke, permissions, [](const QUrl&) {}};
     test::FakeInput input;
@@ -100,7 +102,7 @@ protected:
 TEST_F(X11PasteKeystrokeTest, PastesIntoTheWindowThatWasInFrontEvenWithAltHeld) {
     PasteTarget target;
     inFront(target);
-    keystroke.rememberFrontWindow();
+    keystroke.setFrontWindow(frontWindow.active());
     ASSERT_EQ(keystroke.frontWindow(), target.window());
     showPanel();
 
@@ -116,7 +118,7 @@ TEST_F(X11PasteKeystrokeTest, PastesIntoTheWindowThatWasInFrontEvenWithAltHeld) 
 TEST_F(X11PasteKeystrokeTest, WaitsForTheKeyboardFocusNotOnlyTheWindowManagersWord) {
     PasteTarget target;
     inFront(target);
-    keystroke.rememberFrontWindow();
+    keystroke.setFrontWindow(frontWindow.active());
     showPanel();
     XcbConnection& connection = input.connection();
     const xcb_window_t named = target.window();

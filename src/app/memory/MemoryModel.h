@@ -89,7 +89,9 @@ public:
 
     // A pass now, then one every samplingInterval while `isShown` answers true: the status panel calls
     // this as it opens, and sampling stops by itself (as stopSampling does) at the first tick that
-    // finds the panel not shown, also when it could never be shown. Restarting keeps one timer.
+    // finds the panel not shown, also when it could never be shown (the converter preview's test
+    // always answers true: its list keeps refreshing while its panel is closed). Restarting keeps one
+    // timer.
     void startSampling(std::function<bool()> isShown);
     // Stops the passes and empties the rows. A pass already under way still fills them.
     void stopSampling();

@@ -68,6 +68,9 @@ public:
     // must be whole.
     std::optional<ClipSnapshot> completeSnapshot(ClipID id);
     StoreStats stats();
+    // The applications the entries outside the trash were copied from, each once, by the name of
+    // its latest copy, the most recently used first. Entries without a source are left out.
+    std::vector<SourceApp> sources();
 
     // Removes the files of the blob folder that no representation names; returns how many it found.
     std::int64_t removeOrphanBlobs();

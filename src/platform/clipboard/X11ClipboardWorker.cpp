@@ -30,12 +30,6 @@ bool holdsCompleteTextOrImage(const ClipSnapshot& snapshot) {
 
 } // namespace
 
-XcbClientIds XcbClientIds::of(xcb_connection_t* connection) {
-    if (connection == nullptr || xcb_connection_has_error(connection) != 0) return {};
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    return XcbClientIds{setup->resource_id_base, setup->resource_id_mask};
-}
-
 X11ClipboardWorker::X11ClipboardWorker(XcbClientIds ownClient, PlainTextExtractor extract, Limits limits,
                                        Callbacks callbacks)
     : ownClient_(ownClient),

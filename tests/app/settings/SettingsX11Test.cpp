@@ -19,6 +19,8 @@
 #include "panel/HistoryPanelHandle.h"
 #include "panel/preview/IconCache.h"
 #include "paste/X11PasteKeystroke.h"
+#include "x11/X11AppWindows.h"
+#include "x11/X11FrontWindow.h"
 #include "text/RichTextExtraction.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/IgnoredAppsList.h"
@@ -97,6 +99,27 @@ protected:
         for (const auto m : modifiers) input.release(m);
     }
 
+    // Opens the settings and adds the application of that name in the chooser, which is modal: it is
+    // picked once the chooser lists it.
+    bool ignoreThroughTheChooser(const QString& name) {
+        SettingsView& settingsView = openSettings();
+        bool picked = false;
+        QTimer picker;
+        QObject::connect(&picker, &QTimer::timeout, [&] {
+            auto* chooser = qobject_cast<ApplicationChooser*>(QApplication::activeModalWidget());
+            if (chooser == nullptr) return;
+            const auto matches = chooser->list()->findItems(name, Qt::MatchExactly);
+            if (matches.isEmpty()) return;
+            matches.front()->setSelected(true);
+            chooser->addButton()->click();
+            picked = true;
+            picker.stop();
+        });
+        picker.start(50);
+        settingsView.ignoredApps()->addButton()->click();
+        return picked;
+    }
+
     std::optional<ClipItem> stored(const std::string& title) {
         std::optional<std::vector<ClipItem>> items;
         delegate.store()->items("", ClipFilter::all, 100, nullptr,
@@ -117,7 +140,9 @@ protected:
     X11Workspace workspace{desktopFiles};
     ManualScheduler scheduler;
     test::FakePermissions permissions;
-    X11PasteKeystroke keystroke{QGuiApplication::clipboard()};
+    X11FrontWindow frontWindow;
+    PanelFocus panelFocus{frontWindow};
+    X11PasteKeystroke keystroke{QGuiApplication::clipboard(), frontWindow};
     FakeNotifier notifier;
     AppDelegate delegate{
         preferences,
@@ -130,12 +155,12 @@ protected:
             .makeHotKey = [](std::function<void()> action) { return std::make_unique<HotKey>(std::move(action)); },
             .makeCommandTaps = [](std::function<void()>) { return std::make_unique<NoGesture>(); },
             .makePanel =
-                [](HistoryModel& model, Preferences& prefs, std::function<bool()> denied) {
+                [this](HistoryModel& model, Preferences& prefs, std::function<bool()> denied) {
                     return std::make_unique<HistoryPanelHandle>(
                         std::make_unique<HistoryPanelController>(
                             model, prefs, std::move(denied),
                             [](HistoryModel&, QWidget* parent) { return new QLabel(QStringLiteral("preview"), parent); }),
-                        nullptr);
+                        panelFocus, nullptr);
                 },
             .notifier = notifier,
         },
@@ -144,6 +169,7 @@ protected:
     ThemeIconSource iconSource{*desktopFiles};
     IconCache icons{iconSource};
     QtScheduler chooserScheduler;
+    X11AppWindows chooserWindows;
     test::FakeLoginItem login;
     X11ShortcutAvailability availability;
     SettingsView* view = nullptr;
@@ -161,7 +187,20 @@ protected:
             .holdHotKey = [this](bool held) { delegate.holdHotKey(held); },
             .chooseFolder = nullptr,
             .chooseApplications =
-                [this](QWidget* parent) { return ApplicationChooser::choose(*desktopFiles, icons, chooserScheduler, parent); },
+                [this](QWidget* parent) {
+                    return ApplicationChooser::choose(
+                        ApplicationChooser::Services{
+                            .index = *desktopFiles,
+                            .icons = icons,
+                            .scheduler = chooserScheduler,
+                            .windows = chooserWindows,
+                            .historySources = ApplicationChooser::historySourcesOf(delegate.store()),
+                            .chooseProgram = nullptr,
+                            .currentDesktops = "",
+                            .searchPath = "",
+                        },
+                        parent);
+                },
         });
         view = made.get();
         return made;
@@ -224,24 +263,7 @@ TEST_F(SettingsX11Test, AnApplicationAddedToTheIgnoredListIsNoLongerRecorded) {
     ASSERT_TRUE(waitFor([&] { return (before = stored("before ignoring")).has_value(); }));
     EXPECT_EQ(before->source.bundleID, "org.example.Editor");
 
-    SettingsView& settingsView = openSettings();
-    IgnoredAppsList& ignored = *settingsView.ignoredApps();
-    // The chooser is modal: pick the editor in it once it lists the applications.
-    bool picked = false;
-    QTimer picker;
-    QObject::connect(&picker, &QTimer::timeout, [&] {
-        auto* chooser = qobject_cast<ApplicationChooser*>(QApplication::activeModalWidget());
-        if (chooser == nullptr || chooser->list()->count() == 0) return;
-        const auto matches = chooser->list()->findItems(QStringLiteral("Example Editor"), Qt::MatchExactly);
-        if (matches.isEmpty()) return;
-        matches.front()->setSelected(true);
-        chooser->addButton()->click();
-        picked = true;
-        picker.stop();
-    });
-    picker.start(50);
-    ignored.addButton()->click();
-    ASSERT_TRUE(picked);
+    ASSERT_TRUE(ignoreThroughTheChooser(QStringLiteral("Example Editor")));
     EXPECT_EQ(preferences.ignoredApps(), (std::vector<IgnoredApp>{{"org.example.Editor", "Example Editor"}}));
     settingsWindow.window()->close();
 
@@ -253,6 +275,30 @@ TEST_F(SettingsX11Test, AnApplicationAddedToTheIgnoredListIsNoLongerRecorded) {
     ASSERT_TRUE(owner->ready());
     ASSERT_TRUE(waitFor([&] { return stored("from another program").has_value(); }));
     EXPECT_FALSE(stored("after ignoring")) << "copies of an ignored application are not recorded";
+}
+
+// A program without a desktop file is recorded by its window's class; the chooser offers it by that
+// name, from the history and from its open window, and ignoring it leaves its next copy out.
+TEST_F(SettingsX11Test, AnApplicationWithoutADesktopFileIsOfferedAndIgnoredByTheNameCaptureGivesIt) {
+    launch();
+    std::optional<test::ClipboardOwnerProcess> owner;
+    owner.emplace(QStringList{"--show", "--class", "scratchpad,Scratchpad", "--target", "UTF8_STRING=a first note"});
+    ASSERT_TRUE(owner->ready());
+    std::optional<ClipItem> first;
+    ASSERT_TRUE(waitFor([&] { return (first = stored("a first note")).has_value(); }));
+    EXPECT_EQ(first->source.bundleID, "Scratchpad");
+
+    ASSERT_TRUE(ignoreThroughTheChooser(QStringLiteral("Scratchpad")));
+    EXPECT_EQ(preferences.ignoredApps(), (std::vector<IgnoredApp>{{"Scratchpad", "Scratchpad"}}));
+    settingsWindow.window()->close();
+
+    owner.emplace(QStringList{"--show", "--class", "scratchpad,Scratchpad", "--target", "UTF8_STRING=a second note"});
+    ASSERT_TRUE(owner->ready());
+    ASSERT_TRUE(owner->wasAskedFor(QStringLiteral("TARGETS"), 10'000)) << "the program never looked at the copy";
+    owner.emplace(QStringList{"--show", "--class", "other,Other", "--target", "UTF8_STRING=from another program"});
+    ASSERT_TRUE(owner->ready());
+    ASSERT_TRUE(waitFor([&] { return stored("from another program").has_value(); }));
+    EXPECT_FALSE(stored("a second note")) << "copies of the ignored program are not recorded";
 }
 
 } // namespace
