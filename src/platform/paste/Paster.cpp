@@ -15,9 +15,8 @@ Paster::Paster(Pasteboard& pasteboard, PasteKeystroke& keystroke, const Permissi
     : pasteboard_(pasteboard), keystroke_(keystroke), permissions_(permissions), openUrl_(std::move(openUrl)) {}
 
 std::optional<std::string> Paster::plainText(const ClipSnapshot& snapshot) {
-    if (const auto bytes = snapshot.first(PT::plainText)) {
-        if (auto text = decodeUTF8(*bytes)) return text;
-    }
+    // Text that is not UTF-8 goes out as it is shown, each ill-formed sequence as U+FFFD.
+    if (const auto bytes = snapshot.first(PT::plainText)) return toValidUTF8(*bytes);
     QStringList paths;
     for (const Bytes& bytes : snapshot.all(PT::fileURL)) {
         const auto text = decodeUTF8(bytes);
