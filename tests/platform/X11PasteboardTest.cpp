@@ -32,7 +32,7 @@ protected:
             .changed =
                 [this](ClipboardChange change) {
                     ++changes;
-                    pasteboard.capture(change, rules, SourceApp{});
+                    pasteboard.capture(change, rules, source);
                 },
             .captured = [this](ClipboardChange, ClipSnapshot snapshot,
                                std::optional<SourceApp>) { captures.push_back(std::move(snapshot)); },
@@ -58,6 +58,7 @@ protected:
     }
 
     CaptureRules rules{defaultMaxRepresentationBytes, {}};
+    SourceApp source;
     X11Pasteboard pasteboard{QGuiApplication::clipboard(), extractPlainText};
     int changes = 0;
     std::vector<ClipSnapshot> captures;
@@ -76,6 +77,34 @@ TEST_F(X11PasteboardTest, ReadsOnlyTheKeptTypesOfAnotherApplicationsCopy) {
     ASSERT_EQ(captures.size(), 2u);
     EXPECT_TRUE(captures[1].items.empty());
     EXPECT_FALSE(secret->finish().contains("request UTF8_STRING")) << "a secret is never read";
+}
+
+// The targets the owner was asked for, in order.
+QStringList requests(const QString& output) {
+    QStringList asked;
+    for (const QString& line : output.split('\n')) {
+        if (line.startsWith("request ")) asked.push_back(line.mid(8));
+    }
+    return asked;
+}
+
+TEST_F(X11PasteboardTest, ACopyNotToBeRecordedIsAskedForNothingButItsTargets) {
+    const QStringList files{"--target", "text/uri-list=file:///home/u/passwords.kdbx\r\n", "--target",
+                            "UTF8_STRING=/home/u/passwords.kdbx"};
+    auto secret = copy(files + QStringList{"--target", "x-kde-passwordManagerHint=secret"});
+    EXPECT_TRUE(captures.back().items.empty());
+    EXPECT_EQ(requests(secret->finish()), QStringList{"TARGETS"});
+
+    rules = CaptureRules(defaultMaxRepresentationBytes, {"org.example.Private"});
+    source = SourceApp{"org.example.Private", "Private Notes"};
+    auto ignored = copy(files);
+    EXPECT_TRUE(captures.back().items.empty());
+    EXPECT_EQ(requests(ignored->finish()), QStringList{}) << "an ignored application's copy is not even listed";
+
+    source = SourceApp{"org.example.Editor", "Editor"};
+    auto recorded = copy(files);
+    EXPECT_EQ(captures.back().items.size(), 1u);
+    EXPECT_EQ(requests(recorded->finish()), (QStringList{"TARGETS", "text/uri-list", "UTF8_STRING"}));
 }
 
 TEST_F(X11PasteboardTest, EachCopiedFileIsAnItemAndRichTextGetsPlainText) {

@@ -115,7 +115,7 @@ std::vector<std::string> targetsForIdentifier(std::string_view identifier) {
     return {std::string(identifier)};
 }
 
-UriList parseUriList(const Bytes& data) {
+UriList parseUriList(const Bytes& data, std::size_t maxFiles) {
     UriList list;
     std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     while (!text.empty()) {
@@ -126,6 +126,10 @@ UriList parseUriList(const Bytes& data) {
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
         if (hasFileScheme(line)) {
+            if (list.files.size() == maxFiles) {
+                list.moreFiles = true;
+                continue;
+            }
             list.files.emplace_back(line);
         } else {
             list.others.emplace_back(line);
