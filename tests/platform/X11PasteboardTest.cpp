@@ -246,9 +246,13 @@ TEST_F(X11PasteboardTest, WritesItemsThatOtherApplicationsReadAndNeverReportsThe
 }
 
 TEST_F(X11PasteboardTest, WritesFilesAsOneListAndClears) {
-    pasteboard.clearAndWrite({{rep(PT::fileURL, "file:///tmp/a")}, {rep(PT::fileURL, "file:///tmp/b")}});
-    EXPECT_EQ(readAsOtherClient("text/uri-list"), "file:///tmp/a\r\nfile:///tmp/b\r\n");
-    EXPECT_EQ(readAsOtherClient("x-special/gnome-copied-files"), "copy\nfile:///tmp/a\nfile:///tmp/b");
+    pasteboard.clearAndWrite({{rep(PT::fileURL, "file:///tmp/a%20b")}, {rep(PT::fileURL, "file:///tmp/c")}});
+    EXPECT_EQ(readAsOtherClient("text/uri-list"), "file:///tmp/a%20b\r\nfile:///tmp/c\r\n");
+    EXPECT_EQ(readAsOtherClient("x-special/gnome-copied-files"), "copy\nfile:///tmp/a%20b\nfile:///tmp/c");
+    // A text editor pastes the paths, as from a file manager.
+    for (const char* text : {"UTF8_STRING", "text/plain"}) {
+        EXPECT_EQ(readAsOtherClient(text), "/tmp/a b\n/tmp/c") << text;
+    }
     pasteboard.clearAndWrite({});
     test::SelectionOwnerLog log;
     EXPECT_EQ(log.owner(), XCB_WINDOW_NONE);

@@ -1,6 +1,7 @@
 #include "clipboard/X11TypeTable.h"
 
 #include "clip/PasteboardType.h"
+#include "text/URL.h"
 
 #include <QByteArray>
 #include <QString>
@@ -183,6 +184,8 @@ std::vector<Format> formatsForWriting(const std::vector<ClipPasteboardItem>& ite
         }
         addFormat(formats, std::string(uriList), toBytes(list));
         addFormat(formats, std::string(gnomeCopiedFiles), toBytes(copied));
+        // As file managers do: pasted as text, copied files are their paths (a stored plain text wins).
+        if (const auto paths = pathLines(files)) addFormat(formats, "text/plain", toBytes(*paths));
     } else if (webURL) {
         Bytes list = *webURL;
         list.push_back('\r');
