@@ -72,6 +72,8 @@ public:
     // must be whole.
     std::optional<ClipSnapshot> completeSnapshot(ClipID id);
     StoreStats stats();
+    // The bytes of the pinned entries outside the trash: the room they take before any other entry.
+    std::int64_t pinnedByteSize();
 
     // Removes the files of the blob folder that no representation names; returns how many it found.
     std::int64_t removeOrphanBlobs();

@@ -58,4 +58,10 @@ StoreStats ClipStore::stats() {
     return StoreStats{row.int64(0), row.int64(1), row.int64(2)};
 }
 
+std::int64_t ClipStore::pinnedByteSize() {
+    auto total = db_.prepare("SELECT COALESCE(SUM(byte_size), 0) FROM items WHERE pinned = 1 AND trash_batch IS NULL");
+    total.step();
+    return total.row().int64(0);
+}
+
 } // namespace ostrel
