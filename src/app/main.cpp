@@ -20,6 +20,7 @@
 #include "memory/SystemMemory.h"
 #include "process/DesktopApplicationControl.h"
 #include "process/DesktopApplicationResolver.h"
+#include "process/PsiStallTrigger.h"
 #include "process/QtProcessLauncher.h"
 #include "process/SystemMemoryReadings.h"
 #include "process/SystemdScope.h"
@@ -152,6 +153,7 @@ int main(int argc, char* argv[]) {
         systemdRunForUserScopes(qEnvironmentVariable("PATH").toStdString(),
                                 qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString()));
     X11PanelDesktop panelDesktop;
+    PsiStallTrigger memoryStalls;
 
     AppDelegate delegate(
         preferences,
@@ -185,7 +187,7 @@ int main(int argc, char* argv[]) {
             .makeMemory =
                 [&] {
                     return std::make_unique<MemoryModel>(
-                        MemoryServices{memoryReadings, applications, launcher, scheduler, settings});
+                        MemoryServices{memoryReadings, applications, launcher, scheduler, settings, &memoryStalls});
                 },
             .makeMemoryView =
                 [&](MemoryModel& model, ConverterModel& converter, MemoryViewHost host) -> std::unique_ptr<QWidget> {

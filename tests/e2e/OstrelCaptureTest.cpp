@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <map>
 
 namespace ostrel::test {
@@ -230,10 +233,21 @@ TEST_F(OstrelCaptureTest, AnOwnerChangingItsContentMidReadNeverYieldsAMixedEntry
     EXPECT_GE(checked, 1);
 }
 
+// Whether the kernel lets this user wait on memory stalls (a PSI trigger on /proc/pressure/memory).
+bool kernelTakesStallTriggers() {
+    const int fd = ::open("/proc/pressure/memory", O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    static constexpr char probe[] = "full 500000 4000000";
+    const bool taken = ::write(fd, probe, sizeof probe) >= 0;
+    ::close(fd);
+    return taken;
+}
+
 // While nothing is copied the capture thread sleeps; the rest of the program wakes only for the
-// memory check, which looks at the pressure every 5 s for the tray icon's dot.
+// memory check, which looks at the pressure for the tray icon's dot: every 5 s, or, where the kernel
+// tells when tasks stall on memory, once a minute.
 TEST_F(OstrelCaptureTest, WhileNothingIsCopiedOnlyTheMemoryCheckWakesTheProgram) {
-    constexpr std::int64_t pressureChecksInTenSeconds = 10 / 5 + 1;
+    const std::int64_t pressureChecksInTenSeconds = kernelTakesStallTriggers() ? 1 : 10 / 5 + 1;
     // A check wakes the main thread for its timer and its result, and the worker that reads /proc.
     constexpr std::int64_t wakeUpsPerCheck = 4;
     session.startCapturing();
