@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "Appearance.h"
+#include "FreedMemoryRelease.h"
 #include "LogCategories.h"
 #include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
@@ -18,6 +19,7 @@
 #include "memory/MemoryModel.h"
 #include "memory/MemoryView.h"
 #include "memory/SystemMemory.h"
+#include "process/Allocator.h"
 #include "process/DesktopApplicationControl.h"
 #include "process/DesktopApplicationResolver.h"
 #include "process/PsiStallTrigger.h"
@@ -64,6 +66,7 @@
 
 int main(int argc, char* argv[]) {
     using namespace ostrel;
+    Allocator::keepFootprintSmall();
     if (const auto problem = x11DisplayProblem()) {
         std::fprintf(stderr, "ostrel: %s\n", problem->c_str());
         return 1;
@@ -112,6 +115,9 @@ int main(int argc, char* argv[]) {
     X11Pasteboard pasteboard(QGuiApplication::clipboard(), extractPlainText);
     X11Workspace workspace(desktopFiles);
     QtScheduler scheduler;
+    // What the day's work freed goes back to the system once it is done.
+    FreedMemoryRelease memoryRelease(scheduler, FreedMemoryRelease::processTime, FreedMemoryRelease::releaseEverything);
+    memoryRelease.followEventLoop();
     X11Permissions permissions;
     X11PasteKeystroke keystroke(QGuiApplication::clipboard());
     DesktopNotifier notifier;
