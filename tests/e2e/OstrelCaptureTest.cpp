@@ -5,14 +5,12 @@
 #include "OstrelSession.h"
 #include "PictureRecipe.h"
 #include "SelectionOwnerLog.h"
+#include "StallTriggerProbe.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <map>
 
@@ -231,16 +229,6 @@ TEST_F(OstrelCaptureTest, AnOwnerChangingItsContentMidReadNeverYieldsAMixedEntry
         ++checked;
     }
     EXPECT_GE(checked, 1);
-}
-
-// Whether the kernel lets this user wait on memory stalls (a PSI trigger on /proc/pressure/memory).
-bool kernelTakesStallTriggers() {
-    const int fd = ::open("/proc/pressure/memory", O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    static constexpr char probe[] = "full 500000 4000000";
-    const bool taken = ::write(fd, probe, sizeof probe) >= 0;
-    ::close(fd);
-    return taken;
 }
 
 // While nothing is copied the capture thread sleeps; the rest of the program wakes only for the
