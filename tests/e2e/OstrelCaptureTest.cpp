@@ -233,11 +233,13 @@ TEST_F(OstrelCaptureTest, AnOwnerChangingItsContentMidReadNeverYieldsAMixedEntry
 
 // While nothing is copied the capture thread sleeps; the rest of the program wakes only for the
 // memory check, which looks at the pressure for the tray icon's dot: every 5 s, or, where the kernel
-// tells when tasks stall on memory, once a minute.
+// tells when tasks stall on memory, once a minute. Counted over 20 s.
 TEST_F(OstrelCaptureTest, WhileNothingIsCopiedOnlyTheMemoryCheckWakesTheProgram) {
-    const std::int64_t pressureChecksInTenSeconds = kernelTakesStallTriggers() ? 1 : 10 / 5 + 1;
     // A check wakes the main thread for its timer and its result, and the worker that reads /proc.
     constexpr std::int64_t wakeUpsPerCheck = 4;
+    // Waiting on stalls: at most one look, and what ends after the start's work (the release of the
+    // memory it freed, an idle background thread ending).
+    const std::int64_t allowed = kernelTakesStallTriggers() ? wakeUpsPerCheck + 2 : (20 / 5 + 1) * wakeUpsPerCheck;
     session.startCapturing();
     // The wake-ups of each thread between two readings, by thread name.
     const auto wakeUpsBetween = [](const auto& before, const auto& after) {
@@ -264,8 +266,8 @@ TEST_F(OstrelCaptureTest, WhileNothingIsCopiedOnlyTheMemoryCheckWakesTheProgram)
         before = now;
         if (quiet) break;
     }
-    QDeadlineTimer tenSeconds(10'000);
-    eventually([&] { return tenSeconds.hasExpired(); }, 11'000);
+    QDeadlineTimer twentySeconds(20'000);
+    eventually([&] { return twentySeconds.hasExpired(); }, 21'000);
     const auto after = session.threadSwitches();
 
     int captureThreads = 0;
@@ -278,7 +280,7 @@ TEST_F(OstrelCaptureTest, WhileNothingIsCopiedOnlyTheMemoryCheckWakesTheProgram)
     EXPECT_EQ(wakeUps.count("ostrel-capture"), 0u) << woken;
     std::int64_t others = 0;
     for (const auto& [name, count] : wakeUps) others += count;
-    EXPECT_LE(others, pressureChecksInTenSeconds * wakeUpsPerCheck) << "more than the memory check's pace: " << woken;
+    EXPECT_LE(others, allowed) << "more than the memory check's pace: " << woken;
 
     // The counting sees wake-ups: a copy wakes the capture thread.
     session.copy({"--target", "UTF8_STRING=wakes it"});
