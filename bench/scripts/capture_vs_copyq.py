@@ -107,13 +107,14 @@ def idle(pid, seconds):
 
 
 class Owner:
-    """The clipboard owner helper, timestamping its "request" lines as they arrive."""
+    """The clipboard owner helper, timestamping its "request" lines as they arrive. It offers the text,
+    or the targets its arguments name."""
 
-    def __init__(self, binary, text):
+    def __init__(self, binary, text, arguments=None):
         self.requests = {}
-        self.process = subprocess.Popen([binary, "--target", f"UTF8_STRING={text}", "--target",
-                                         f"text/plain;charset=utf-8={text}"],
-                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+        if arguments is None:
+            arguments = ["--target", f"UTF8_STRING={text}", "--target", f"text/plain;charset=utf-8={text}"]
+        self.process = subprocess.Popen([binary, *arguments], stdout=subprocess.PIPE, text=True, bufsize=1)
         line = self.process.stdout.readline()
         assert line.strip() == "ready", line
         self.owned_at = time.monotonic()
@@ -209,13 +210,11 @@ class Ostrel:
         self.process = None
 
     def start(self):
-        existing = os.path.exists(self.history)
         with open(self.log, "a") as log:
             self.process = subprocess.Popen([self.args.ostrel], env=self.env, stderr=log)
-        if existing:
-            # The store opens an existing history without waiting on readers: give it a moment before
-            # the probes below start reading it.
-            time.sleep(1)
+        # The store opens (or makes) its history without waiting on readers: give it a moment before
+        # the probes below start reading it.
+        time.sleep(1)
         # Capturing once the first copy is recorded.
         for attempt in range(20):
             owner = Owner(self.args.owner, f"probe {attempt}")
