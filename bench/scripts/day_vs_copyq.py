@@ -235,6 +235,8 @@ def main():
     parser.add_argument("--owner", required=True)
     parser.add_argument("--samples", required=True, help="build/bench/bench/pdf_document_bench")
     parser.add_argument("--settle", type=float, default=SETTLE)
+    parser.add_argument("--conversions", type=int, default=20,
+                        help="how many of the 20 conversions to run (0 shows the history's share alone)")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="ostrel-day-") as root:
@@ -246,7 +248,7 @@ def main():
         started = {tool.name: usage(tool.process.pid)[1] for tool in (ostrel, copyq)}
         print(f"started: ostrel {started['ostrel'] / 1024:.1f} MiB, CopyQ {started['CopyQ'] / 1024:.1f} MiB",
               flush=True)
-        day = Day(args, ostrel, copyq, pictures, files)
+        day = Day(args, ostrel, copyq, pictures, files[:args.conversions])
         began = time.monotonic()
         day.run()
         print(f"the day took {time.monotonic() - began:.0f} s; {ostrel.count()} entries in ostrel, "
