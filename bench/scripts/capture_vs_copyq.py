@@ -75,35 +75,42 @@ def threads_of(pid):
             continue
 
 
-def run_time_and_wakeups(pid):
+def thread_counters(pid):
     """Nanoseconds on a processor (finer than clock ticks) and voluntary context switches (each ends a
-    wake-up), summed over the threads of a process and its descendants."""
-    ns, wakeups = 0, 0
+    wake-up) of each thread of a process and its descendants."""
+    counters = {}
     for task in threads_of(pid):
         try:
             with open(f"{task}/schedstat") as f:
-                ns += int(f.read().split()[0])
+                ns = int(f.read().split()[0])
             with open(f"{task}/status") as f:
-                for line in f:
-                    if line.startswith("voluntary_ctxt_switches:"):
-                        wakeups += int(line.split()[1])
-        except OSError:
+                wakeups = next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches:"))
+            counters[task] = (ns, wakeups)
+        except (OSError, StopIteration):
             continue
+    return counters
+
+
+def counted_between(before, after):
+    """What the threads that lived through both readings spent between them: (nanoseconds, wake-ups).
+    A thread that ended meanwhile takes its counters with it, so it is left out."""
+    ns = sum(after[t][0] - before[t][0] for t in after if t in before)
+    wakeups = sum(after[t][1] - before[t][1] for t in after if t in before)
     return ns, wakeups
 
 
 def idle(pid, seconds):
     time.sleep(5)  # let start-up work settle
     cpu0, _ = usage(pid)
-    ns0, wakeups0 = run_time_and_wakeups(pid)
+    threads0 = thread_counters(pid)
     peak = 0
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         time.sleep(1)
         peak = max(peak, usage(pid)[1])
     cpu1, rss = usage(pid)
-    ns1, wakeups1 = run_time_and_wakeups(pid)
-    return {"cpu": cpu1 - cpu0, "ns": ns1 - ns0, "wakeups": wakeups1 - wakeups0, "rss": rss, "peak": peak}
+    ns, wakeups = counted_between(threads0, thread_counters(pid))
+    return {"cpu": cpu1 - cpu0, "ns": ns, "wakeups": wakeups, "rss": rss, "peak": peak}
 
 
 class Owner:
@@ -208,6 +215,11 @@ class Ostrel:
         self.history = os.path.join(home, "data", "Ostrel", "history.sqlite")
         self.log = os.path.join(home, "ostrel.log")
         self.process = None
+        # A user who has seen the welcome window: open, it would look at the permission every second
+        # and take the keys.
+        os.makedirs(os.path.join(home, "config", "Ostrel"), exist_ok=True)
+        with open(os.path.join(home, "config", "Ostrel", "Ostrel.conf"), "w") as f:
+            f.write("[General]\nwelcomed=true\n")
 
     def start(self):
         with open(self.log, "a") as log:

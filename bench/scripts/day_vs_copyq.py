@@ -26,7 +26,7 @@ import subprocess
 import tempfile
 import time
 
-from capture_vs_copyq import CopyQ, Ostrel, Owner, threads_of, usage, wait_for
+from capture_vs_copyq import CopyQ, Ostrel, Owner, counted_between, thread_counters, usage, wait_for
 
 COPIES = 500
 PICTURE_EVERY = 10
@@ -194,39 +194,12 @@ class Day:
         self.owner.close()
 
 
-def welcomed(ostrel):
-    """A user who has seen the welcome window, so that it does not take the keys."""
-    folder = os.path.join(ostrel.env["XDG_CONFIG_HOME"], "Ostrel")
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "Ostrel.conf"), "w") as f:
-        f.write("[General]\nwelcomed=true\n")
-
-
-def voluntary_switches(pid):
-    """Voluntary context switches (each ends a wake-up) by thread, over a process and its descendants."""
-    switches = {}
-    for task in threads_of(pid):
-        try:
-            with open(f"{task}/status") as f:
-                for line in f:
-                    if line.startswith("voluntary_ctxt_switches:"):
-                        switches[task] = int(line.split()[1])
-        except OSError:
-            continue
-    return switches
-
-
 def settled(pids, seconds):
     """Resident KiB of each process after `seconds` of nothing, with the wake-ups of its threads that
     lived through them."""
-    before = {pid: voluntary_switches(pid) for pid in pids}
+    before = {pid: thread_counters(pid) for pid in pids}
     time.sleep(seconds)
-    result = {}
-    for pid in pids:
-        after = voluntary_switches(pid)
-        wakeups = sum(count - before[pid][task] for task, count in after.items() if task in before[pid])
-        result[pid] = (usage(pid)[1], wakeups)
-    return result
+    return {pid: (usage(pid)[1], counted_between(before[pid], thread_counters(pid))[1]) for pid in pids}
 
 
 def main():
@@ -242,7 +215,6 @@ def main():
     with tempfile.TemporaryDirectory(prefix="ostrel-day-") as root:
         pictures, files = make_inputs(os.path.join(root, "inputs"), args.samples)
         ostrel, copyq = Ostrel(args, os.path.join(root, "ostrel")), CopyQ(args, os.path.join(root, "copyq"))
-        welcomed(ostrel)
         ostrel.start()
         copyq.start()
         started = {tool.name: usage(tool.process.pid)[1] for tool in (ostrel, copyq)}
