@@ -80,31 +80,39 @@ def threads_of(pid):
             continue
 
 
-def run_time_and_wakeups(pid):
+def thread_counters(pid):
     """Nanoseconds on a processor (finer than clock ticks) and voluntary context switches (each ends a
-    wake-up), summed over the threads of a process and its descendants."""
-    ns, wakeups = 0, 0
+    wake-up) of each thread of a process and its descendants."""
+    counters = {}
     for task in threads_of(pid):
         try:
             with open(f"{task}/schedstat") as f:
-                ns += int(f.read().split()[0])
+                ns = int(f.read().split()[0])
             with open(f"{task}/status") as f:
-                for line in f:
-                    if line.startswith("voluntary_ctxt_switches:"):
-                        wakeups += int(line.split()[1])
-        except OSError:
+                wakeups = next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches:"))
+            counters[task] = (ns, wakeups)
+        except (OSError, StopIteration):
             continue
+    return counters
+
+
+def counted_between(before, after):
+    """What the threads that lived through both readings spent between them: (nanoseconds, wake-ups).
+    A thread that ended meanwhile takes its counters with it, so it is left out."""
+    ns = sum(after[t][0] - before[t][0] for t in after if t in before)
+    wakeups = sum(after[t][1] - before[t][1] for t in after if t in before)
     return ns, wakeups
 
 
 class Owner:
-    """The clipboard owner helper on a tool's display, timestamping its "request" lines as they arrive."""
+    """The clipboard owner helper on a tool's display (`env`), timestamping its "request" lines as they
+    arrive. It offers the text, or the targets its arguments name."""
 
-    def __init__(self, binary, text, env):
+    def __init__(self, binary, text, env=None, arguments=None):
         self.requests = {}
-        self.process = subprocess.Popen([binary, "--target", f"UTF8_STRING={text}", "--target",
-                                         f"text/plain;charset=utf-8={text}"],
-                                        stdout=subprocess.PIPE, text=True, bufsize=1, env=env)
+        if arguments is None:
+            arguments = ["--target", f"UTF8_STRING={text}", "--target", f"text/plain;charset=utf-8={text}"]
+        self.process = subprocess.Popen([binary, *arguments], stdout=subprocess.PIPE, text=True, bufsize=1, env=env)
         line = self.process.stdout.readline()
         assert line.strip() == "ready", line
         self.owned_at = time.monotonic()
@@ -188,7 +196,7 @@ def copy_latencies(owner_binary, copies, tools, tag):
 def idle_together(tools, seconds):
     """Each tool's idle figures over the same period."""
     time.sleep(5)  # let start-up work settle
-    before = {tool.name: (usage(tool.process.pid)[0], run_time_and_wakeups(tool.process.pid)) for tool in tools}
+    before = {tool.name: (usage(tool.process.pid)[0], thread_counters(tool.process.pid)) for tool in tools}
     peaks = {tool.name: 0 for tool in tools}
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -197,11 +205,10 @@ def idle_together(tools, seconds):
             peaks[tool.name] = max(peaks[tool.name], usage(tool.process.pid)[1])
     result = {}
     for tool in tools:
-        cpu0, (ns0, wakeups0) = before[tool.name]
+        cpu0, threads0 = before[tool.name]
         cpu1, rss = usage(tool.process.pid)
-        ns1, wakeups1 = run_time_and_wakeups(tool.process.pid)
-        result[tool.name] = {"cpu": cpu1 - cpu0, "ns": ns1 - ns0, "wakeups": wakeups1 - wakeups0, "rss": rss,
-                             "peak": peaks[tool.name]}
+        ns, wakeups = counted_between(threads0, thread_counters(tool.process.pid))
+        result[tool.name] = {"cpu": cpu1 - cpu0, "ns": ns, "wakeups": wakeups, "rss": rss, "peak": peaks[tool.name]}
     return result
 
 
@@ -246,15 +253,18 @@ class Ostrel:
         self.history = os.path.join(home, "data", "Ostrel", "history.sqlite")
         self.log = os.path.join(home, "ostrel.log")
         self.process = None
+        # A user who has seen the welcome window: open, it would look at the permission every second
+        # and take the keys.
+        os.makedirs(os.path.join(home, "config", "Ostrel"), exist_ok=True)
+        with open(os.path.join(home, "config", "Ostrel", "Ostrel.conf"), "w") as f:
+            f.write("[General]\nwelcomed=true\n")
 
     def start(self):
-        existing = os.path.exists(self.history)
         with open(self.log, "a") as log:
             self.process = subprocess.Popen([self.args.ostrel], env=self.env, stderr=log)
-        if existing:
-            # The store opens an existing history without waiting on readers: give it a moment before
-            # the probes below start reading it.
-            time.sleep(1)
+        # The store opens (or makes) its history without waiting on readers: give it a moment before
+        # the probes below start reading it.
+        time.sleep(1)
         # Capturing once the first copy is recorded.
         for attempt in range(20):
             owner = Owner(self.args.owner, f"probe {attempt}", self.env)

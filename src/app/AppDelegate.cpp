@@ -416,6 +416,15 @@ void AppDelegate::runMaintenance(bool launch) {
     const Date cutoff = RetentionPeriod::cutoff(scheduler_.now(), preferences_.retentionDays());
     store_->purge(cutoff, this, {});
     store_->enforceSizeLimit(sizeLimitBytes, this, {});
+    // The size limit keeps the pinned entries whatever they take; when they alone take more, every
+    // other entry goes, and the user is told why.
+    store_->run(
+        this, [](ClipStore& store) { return store.pinnedByteSize(); },
+        [this](StoreResult<std::int64_t> pinned) {
+            if (pinned && pinned.value() > sizeLimitBytes) {
+                notices_.pinnedEntriesFillHistory(pinned.value(), sizeLimitBytes);
+            }
+        });
     if (launch) store_->removeOrphanBlobs(this, {});
     refreshStats();
 }

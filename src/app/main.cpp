@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "Appearance.h"
+#include "FreedMemoryRelease.h"
 #include "LogCategories.h"
 #include "PanelFocus.h"
 #include "QtScheduler.h"
@@ -19,8 +20,10 @@
 #include "memory/MemoryModel.h"
 #include "memory/MemoryView.h"
 #include "memory/SystemMemory.h"
+#include "process/Allocator.h"
 #include "process/DesktopApplicationControl.h"
 #include "process/DesktopApplicationResolver.h"
+#include "process/PsiStallTrigger.h"
 #include "process/QtProcessLauncher.h"
 #include "process/SystemMemoryReadings.h"
 #include "process/SystemdScope.h"
@@ -83,6 +86,7 @@ int main(int argc, char* argv[]) {
     default:
         break;
     }
+    Allocator::keepFootprintSmall();
     if (const auto problem = x11DisplayProblem()) {
         std::fprintf(stderr, "ostrel: %s\n", problem->c_str());
         return 1;
@@ -146,6 +150,9 @@ int main(int argc, char* argv[]) {
     X11Pasteboard pasteboard(QGuiApplication::clipboard(), extractPlainText);
     X11Workspace workspace(desktopFiles);
     QtScheduler scheduler;
+    // What the day's work freed goes back to the system once it is done.
+    FreedMemoryRelease memoryRelease(scheduler, FreedMemoryRelease::processTime, FreedMemoryRelease::releaseEverything);
+    memoryRelease.followEventLoop();
     X11Permissions permissions;
     // The window the panels take the activation from, to paste into and give it back to.
     X11FrontWindow frontWindow;
@@ -191,6 +198,7 @@ int main(int argc, char* argv[]) {
         systemdRunForUserScopes(qEnvironmentVariable("PATH").toStdString(),
                                 qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString()));
     X11PanelDesktop panelDesktop;
+    PsiStallTrigger memoryStalls;
 
     // The converter runs in ostrel-convert, beside this program, when there is work for it.
     WorkerConversionService conversions(WorkerConversionService::Options{
@@ -230,7 +238,7 @@ int main(int argc, char* argv[]) {
             .makeMemory =
                 [&] {
                     return std::make_unique<MemoryModel>(
-                        MemoryServices{memoryReadings, applications, launcher, scheduler, previewSettings});
+                        MemoryServices{memoryReadings, applications, launcher, scheduler, previewSettings, &memoryStalls});
                 },
             .makeMemoryView =
                 [&](MemoryModel& model, ConverterModel& converter, MemoryViewHost host) -> std::unique_ptr<QWidget> {

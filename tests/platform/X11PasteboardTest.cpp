@@ -42,7 +42,7 @@ protected:
             .changed =
                 [this](ClipboardChange change) {
                     ++changes;
-                    pasteboard.capture(change, rules, SourceApp{});
+                    pasteboard.capture(change, rules, source);
                 },
             .captured = [this](ClipboardChange, ClipSnapshot snapshot,
                                std::optional<SourceApp>) { captures.push_back(std::move(snapshot)); },
@@ -68,6 +68,7 @@ protected:
     }
 
     CaptureRules rules{defaultMaxRepresentationBytes, {}};
+    SourceApp source;
     X11Pasteboard pasteboard{QGuiApplication::clipboard(), extractPlainText};
     int changes = 0;
     std::vector<ClipSnapshot> captures;
@@ -86,6 +87,34 @@ TEST_F(X11PasteboardTest, ReadsOnlyTheKeptTypesOfAnotherApplicationsCopy) {
     ASSERT_EQ(captures.size(), 2u);
     EXPECT_TRUE(captures[1].items.empty());
     EXPECT_FALSE(secret->finish().contains("request UTF8_STRING")) << "a secret is never read";
+}
+
+// The targets the owner was asked for, in order.
+QStringList requests(const QString& output) {
+    QStringList asked;
+    for (const QString& line : output.split('\n')) {
+        if (line.startsWith("request ")) asked.push_back(line.mid(8));
+    }
+    return asked;
+}
+
+TEST_F(X11PasteboardTest, ACopyNotToBeRecordedIsAskedForNothingButItsTargets) {
+    const QStringList files{"--target", "text/uri-list=file:///home/u/passwords.kdbx\r\n", "--target",
+                            "UTF8_STRING=/home/u/passwords.kdbx"};
+    auto secret = copy(files + QStringList{"--target", "x-kde-passwordManagerHint=secret"});
+    EXPECT_TRUE(captures.back().items.empty());
+    EXPECT_EQ(requests(secret->finish()), QStringList{"TARGETS"});
+
+    rules = CaptureRules(defaultMaxRepresentationBytes, {"org.example.Private"});
+    source = SourceApp{"org.example.Private", "Private Notes"};
+    auto ignored = copy(files);
+    EXPECT_TRUE(captures.back().items.empty());
+    EXPECT_EQ(requests(ignored->finish()), QStringList{}) << "an ignored application's copy is not even listed";
+
+    source = SourceApp{"org.example.Editor", "Editor"};
+    auto recorded = copy(files);
+    EXPECT_EQ(captures.back().items.size(), 1u);
+    EXPECT_EQ(requests(recorded->finish()), (QStringList{"TARGETS", "text/uri-list", "UTF8_STRING"}));
 }
 
 TEST_F(X11PasteboardTest, EachCopiedFileIsAnItemAndRichTextGetsPlainText) {
@@ -352,9 +381,13 @@ TEST_F(X11PasteboardTest, WritesItemsThatOtherApplicationsReadAndNeverReportsThe
 }
 
 TEST_F(X11PasteboardTest, WritesFilesAsOneListAndClears) {
-    pasteboard.clearAndWrite({{rep(PT::fileURL, "file:///tmp/a")}, {rep(PT::fileURL, "file:///tmp/b")}});
-    EXPECT_EQ(readAsOtherClient("text/uri-list"), "file:///tmp/a\r\nfile:///tmp/b\r\n");
-    EXPECT_EQ(readAsOtherClient("x-special/gnome-copied-files"), "copy\nfile:///tmp/a\nfile:///tmp/b");
+    pasteboard.clearAndWrite({{rep(PT::fileURL, "file:///tmp/a%20b")}, {rep(PT::fileURL, "file:///tmp/c")}});
+    EXPECT_EQ(readAsOtherClient("text/uri-list"), "file:///tmp/a%20b\r\nfile:///tmp/c\r\n");
+    EXPECT_EQ(readAsOtherClient("x-special/gnome-copied-files"), "copy\nfile:///tmp/a%20b\nfile:///tmp/c");
+    // A text editor pastes the paths, as from a file manager.
+    for (const char* text : {"UTF8_STRING", "text/plain"}) {
+        EXPECT_EQ(readAsOtherClient(text), "/tmp/a b\n/tmp/c") << text;
+    }
     pasteboard.clearAndWrite({});
     test::SelectionOwnerLog log;
     EXPECT_EQ(log.owner(), XCB_WINDOW_NONE);

@@ -72,4 +72,10 @@ std::vector<SourceApp> ClipStore::sources() {
     return result;
 }
 
+std::int64_t ClipStore::pinnedByteSize() {
+    auto total = db_.prepare("SELECT COALESCE(SUM(byte_size), 0) FROM items WHERE pinned = 1 AND trash_batch IS NULL");
+    total.step();
+    return total.row().int64(0);
+}
+
 } // namespace ostrel

@@ -1,7 +1,7 @@
 #include "clipboard/X11ClipboardWorker.h"
 
 #include "LogCategories.h"
-#include "clipboard/SelectionItems.h"
+#include "clipboard/SelectionContent.h"
 #include "clipboard/SnapshotReading.h"
 #include "clipboard/X11SelectionReader.h"
 #include "clipboard/X11SelectionServer.h"
@@ -216,8 +216,8 @@ void X11ClipboardWorker::read(Request request) {
     const ClipboardChange change = current_.change;
     qCDebug(logCapture) << "change" << change << ": reading";
     auto reader = std::make_shared<X11SelectionReader>(*this, current_.since, limits_);
-    ClipSnapshot snapshot =
-        readSnapshot(selectionItems(reader, request.rules.maxRepresentationBytes), request.rules, request.source, extract_);
+    SelectionContent content(reader, request.rules.maxRepresentationBytes, maxFilesPerCopy);
+    ClipSnapshot snapshot = readSnapshot(content, request.rules, request.source, extract_);
     if (reader->superseded() || current_.change != change) {
         qCDebug(logCapture) << "change" << change << ": read given up, newer content came";
         return;

@@ -36,13 +36,17 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -53,6 +57,45 @@ struct NoGesture final : GestureTrigger {
     void waitForTrust() override {}
     void stop() override {}
     bool isInstalled() const override { return false; }
+};
+
+// The capture's debug lines, which say what became of each copy (written on the capture thread), for
+// as long as it lives.
+class CaptureLog {
+public:
+    CaptureLog() {
+        std::lock_guard lock(mutex());
+        lines().clear();
+        previous_ = qInstallMessageHandler(&CaptureLog::keep);
+        QLoggingCategory::setFilterRules(QStringLiteral("ostrel.capture.debug=true"));
+    }
+    ~CaptureLog() {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous_);
+    }
+    CaptureLog(const CaptureLog&) = delete;
+    CaptureLog& operator=(const CaptureLog&) = delete;
+
+    bool says(const QString& text) const {
+        std::lock_guard lock(mutex());
+        return std::any_of(lines().begin(), lines().end(), [&](const QString& line) { return line.contains(text); });
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<QString>& lines() {
+        static std::vector<QString> kept;
+        return kept;
+    }
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) {
+        std::lock_guard lock(mutex());
+        lines().push_back(message);
+    }
+
+    QtMessageHandler previous_ = nullptr;
 };
 
 class SettingsX11Test : public ::testing::Test {
@@ -267,10 +310,13 @@ TEST_F(SettingsX11Test, AnApplicationAddedToTheIgnoredListIsNoLongerRecorded) {
     EXPECT_EQ(preferences.ignoredApps(), (std::vector<IgnoredApp>{{"org.example.Editor", "Example Editor"}}));
     settingsWindow.window()->close();
 
-    // The next copy from the editor is left out; one from elsewhere, made after it, is recorded.
+    // The next copy from the editor is left out (the editor is not even asked for its targets); one
+    // from elsewhere, made after it, is recorded.
+    const CaptureLog log;
     owner.emplace(QStringList{"--show", "--class", "editor,Editor", "--target", "UTF8_STRING=after ignoring"});
     ASSERT_TRUE(owner->ready());
-    ASSERT_TRUE(owner->wasAskedFor(QStringLiteral("TARGETS"), 10'000)) << "the program never looked at the copy";
+    ASSERT_TRUE(waitFor([&] { return log.says(QStringLiteral("not recorded: a sensitive type or an ignored application")); }))
+        << "the program never looked at the copy";
     owner.emplace(QStringList{"--show", "--class", "other,Other", "--target", "UTF8_STRING=from another program"});
     ASSERT_TRUE(owner->ready());
     ASSERT_TRUE(waitFor([&] { return stored("from another program").has_value(); }));
@@ -292,9 +338,11 @@ TEST_F(SettingsX11Test, AnApplicationWithoutADesktopFileIsOfferedAndIgnoredByThe
     EXPECT_EQ(preferences.ignoredApps(), (std::vector<IgnoredApp>{{"Scratchpad", "Scratchpad"}}));
     settingsWindow.window()->close();
 
+    const CaptureLog log;
     owner.emplace(QStringList{"--show", "--class", "scratchpad,Scratchpad", "--target", "UTF8_STRING=a second note"});
     ASSERT_TRUE(owner->ready());
-    ASSERT_TRUE(owner->wasAskedFor(QStringLiteral("TARGETS"), 10'000)) << "the program never looked at the copy";
+    ASSERT_TRUE(waitFor([&] { return log.says(QStringLiteral("not recorded: a sensitive type or an ignored application")); }))
+        << "the program never looked at the copy";
     owner.emplace(QStringList{"--show", "--class", "other,Other", "--target", "UTF8_STRING=from another program"});
     ASSERT_TRUE(owner->ready());
     ASSERT_TRUE(waitFor([&] { return stored("from another program").has_value(); }));
