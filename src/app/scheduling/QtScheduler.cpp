@@ -34,9 +34,10 @@ QtScheduler::~QtScheduler() {
         const std::lock_guard lock(mailbox_->mutex);
         mailbox_->target = nullptr;
     }
+    // The work that runs may use what the owner destroys next, so it is given the time to end; a
+    // lane whose work is still stuck then (or after `finish` gave up on it) is let go.
+    if (!finishing_) finish(endGrace);
     for (auto& lane : lanes_) {
-        // A pool waits for its work when it is destroyed; one whose work is stuck is let go instead.
-        lane->clear();
         if (!lane->waitForDone(0)) abandon(std::move(lane));
     }
 }

@@ -21,8 +21,9 @@ class QtScheduler final : public QObject, public Scheduler {
 
 public:
     explicit QtScheduler(QObject* parent = nullptr);
-    // Drops the calls still waiting and the results still to come. Work still running after `finish`
-    // gave up on it is left to run on, and its result is dropped.
+    // Drops the calls still waiting and the results still to come. Unless `finish` was called, it
+    // first waits up to `endGrace` for the background work that runs; work still running then, or
+    // after `finish` gave up on it, is left to run on, and its result is dropped.
     ~QtScheduler() override;
 
     Date now() const override;
@@ -44,6 +45,7 @@ private:
     };
 
     static constexpr std::size_t laneCount = 4;
+    static constexpr std::chrono::milliseconds endGrace{2'000};
 
     std::shared_ptr<Mailbox> mailbox_;
     std::array<std::unique_ptr<QThreadPool>, laneCount> lanes_;

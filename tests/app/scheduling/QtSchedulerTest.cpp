@@ -155,5 +155,25 @@ TEST(QtSchedulerEndTest, FinishingWaitsForWorkThatEnds) {
     EXPECT_TRUE(ran);
 }
 
+TEST(QtSchedulerEndTest, GoingWithoutFinishingWaitsForTheWorkThatRuns) {
+    // The work may use what its owner destroys right after the scheduler.
+    test::testApplication();
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+    auto scheduler = std::make_unique<QtScheduler>();
+    scheduler->inBackground<int>(
+        Lane::memory, nullptr,
+        [&] {
+            started = true;
+            std::this_thread::sleep_for(50ms);
+            ended = true;
+            return 0;
+        },
+        [](int) {});
+    ASSERT_TRUE(waitUntil([&] { return started.load(); }));
+    scheduler.reset();
+    EXPECT_TRUE(ended) << "the scheduler went while its work still ran";
+}
+
 } // namespace
 } // namespace ostrel
