@@ -241,10 +241,14 @@ TEST_F(OstrelFocusTest, TheStatusPanelsHistoryRowPastesIntoTheWindowThatWasInFro
         input.moveTo(static_cast<std::int16_t>(row.x()), static_cast<std::int16_t>(row.y()));
         return frameOf(status) == before;
     }));
+    const int previews = session.traced("preview shown");
     input.click(1);
     ASSERT_TRUE(closed(status)) << "the row closes the status panel " << session.errors();
     const xcb_window_t history = waitForFocusedPanel([&] { return historyPanel(); });
     ASSERT_NE(history, XCB_WINDOW_NONE) << "and opens the history panel " << focusReport("Clipboard History");
+    // Return pastes the selected entry: the list is read in the background, and its first entry is
+    // selected (and previewed) once it is there.
+    ASSERT_TRUE(eventually([&] { return session.traced("preview shown") > previews; }, 5'000)) << session.errors();
 
     input.tap(XK_Return);
     EXPECT_TRUE(eventually([&] { return target->text() == "pasted from the row"; }, 5'000))
