@@ -42,7 +42,7 @@ Document DocumentReader::read(const InputFile& file, std::stop_token stop) const
         throw ConversionError::unreadableDocument();
     }
     const std::string& type = file.typeIdentifier;
-    if (UniformTypeTable::standard().conforms(type, DocumentFormat::html)) return TextReaders::html(textFile(file.url));
+    if (UniformTypeTable::standard().conforms(type, DocumentFormat::html)) return TextReaders::html(textFile(file.url), htmlPieceBytes_);
     if (type == DocumentFormat::docx) return DocxReader::read(file.url, stop);
     if (type == DocumentFormat::doc) return office_.read(file.url, "doc", stop);
 
@@ -52,7 +52,7 @@ Document DocumentReader::read(const InputFile& file, std::stop_token stop) const
     if (sniffed == DocumentFormat::docx) return DocxReader::read(file.url, stop);
     if (sniffed == DocumentFormat::doc) return office_.read(file.url, "doc", stop);
     Bytes bytes = textFile(file.url);
-    if (sniffed == DocumentFormat::html) return TextReaders::html(std::move(bytes));
+    if (sniffed == DocumentFormat::html) return TextReaders::html(std::move(bytes), htmlPieceBytes_);
     if (hasTextMark(bytes)) return TextReaders::plainText(bytes);
     // Text without a mark holds no zero bytes and does not look like anything else.
     const bool text = !sniffed || UniformTypeTable::standard().conforms(*sniffed, TypeID::text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/Document.h"
+#include "document/HTMLPieces.h"
 #include "document/OfficeConverter.h"
 #include "vocabulary/InputFile.h"
 
@@ -13,7 +14,10 @@ namespace ostrel {
 // file of any other type (RTF) by what it holds: RTF through LibreOffice, HTML, else plain text.
 class DocumentReader {
 public:
-    explicit DocumentReader(OfficeConverter office = OfficeConverter()) : office_(std::move(office)) {}
+    // HTML is read in pieces of about `htmlPieceBytes` of its source.
+    explicit DocumentReader(OfficeConverter office = OfficeConverter(),
+                            std::size_t htmlPieceBytes = HTMLPieces::defaultPieceBytes)
+        : office_(std::move(office)), htmlPieceBytes_(htmlPieceBytes) {}
 
     // Throws ConversionError::unreadableDocument when the file cannot be read (also when no Qt GUI
     // application runs, which text documents need), CancellationError when `stop` is requested
@@ -22,6 +26,7 @@ public:
 
 private:
     OfficeConverter office_;
+    std::size_t htmlPieceBytes_;
 };
 
 } // namespace ostrel

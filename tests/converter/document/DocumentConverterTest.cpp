@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 #include "WordPackages.h"
 #include "document/Document.h"
+#include "document/HTMLPieces.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 #include "vocabulary/DocumentFormat.h"
@@ -19,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
 #include <thread>
 
 namespace ostrel {
@@ -243,6 +245,51 @@ TEST_F(DocumentConverterTest, APictureShownAgainIsStoredOnce) {
     const Bytes fromWord = DocumentConverter().convert(word("album.docx", parts), DocumentOutput::pdf);
     ASSERT_EQ(test::readPDFFacts(fromWord)->pages.at(0).pictures.size(), 5u);
     EXPECT_EQ(imageObjects(fromWord), 1u);
+}
+
+// The words of `text`, split at white space.
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
+TEST_F(DocumentConverterTest, HTMLReadInPiecesHasTheTextOfTheWhole) {
+    std::string html = "<html><head><title>T</title></head><body><h1>Title</h1>";
+    for (int i = 0; i < 6; ++i) {
+        html += "<p>paragraph " + std::to_string(i) + "<p>unclosed " + std::to_string(i);
+        html += "<table border=1><tr><td>cell " + std::to_string(i) + "</td><td>more</td></tr></table>";
+        html += "<table><tr><td>next table</td></tr></table><ul><li>item<li>item</ul><pre>  pre\n formatted</pre>";
+        html += "<div><table><tr><td>in a division</td></tr></table></div><blockquote>quoted</blockquote><hr>";
+    }
+    const InputFile input = file("pieces.html", toBytes(html), "public.html");
+    ASSERT_GE(HTMLPieces(toBytes(html), 1).count(), 12u);
+    const DocumentConverter whole(DocumentReader(OfficeConverter(), html.size() + 1));
+    const DocumentConverter cut(DocumentReader(OfficeConverter(), 1));
+    EXPECT_EQ(text(input, cut), text(input, whole));
+}
+
+TEST_F(DocumentConverterTest, AnHTMLDocumentIsHeldOnePieceAtATimeAndLosesNothing) {
+    std::string html = "<html><head><style>p { text-align: justify }</style></head><body>";
+    std::string expected;
+    for (int i = 0; i < 600; ++i) {
+        std::string paragraph;
+        for (int word = 0; word < 40; ++word) paragraph += (word ? " w" : "w") + std::to_string((i * 41 + word) % 997);
+        html += (i % 50 == 0 ? "<h2>Part " + std::to_string(i) + "</h2>" : "") + "<p>" + paragraph + "</p>\n";
+        expected += (i % 50 == 0 ? "Part " + std::to_string(i) + " " : "") + paragraph + " ";
+    }
+    const InputFile input = file("long.html", toBytes(html), "public.html");
+    ASSERT_GE(HTMLPieces(toBytes(html), 32 << 10).count(), 4u);
+
+    BoundedTextDocument::resetMostAlive();
+    const Bytes bytes = DocumentConverter(DocumentReader(OfficeConverter(), 32 << 10)).convert(input, DocumentOutput::pdf);
+    EXPECT_EQ(BoundedTextDocument::mostAlive(), 1);
+    const auto facts = test::readPDFFacts(bytes);
+    ASSERT_TRUE(facts);
+    EXPECT_GT(facts->pages.size(), 10u);
+    // Every word once, in order: none lost where the pieces meet, none drawn twice where pages break.
+    EXPECT_EQ(wordsOf(facts->allText()), wordsOf(expected));
 }
 
 TEST_F(DocumentConverterTest, AFileOfAnotherTypeIsReadByWhatItHolds) {
