@@ -59,8 +59,8 @@ void DocumentConverter::write(const InputFile& file, DocumentOutput output, cons
         std::string text;
         while (const auto piece = document.nextPiece()) {
             throwIfCancelled(stop);
-            // Each piece starts a new paragraph; one that starts with a table, with the table's start.
-            if (!text.empty() && piece->characterAt(0) != QChar(frameStart)) text += '\n';
+            // Each piece starts a new paragraph.
+            if (!text.empty()) text += '\n';
             text += characters(*piece, false);
         }
         if (trimmingWhiteSpace(text).empty()) throw ConversionError::emptyDocument();

@@ -11,17 +11,19 @@ namespace ostrel {
 
 namespace {
 
-// Elements a piece may start with: blocks of the flow the reader makes paragraphs or tables of.
-constexpr std::array<std::string_view, 17> pieceStarts{
-    "p",  "h1", "h2", "h3", "h4",      "h5",  "h6",     "div",  "ul",
-    "ol", "dl", "pre", "hr", "address", "table", "center", "blockquote"};
+// Elements a piece may start with: blocks of the flow the reader makes paragraphs of. Not a table:
+// whether the reader puts an empty paragraph before one depends on what came before.
+constexpr std::array<std::string_view, 16> pieceStarts{"p",  "h1", "h2",  "h3", "h4",      "h5",     "h6",
+                                                       "div", "ul", "ol", "dl", "pre", "hr", "address",
+                                                       "center", "blockquote"};
+constexpr std::array<std::string_view, 1> neverFirst{"table"};
 // Elements that may be open where a piece starts: containers whose content is read the same when
 // they are opened again, and inline formats.
 constexpr std::array<std::string_view, 31> reopenable{
     "div",  "center", "blockquote", "section", "article", "main", "header", "footer", "nav",  "aside", "form",
     "font", "span",   "b",          "i",       "u",       "em",   "strong", "small",  "big",  "s",     "strike",
     "tt",   "code",   "a",          "sub",     "sup",     "cite", "q",      "var",    "mark"};
-constexpr HTMLCutRules cutRules{pieceStarts, reopenable, 16};
+constexpr HTMLCutRules cutRules{pieceStarts, reopenable, 16, neverFirst};
 
 // What an element opened again in a later piece takes on: not the margin above it, nor a page break
 // before it, which came where it first opened. A second style attribute adds to the first and wins

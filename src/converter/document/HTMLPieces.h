@@ -11,8 +11,9 @@
 namespace ostrel {
 
 // An HTML document read in pieces of about `pieceBytes` of its source each, so that the reader and
-// the layout never hold more than one piece: the source is cut before paragraphs, headings, lists,
-// tables and other blocks of the body's flow, never within a table, a list or preformatted text.
+// the layout never hold more than one piece: the source is cut before paragraphs, headings, lists
+// and other blocks of the body's flow, never within a table, a list or preformatted text, nor right
+// before a table.
 // Each piece is read with what precedes the body's content (the head with its style sheets and the
 // body's start tag) and with the containers still open where it starts (divisions, block quotes,
 // inline formats), opened again without the margin above them or a page break before them, which

@@ -183,15 +183,6 @@ void drawLines(QPainter& painter, const QTextBlock& block, double top, double bo
     }
 }
 
-// True when `block` is the empty paragraph the text document keeps before a table that starts its
-// frame: the layout hides it, and the table takes no margin from the paragraph before.
-bool opensTable(const QTextBlock& block) {
-    const QTextBlock next = block.next();
-    if (!block.isValid() || block.length() != 1 || !next.isValid()) return false;
-    QTextFrame* frame = QTextCursor(next).currentFrame();
-    return frame != block.document()->rootFrame() && frame->firstPosition() == block.position() + 1;
-}
-
 } // namespace
 
 PDFTypesetter::PDFTypesetter(QIODevice& output, const PageLayout& layout, const QString& title, int maxPages,
@@ -222,9 +213,7 @@ void PDFTypesetter::continueAfterPreviousPiece(QTextDocument& piece) const {
     QTextBlockFormat format;
     // The height in format units; a hair more, since the layout rounds down to 1/64 point.
     format.setLineHeight((end_ + 1.0 / 256) * formatUnitsPerPoint, QTextBlockFormat::FixedHeight);
-    format.setBottomMargin(opensTable(lead.next()) ? 0 : endMargin_);
-    // A background, even none, keeps the layout from taking it for the empty paragraph before a table.
-    format.setBackground(Qt::NoBrush);
+    format.setBottomMargin(endMargin_);
     QTextCursor(lead).setBlockFormat(format);
 }
 

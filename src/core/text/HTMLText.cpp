@@ -298,6 +298,31 @@ std::size_t htmlNestingDepth(std::string_view html, std::size_t stopAbove) {
     return htmlNesting(html, {stopAbove, std::numeric_limits<std::size_t>::max()}).elements;
 }
 
+namespace {
+
+bool contains(std::span<const std::string_view> names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The first element a piece that starts with `tag` opens that is not among the elements it may open
+// again, through white space between their start tags; "" when it opens none within as many as may be
+// opened again.
+std::string firstOpened(std::string_view html, const Tag& tag, const HTMLCutRules& rules) {
+    std::string name = tag.name;
+    std::size_t at = tag.end;
+    for (std::size_t depth = 0; contains(rules.reopen, name); ++depth) {
+        at = html.find_first_not_of(" \t\r\n\f", at);
+        if (depth >= rules.reopenDepth || at == std::string_view::npos || html[at] != '<') return "";
+        const Tag next = readTag(html, at);
+        if (next.closing || next.name.empty()) return "";
+        name = next.name;
+        at = next.end;
+    }
+    return name;
+}
+
+} // namespace
+
 HTMLOutline htmlOutline(std::string_view html, std::size_t pieceBytes, const HTMLCutRules& rules) {
     // What may stand before the body's content: the head and its elements, the document element,
     // comments, declarations and white space.
@@ -339,8 +364,8 @@ HTMLOutline htmlOutline(std::string_view html, std::size_t pieceBytes, const HTM
             open.close(tag.name);
             continue;
         }
-        if (filled && at >= pieceStart + pieceBytes &&
-            std::find(rules.startPiece.begin(), rules.startPiece.end(), tag.name) != rules.startPiece.end()) {
+        if (filled && at >= pieceStart + pieceBytes && contains(rules.startPiece, tag.name) &&
+            !contains(rules.neverFirst, firstOpened(html, tag, rules))) {
             open.endImplied(tag.name);
             if (open.elementsOutside() == 0 && open.depth() <= rules.reopenDepth + 3) {
                 auto reopen = open.openTags();

@@ -34,6 +34,9 @@ struct HTMLCutRules {
     std::span<const std::string_view> startPiece;  // lower-case names
     std::span<const std::string_view> reopen;      // lower-case names; html, head and body always may
     std::size_t reopenDepth = 16;                  // the most elements a piece opens again
+    // Lower-case names of elements a piece may not begin with, also within the elements of `reopen`
+    // that it starts with.
+    std::span<const std::string_view> neverFirst = {};
 };
 
 // A place where HTML may be cut: the piece that starts there opens the elements open there again.
@@ -54,7 +57,8 @@ struct HTMLOutline {
 // shorter): each cut lies at the first start tag of an element in `rules.startPiece` that comes
 // `pieceBytes` or more after the cut before (or after the start), where every element still open
 // once that start tag has ended what it ends (by the implied ends of htmlNesting) is in
-// `rules.reopen`, and no more than `rules.reopenDepth` of them. Tags, comments and the contents of
+// `rules.reopen`, and no more than `rules.reopenDepth` of them, and where the piece would not begin
+// with an element of `rules.neverFirst`. A piece holds more than start tags and white space. Tags, comments and the contents of
 // script and style are read as htmlNesting reads them. Time grows linearly with the input.
 HTMLOutline htmlOutline(std::string_view html, std::size_t pieceBytes, const HTMLCutRules& rules);
 

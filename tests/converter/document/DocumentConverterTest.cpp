@@ -258,7 +258,7 @@ std::vector<std::string> wordsOf(const std::string& text) {
 TEST_F(DocumentConverterTest, HTMLReadInPiecesHasTheTextOfTheWhole) {
     std::string html = "<html><head><title>T</title></head><body><h1>Title</h1>";
     for (int i = 0; i < 6; ++i) {
-        html += "<p>paragraph " + std::to_string(i) + "<p>unclosed " + std::to_string(i);
+        html += "<p>paragraph " + std::to_string(i) + "<p>ended by the next " + std::to_string(i) + "</p>";
         html += "<table border=1><tr><td>cell " + std::to_string(i) + "</td><td>more</td></tr></table>";
         html += "<table><tr><td>next table</td></tr></table><ul><li>item<li>item</ul><pre>  pre\n formatted</pre>";
         html += "<div><table><tr><td>in a division</td></tr></table></div><blockquote>quoted</blockquote><hr>";

@@ -88,9 +88,10 @@ TEST(HTMLTextTest, DropsTagsAndKeepsTheText) {
     for (const auto& c : cases) EXPECT_EQ(plainTextOfHTMLTags(c.html), c.text) << c.name;
 }
 
-constexpr std::string_view pieceStarts[] = {"p", "h1", "div", "hr"};
+constexpr std::string_view pieceStarts[] = {"p", "h1", "div", "hr", "table"};
 constexpr std::string_view reopenable[] = {"div", "font"};
-constexpr HTMLCutRules cutRules{pieceStarts, reopenable, 4};
+constexpr std::string_view neverFirst[] = {"table"};
+constexpr HTMLCutRules cutRules{pieceStarts, reopenable, 4, neverFirst};
 
 // The pieces of `html` as a reader of the outline would make them: what precedes the content, the
 // start tags opened again, and the piece itself.
@@ -137,6 +138,11 @@ TEST(HTMLTextTest, OutlinesWhereHTMLMayBeCutIntoPieces) {
          {"<table><tr><td><p>a</p><p>b</p></td></tr></table><ul><li><p>c</p></ul>", "|<p>d</p>"}},
         {"nor in comments, scripts or tags", "<p>a</p><!-- <p>x</p> --><script><p>y</p></script><i title='<p>'>z</i>", 1,
          {"<p>a</p><!-- <p>x</p> --><script><p>y</p></script><i title='<p>'>z</i>"}},
+        {"nor where a piece would begin with what it may not",
+         "<p>a</p><table><tr><td>b</td></tr></table><div> <font><table><tr><td>c</td></tr></table></font></div>"
+         "<div>d</div>",
+         1, {"<p>a</p><table><tr><td>b</td></tr></table><div> <font><table><tr><td>c</td></tr></table></font></div>",
+             "|<div>d</div>"}},
         {"nor below more containers than may be opened again",
          repeated("<div>", 5) + "<p>a</p><p>b</p>" + repeated("</div>", 5) + "<p>c</p>", 1,
          {repeated("<div>", 5) + "<p>a</p><p>b</p>" + repeated("</div>", 5), "|<p>c</p>"}},
