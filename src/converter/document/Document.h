@@ -77,6 +77,9 @@ public:
     // True once a picture was left out for the budget.
     bool overLimits() const { return pictures_->overLimits(); }
 
+    // The pictures of the document this one is a piece of.
+    DocumentPictures& pictures() const { return *pictures_; }
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 

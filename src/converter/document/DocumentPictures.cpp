@@ -24,4 +24,17 @@ void DocumentPictures::release(const std::function<bool(const QUrl&)>& unused) {
     pictures_.removeIf([&](const auto& entry) { return unused(entry.key()); });
 }
 
+QImage DocumentPictures::passOn(PassedPicture picture) {
+    QImage standIn(1, 1, QImage::Format_RGB32);
+    standIn.fill(Qt::lightGray);
+    passed_.emplace(standIn.cacheKey(), std::move(picture));
+    return standIn;
+}
+
+const PassedPicture* DocumentPictures::passedFor(const QImage& image) const {
+    if (image.isNull()) return nullptr;
+    const auto found = passed_.find(image.cacheKey());
+    return found == passed_.end() ? nullptr : &found->second;
+}
+
 } // namespace ostrel

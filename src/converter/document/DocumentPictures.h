@@ -1,11 +1,14 @@
 #pragma once
 
+#include "document/PassedPicture.h"
+
 #include <QHash>
 #include <QImage>
 #include <QUrl>
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 namespace ostrel {
 
@@ -32,10 +35,19 @@ public:
     // How many pictures are kept.
     qsizetype kept() const { return pictures_.size(); }
 
+    // A stand-in for `picture`, which a PDF is to hold as the JPEG data it came as, in place of a
+    // decoded image: the document shows the stand-in (one pixel) at the picture's size, and the
+    // typesetter puts the picture's own data where it is drawn. The picture is kept with it.
+    QImage passOn(PassedPicture picture);
+
+    // The picture `image` stands in for; null when it stands in for none.
+    const PassedPicture* passedFor(const QImage& image) const;
+
 private:
     std::int64_t bytesLeft_;
     bool overLimits_ = false;
     QHash<QUrl, QImage> pictures_;
+    std::unordered_map<qint64, PassedPicture> passed_;  // by the cache key of their stand-ins
 };
 
 } // namespace ostrel

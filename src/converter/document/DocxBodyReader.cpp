@@ -1,6 +1,7 @@
 #include "document/DocxBodyReader.h"
 
 #include "document/Document.h"
+#include "document/PassedPicture.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
@@ -245,16 +246,26 @@ void DocxBodyReader::picture(const pugi::xml_node& drawing) {
     const std::string part = blip.attribute("r:embed").value();
     auto [known, added] = pictureNames_.try_emplace({part, decoded.width(), decoded.height()});
     if (added) {
-        if (!document_.reservePictureBytes(std::int64_t{decoded.width()} * decoded.height() * 4)) {
-            throw ConversionError::unreadableDocument();
+        // A JPEG shown whole goes into a PDF as it is, neither decoded nor encoded again.
+        std::optional<PassedPicture> passed;
+        if (decoded == natural && reader.format() == "jpeg" &&
+            reader.transformation() == QImageIOHandler::TransformationNone) {
+            passed = PassedPicture::of(*bytes);
         }
+        const std::int64_t cost = passed ? static_cast<std::int64_t>(passed->jpeg.size())
+                                         : std::int64_t{decoded.width()} * decoded.height() * 4;
+        if (!document_.reservePictureBytes(cost)) throw ConversionError::unreadableDocument();
+        // A picture passed on is still read, at an eighth of its size, so that a damaged one is left
+        // out as any other that does not decode.
+        if (passed) reader.setScaledSize((QSizeF(natural) / 8).toSize().expandedTo(QSize(1, 1)));
         const QImage image = reader.read();
         if (image.isNull()) {
             pictureNames_.erase(known);
             return;
         }
         known->second = QUrl(QStringLiteral("docx-picture:%1").arg(++pictures_));
-        document_.addResource(QTextDocument::ImageResource, known->second, image);
+        document_.addResource(QTextDocument::ImageResource, known->second,
+                              passed ? document_.pictures().passOn(std::move(*passed)) : image);
     }
     const QUrl& name = known->second;
     QTextImageFormat format;

@@ -1,6 +1,7 @@
 #include "document/PDFTypesetter.h"
 
 #include "document/Document.h"
+#include "document/PictureHandler.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
@@ -187,7 +188,7 @@ void drawLines(QPainter& painter, const QTextBlock& block, double top, double bo
 
 PDFTypesetter::PDFTypesetter(QIODevice& output, const PageLayout& layout, const QString& title, int maxPages,
                              std::stop_token stop)
-    : layout_(layout), maxPages_(maxPages), stop_(std::move(stop)), writer_(&output) {
+    : layout_(layout), maxPages_(maxPages), stop_(std::move(stop)), output_(output), writer_(&output_) {
     writer_.setTitle(title);
     writer_.setCreator(QStringLiteral("Ostrel"));
     writer_.setResolution(resolution);
@@ -233,6 +234,7 @@ void PDFTypesetter::add(QTextDocument& piece) {
     piece.setDefaultTextOption(option);
     fitPictures(piece, textArea * formatUnitsPerPoint);
     const PaintDeviceScope device(piece, &writer_);
+    const PictureHandler pictures(*piece.documentLayout(), output_);
     piece.setPageSize(textArea);
     const double pageHeight = layoutPageHeight(textArea.height());
     layOutInSteps(piece, pageHeight, pagesLeft, stop_);
@@ -283,11 +285,15 @@ void PDFTypesetter::draw(QTextDocument& piece, int pages, double pageHeight) {
         }
         if (broken.isValid()) drawLines(painter_, broken, slice.top(), bottom, pageHeight);
         painter_.restore();
+        if (output_.failed()) throw ConversionError::encodingFailed("PDF");
     }
 }
 
 void PDFTypesetter::finish() {
-    if (!painter_.end()) throw ConversionError::encodingFailed("PDF");
+    output_.beginTail();
+    const bool ended = painter_.end();
+    output_.endTail();
+    if (!ended || output_.failed()) throw ConversionError::encodingFailed("PDF");
 }
 
 Bytes PDFTypesetter::typeset(QTextDocument& document, const PageLayout& layout, const QString& title, int maxPages,

@@ -2,6 +2,7 @@
 
 #include "base/Bytes.h"
 #include "document/PageLayout.h"
+#include "document/PictureInsertingDevice.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -16,7 +17,9 @@ namespace ostrel {
 
 // Typesets a text document page by page into a PDF, written to a device as it is made. The document
 // may come in pieces: each piece goes on where the one before ended, on the same page, as if the
-// pieces were one document, and can be let go of once it is added.
+// pieces were one document, and can be let go of once it is added. Pictures a document passes on as
+// their own JPEG data (DocumentPictures::passOn) go into the PDF as they are; Qt's PDF writer would
+// decode and encode them again.
 class PDFTypesetter {
 public:
     // The most pages one document is typeset on.
@@ -59,6 +62,7 @@ private:
     PageLayout layout_;
     int maxPages_;
     std::stop_token stop_;
+    PictureInsertingDevice output_;
     QPdfWriter writer_;
     QPainter painter_;
     bool started_ = false;  // a piece was added
