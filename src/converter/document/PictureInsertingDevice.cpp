@@ -71,10 +71,11 @@ bool PictureInsertingDevice::insertPicture() {
     if (!lengthObject || held_.mid(lengthObject->second, 5) != " 0 R\n") return false;
     const qsizetype lengthStart = held_.lastIndexOf(streamEnd);
     if (lengthStart < dictionary) return false;
+    // The length object ends what was written.
     const QByteArray lengthPart = held_.mid(lengthStart + streamEnd.size());
-    const auto lengthNumber = numberAt(lengthPart, 0);
-    if (!lengthNumber || lengthNumber->first != lengthObject->first ||
-        !lengthPart.mid(lengthNumber->second).startsWith(" 0 obj\n") || !lengthPart.endsWith("\nendobj\n")) {
+    const QByteArray lengthHead = QByteArray::number(lengthObject->first) + " 0 obj\n";
+    const auto lengthValue = numberAt(lengthPart, lengthHead.size());
+    if (!lengthPart.startsWith(lengthHead) || !lengthValue || lengthPart.mid(lengthValue->second) != "\nendobj\n") {
         return false;
     }
 

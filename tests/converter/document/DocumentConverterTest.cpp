@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
@@ -290,6 +291,60 @@ TEST_F(DocumentConverterTest, AnHTMLDocumentIsHeldOnePieceAtATimeAndLosesNothing
     EXPECT_GT(facts->pages.size(), 10u);
     // Every word once, in order: none lost where the pieces meet, none drawn twice where pages break.
     EXPECT_EQ(wordsOf(facts->allText()), wordsOf(expected));
+}
+
+std::string jpegText(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return data.toStdString();
+}
+
+TEST_F(DocumentConverterTest, WordJPEGsShownWholeGoIntoThePDFAsTheyAre) {
+    QImage colour(160, 120, QImage::Format_RGB32);
+    colour.fill(QColor(200, 40, 40));
+    QImage grey(80, 60, QImage::Format_Grayscale8);
+    grey.fill(QColor(90, 90, 90));
+    QImage large(1600, 1200, QImage::Format_RGB32);
+    large.fill(QColor(40, 40, 200));
+    WordParts parts;
+    parts.relationships = {{"rIdColour", test::imageRelationship, "media/colour.jpeg"},
+                           {"rIdGrey", test::imageRelationship, "media/grey.jpeg"},
+                           {"rIdLarge", test::imageRelationship, "media/large.jpeg"}};
+    parts.files["word/media/colour.jpeg"] = jpegText(colour);
+    parts.files["word/media/grey.jpeg"] = jpegText(grey);
+    parts.files["word/media/large.jpeg"] = jpegText(large);
+    // The colour picture twice at its size; the grey one at twice its size; the large one at a tenth,
+    // which is decoded no larger than needed and so encoded again.
+    parts.body = "<w:p>" + test::pictureXML("rIdColour", 160, 120) + "</w:p><w:p>" + test::pictureXML("rIdGrey", 160, 120) +
+                 "</w:p><w:p>" + test::pictureXML("rIdColour", 160, 120) + "</w:p><w:p>" +
+                 test::pictureXML("rIdLarge", 160, 120) + "</w:p>";
+    const Bytes bytes = DocumentConverter().convert(word("album.docx", parts), DocumentOutput::pdf);
+    const std::string pdf(bytes.begin(), bytes.end());
+    EXPECT_NE(pdf.find(parts.files["word/media/colour.jpeg"]), std::string::npos);
+    EXPECT_NE(pdf.find(parts.files["word/media/grey.jpeg"]), std::string::npos);
+    EXPECT_EQ(pdf.find(parts.files["word/media/large.jpeg"]), std::string::npos);
+    EXPECT_EQ(imageObjects(bytes), 3u);
+
+    const auto facts = test::readPDFFacts(bytes);
+    ASSERT_TRUE(facts);
+    ASSERT_EQ(facts->pages.size(), 1u);
+    ASSERT_EQ(facts->pages[0].pictures.size(), 4u);
+    // Each shows its own picture where it stands, in its own colours.
+    const auto colourAtMiddle = [&](const test::PDFFacts::Rect& area) {
+        return QColor::fromRgb(test::colourAt(bytes, 0, static_cast<int>((area.x1 + area.x2) / 2),
+                                              static_cast<int>((area.y1 + area.y2) / 2)));
+    };
+    auto pictures = facts->pages[0].pictures;
+    std::sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) { return a.y1 < b.y1; });
+    const std::vector<QColor> expected{QColor(200, 40, 40), QColor(90, 90, 90), QColor(200, 40, 40), QColor(40, 40, 200)};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const QColor shown = colourAtMiddle(pictures[i]);
+        EXPECT_NEAR(shown.red(), expected[i].red(), 6) << i;
+        EXPECT_NEAR(shown.green(), expected[i].green(), 6) << i;
+        EXPECT_NEAR(shown.blue(), expected[i].blue(), 6) << i;
+    }
 }
 
 TEST_F(DocumentConverterTest, AFileOfAnotherTypeIsReadByWhatItHolds) {
