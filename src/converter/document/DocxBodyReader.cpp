@@ -58,25 +58,40 @@ QString runText(const pugi::xml_node& node) {
 
 DocxBodyReader::DocxBodyReader(BoundedTextDocument& document, const DocxPackage& package, const DocxStyles& styles,
                                double textWidth)
-    : document_(document), package_(package), styles_(styles), textWidth_(textWidth), cursor_(&document) {}
+    : document_(&document), package_(package), styles_(styles), textWidth_(textWidth), cursor_(&document) {}
 
 void DocxBodyReader::read(const pugi::xml_node& body, std::stop_token stop) {
+    begin(*document_, std::move(stop));
+    blocks(body, 0);
+    end();
+}
+
+void DocxBodyReader::begin(BoundedTextDocument& document, std::stop_token stop) {
     stop_ = std::move(stop);
+    if (&document != document_) {
+        document_ = &document;
+        cursor_ = QTextCursor(&document);
+        freshBlock_ = true;
+        blockHasContent_ = false;
+        lists_.clear();
+        inDocument_.clear();
+    }
     // Within one edit the cursor does not lay out the paragraph it writes into after every run,
     // which made a paragraph of many runs take time that grew with the square of their number.
-    document_.setUndoRedoEnabled(false);
+    document_->setUndoRedoEnabled(false);
     cursor_.beginEditBlock();
-    blocks(body, 0);
-    cursor_.endEditBlock();
 }
+
+void DocxBodyReader::end() { cursor_.endEditBlock(); }
 
 void DocxBodyReader::countLine() {
     if (++lines_ > DocumentLimits::lines) throw ConversionError::unreadableDocument();
 }
 
-void DocxBodyReader::blocks(const pugi::xml_node& container, int depth) {
+void DocxBodyReader::blocks(const pugi::xml_node& container, int depth, bool itself) {
     if (depth > DocumentLimits::depth) throw ConversionError::unreadableDocument();
-    for (const pugi::xml_node& child : container.children()) {
+    for (pugi::xml_node child = itself ? container : container.first_child(); child;
+         child = itself ? pugi::xml_node() : child.next_sibling()) {
         const std::string_view name = nameOf(child);
         if (name == "w:p") {
             paragraph(child, depth);
@@ -254,7 +269,7 @@ void DocxBodyReader::picture(const pugi::xml_node& drawing) {
         }
         const std::int64_t cost = passed ? static_cast<std::int64_t>(passed->jpeg.size())
                                          : std::int64_t{decoded.width()} * decoded.height() * 4;
-        if (!document_.reservePictureBytes(cost)) throw ConversionError::unreadableDocument();
+        if (!document_->reservePictureBytes(cost)) throw ConversionError::unreadableDocument();
         // A picture passed on is still read, at an eighth of its size, so that a damaged one is left
         // out as any other that does not decode.
         if (passed) reader.setScaledSize((QSizeF(natural) / 8).toSize().expandedTo(QSize(1, 1)));
@@ -263,11 +278,13 @@ void DocxBodyReader::picture(const pugi::xml_node& drawing) {
             pictureNames_.erase(known);
             return;
         }
-        known->second = QUrl(QStringLiteral("docx-picture:%1").arg(++pictures_));
-        document_.addResource(QTextDocument::ImageResource, known->second,
-                              passed ? document_.pictures().passOn(std::move(*passed)) : image);
+        known->second = {QUrl(QStringLiteral("docx-picture:%1").arg(++pictures_)),
+                         passed ? document_->pictures().passOn(std::move(*passed)) : image};
     }
-    const QUrl& name = known->second;
+    const QUrl& name = known->second.name;
+    if (inDocument_.insert(name).second) {
+        document_->addResource(QTextDocument::ImageResource, name, known->second.image);
+    }
     QTextImageFormat format;
     format.setName(name.toString());
     format.setWidth(shown.width());

@@ -266,8 +266,8 @@ TEST_F(DocumentConverterTest, HTMLReadInPiecesHasTheTextOfTheWhole) {
     }
     const InputFile input = file("pieces.html", toBytes(html), "public.html");
     ASSERT_GE(HTMLPieces(toBytes(html), 1).count(), 12u);
-    const DocumentConverter whole(DocumentReader(OfficeConverter(), html.size() + 1));
-    const DocumentConverter cut(DocumentReader(OfficeConverter(), 1));
+    const DocumentConverter whole(DocumentReader(OfficeConverter(), {.htmlBytes = html.size() + 1}));
+    const DocumentConverter cut(DocumentReader(OfficeConverter(), {.htmlBytes = 1}));
     EXPECT_EQ(text(input, cut), text(input, whole));
 }
 
@@ -284,7 +284,7 @@ TEST_F(DocumentConverterTest, AnHTMLDocumentIsHeldOnePieceAtATimeAndLosesNothing
     ASSERT_GE(HTMLPieces(toBytes(html), 32 << 10).count(), 4u);
 
     BoundedTextDocument::resetMostAlive();
-    const Bytes bytes = DocumentConverter(DocumentReader(OfficeConverter(), 32 << 10)).convert(input, DocumentOutput::pdf);
+    const Bytes bytes = DocumentConverter(DocumentReader(OfficeConverter(), {.htmlBytes = 32 << 10})).convert(input, DocumentOutput::pdf);
     EXPECT_EQ(BoundedTextDocument::mostAlive(), 1);
     const auto facts = test::readPDFFacts(bytes);
     ASSERT_TRUE(facts);
