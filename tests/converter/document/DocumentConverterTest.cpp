@@ -271,6 +271,18 @@ TEST_F(DocumentConverterTest, HTMLReadInPiecesHasTheTextOfTheWhole) {
     EXPECT_EQ(text(input, cut), text(input, whole));
 }
 
+TEST_F(DocumentConverterTest, WordAndHTMLDocumentsAreReadInPieces) {
+    const DocumentReader reader(OfficeConverter(), {.htmlBytes = 1, .wordLines = 1});
+    const auto countPieces = [&](const InputFile& input) {
+        Document document = reader.read(input);
+        int pieces = 0;
+        while (document.nextPiece()) ++pieces;
+        return pieces;
+    };
+    EXPECT_EQ(countPieces(word("three.docx", paragraphXML("one") + paragraphXML("two") + paragraphXML("three"))), 3);
+    EXPECT_EQ(countPieces(file("three.html", toBytes("<p>one<p>two<p>three"), "public.html")), 3);
+}
+
 TEST_F(DocumentConverterTest, AnHTMLDocumentIsHeldOnePieceAtATimeAndLosesNothing) {
     std::string html = "<html><head><style>p { text-align: justify }</style></head><body>";
     std::string expected;
