@@ -19,7 +19,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,10 +169,14 @@ struct Measure {
 };
 
 // Runs `arguments` with its output going nowhere; the wall-clock time and the peak resident memory of
-// the process it started (wait4 reports the largest of the process and its waited-for children).
-Measure measure(const std::vector<std::string>& arguments, const fs::path& output) {
+// the process (the largest of it and its waited-for children). The process is started by
+// /usr/bin/time, which reports its peak: a process started by this one directly would count this
+// one's memory from before it ran its program.
+Measure measure(const std::vector<std::string>& arguments, const fs::path& output, const fs::path& report) {
+    std::vector<std::string> timed{"/usr/bin/time", "-f", "%M", "-o", report.string()};
+    timed.insert(timed.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : timed) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -187,12 +190,14 @@ Measure measure(const std::vector<std::string>& arguments, const fs::path& outpu
     }
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    waitpid(child, &status, 0);
     Measure result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(output)) {
+    std::ifstream peak(report);
+    double kib = 0;
+    peak >> kib;
+    result.peakMiB = kib / 1024;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(output) || kib <= 0) {
         std::fprintf(stderr, "%s failed\n", arguments[0].c_str());
         std::exit(1);
     }
@@ -225,7 +230,8 @@ int compare(int runs, int chapters) {
     const auto ours = [&](const fs::path& input, const fs::path& folder) {
         fs::remove_all(folder);
         fs::create_directories(folder);
-        return measure({self, "convert", input.string(), folder.string()}, folder / input.stem().concat(".pdf"));
+        return measure({self, "convert", input.string(), folder.string()}, folder / input.stem().concat(".pdf"),
+                       work / "peak");
     };
     const auto libreOffice = [&](const fs::path& input, const fs::path& folder, int turn) {
         fs::remove_all(folder);
@@ -234,7 +240,7 @@ int compare(int runs, int chapters) {
         fs::remove_all(profile);
         return measure({"soffice", "-env:UserInstallation=file://" + profile.string(), "--headless", "--norestore",
                         "--convert-to", "pdf", "--outdir", folder.string(), input.string()},
-                       folder / input.stem().concat(".pdf"));
+                       folder / input.stem().concat(".pdf"), work / "peak");
     };
     std::printf("load average before: %s; %d runs each, taking turns; medians; ratios are ostrel / LibreOffice\n\n",
                 loadAverage().c_str(), runs);
