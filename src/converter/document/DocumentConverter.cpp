@@ -4,8 +4,8 @@
 #include "document/SinkDevice.h"
 #include "output/OutputWriter.h"
 #include "registry/RunEach.h"
-#include "vocabulary/CancellationError.h"
 #include "text/WhiteSpace.h"
+#include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
 #include <QTextDocument>
@@ -83,8 +83,8 @@ void DocumentConverter::write(const InputFile& file, DocumentOutput output, cons
 
 Bytes DocumentConverter::convert(const InputFile& file, DocumentOutput output, std::stop_token stop) const {
     Bytes bytes;
-    write(file, output, [&](std::span<const std::uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); },
-          std::move(stop));
+    const auto keep = [&](std::span<const std::uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); };
+    write(file, output, keep, std::move(stop));
     return bytes;
 }
 

@@ -42,7 +42,9 @@ Document DocumentReader::read(const InputFile& file, std::stop_token stop) const
         throw ConversionError::unreadableDocument();
     }
     const std::string& type = file.typeIdentifier;
-    if (UniformTypeTable::standard().conforms(type, DocumentFormat::html)) return TextReaders::html(textFile(file.url), pieces_.htmlBytes);
+    if (UniformTypeTable::standard().conforms(type, DocumentFormat::html)) {
+        return TextReaders::html(textFile(file.url), pieces_.htmlBytes);
+    }
     if (type == DocumentFormat::docx) return DocxReader::readInPieces(file.url, pieces_.wordLines, stop);
     if (type == DocumentFormat::doc) return office_.read(file.url, "doc", stop);
 

@@ -96,7 +96,8 @@ void DocxPieces::findCuts() {
 
 std::unique_ptr<QTextDocument> DocxPieces::next() {
     if (!next_ && !first_) return nullptr;
-    std::unique_ptr<BoundedTextDocument> piece = first_ ? std::move(first_) : std::make_unique<BoundedTextDocument>(pictures_);
+    std::unique_ptr<BoundedTextDocument> piece =
+        first_ ? std::move(first_) : std::make_unique<BoundedTextDocument>(pictures_);
     reader_->begin(*piece, stop_);
     const int start = reader_->lines();
     for (; next_; next_ = next_.next_sibling(), ++index_) {

@@ -83,7 +83,8 @@ void HTMLPieces::indexPictures() {
 
 bool HTMLPieces::shownFrom(const QUrl& picture, std::size_t piece) const {
     const QByteArray url = picture.toEncoded();
-    const auto found = lastShown_.find(tailKey(std::string_view(url.constData(), static_cast<std::size_t>(url.size()))));
+    const std::string_view text(url.constData(), static_cast<std::size_t>(url.size()));
+    const auto found = lastShown_.find(tailKey(text));
     return found != lastShown_.end() && found->second >= piece;
 }
 

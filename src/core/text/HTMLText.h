@@ -48,9 +48,9 @@ struct HTMLCut {
 
 // HTML as pieces that a reader can read one after the other, each with what precedes the content.
 struct HTMLOutline {
-    std::size_t contentStart = 0;         // where the content begins: past the head and the body's start tag
+    std::size_t contentStart = 0;        // where the content begins: past the head and the body's start tag
     std::optional<std::size_t> bodyTag;  // where the body's start tag begins, when the head ends with it
-    std::vector<HTMLCut> cuts;     // in order, after the content's start
+    std::vector<HTMLCut> cuts;           // in order, after the content's start
 };
 
 // The outline of `html` for reading it in pieces of at least `pieceBytes` each (the last may be
@@ -58,8 +58,9 @@ struct HTMLOutline {
 // `pieceBytes` or more after the cut before (or after the start), where every element still open
 // once that start tag has ended what it ends (by the implied ends of htmlNesting) is in
 // `rules.reopen`, and no more than `rules.reopenDepth` of them, and where the piece would not begin
-// with an element of `rules.neverFirst`. A piece holds more than start tags and white space. Tags, comments and the contents of
-// script and style are read as htmlNesting reads them. Time grows linearly with the input.
+// with an element of `rules.neverFirst`. A piece holds more than start tags and white space. Tags,
+// comments and the contents of script and style are read as htmlNesting reads them. Time grows
+// linearly with the input.
 HTMLOutline htmlOutline(std::string_view html, std::size_t pieceBytes, const HTMLCutRules& rules);
 
 // The text of HTML (UTF-8) by a single pass that drops the tags, for documents too large or too
