@@ -8,13 +8,16 @@
 //       writes a PNG thumbnail of each file through ImagePipeline::thumbnail
 //   image_convert_bench gif <output folder> <files…>
 //       makes one animated GIF of the files with ImagesToGIFConverter
-//   image_convert_bench pdf <output folder> <files…>
-//       puts the files into one PDF with ImagesToPDFConverter, re-encoding at the quality "good"
 //   image_convert_bench fit <bytes> <output folder> <files…>
-//       shrinks each file under the size with ImageConverter's "Max file size"
+//       shrinks each file under the size with ImageConverter, as "Max file size" does
+//   image_convert_bench pdf <output folder> <files…>
+//       makes one PDF of the files with ImagesToPDFConverter, JPEG at the quality "good"
 //   image_convert_bench psnr <gif> <files…>
 //       prints the mean peak signal-to-noise ratio (dB) of the GIF's frames against the files, which
 //       must be of the GIF's size
+//   image_convert_bench psnr-picture <picture> <source>
+//       prints the PSNR (dB) of a picture against its source, the source first brought to the
+//       picture's size
 #include "combine/ImagesToGIFConverter.h"
 #include "combine/ImagesToPDFConverter.h"
 #include "image/ImageConverter.h"
@@ -28,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,9 +45,10 @@ int usage() {
                  "       image_convert_bench convert <jpeg|png> <output folder> <files...>\n"
                  "       image_convert_bench thumbnail <pixels> <output folder> <files...>\n"
                  "       image_convert_bench gif <output folder> <files...>\n"
-                 "       image_convert_bench pdf <output folder> <files...>\n"
                  "       image_convert_bench fit <bytes> <output folder> <files...>\n"
-                 "       image_convert_bench psnr <gif> <files...>\n");
+                 "       image_convert_bench pdf <output folder> <files...>\n"
+                 "       image_convert_bench psnr <gif> <files...>\n"
+                 "       image_convert_bench psnr-picture <picture> <source>\n");
     return 2;
 }
 
@@ -126,13 +131,13 @@ int convertFiles(ImageFormat format, const std::filesystem::path& output, const 
     return outcome.saved.size() == files.size() ? 0 : 1;
 }
 
-int animatedGIF(const std::filesystem::path& output, const std::vector<InputFile>& files) {
+int fitUnder(std::int64_t bytes, const std::filesystem::path& output, const std::vector<InputFile>& files) {
     ConversionSettings settings;
     settings.destination = OutputDestination::folder(output);
-    const auto outcome =
-        ImagesToGIFConverter().run(Conversion::animatedGIF(), files, settings, [](double, int) {}, std::stop_token{});
+    const auto outcome = ImageConverter().run(Conversion::fitUnder(SizeLimit{bytes}), files, settings,
+                                              [](double, int) {}, std::stop_token{});
     report(outcome);
-    return outcome.saved.size() == 1 ? 0 : 1;
+    return outcome.saved.size() == files.size() ? 0 : 1;
 }
 
 int onePDF(const std::filesystem::path& output, const std::vector<InputFile>& files) {
@@ -145,13 +150,13 @@ int onePDF(const std::filesystem::path& output, const std::vector<InputFile>& fi
     return outcome.saved.size() == 1 && outcome.failures.empty() ? 0 : 1;
 }
 
-int fitUnder(std::int64_t bytes, const std::filesystem::path& output, const std::vector<InputFile>& files) {
+int animatedGIF(const std::filesystem::path& output, const std::vector<InputFile>& files) {
     ConversionSettings settings;
     settings.destination = OutputDestination::folder(output);
-    const auto outcome = ImageConverter().run(Conversion::fitUnder(SizeLimit{bytes}), files, settings,
-                                              [](double, int) {}, std::stop_token{});
+    const auto outcome =
+        ImagesToGIFConverter().run(Conversion::animatedGIF(), files, settings, [](double, int) {}, std::stop_token{});
     report(outcome);
-    return outcome.saved.size() == files.size() ? 0 : 1;
+    return outcome.saved.size() == 1 ? 0 : 1;
 }
 
 // The first three bands of a picture as doubles, or null.
@@ -166,6 +171,24 @@ VipsImage* rgbSamples(VipsImage* in) {
     if (srgb) g_object_unref(srgb);
     if (rgb) g_object_unref(rgb);
     return samples;
+}
+
+// The PSNR (dB) of one picture against another of the same size, over their first three bands in
+// sRGB; absent when libvips cannot tell.
+std::optional<double> psnrOf(VipsImage* picture, VipsImage* reference) {
+    VipsImage* a = rgbSamples(picture);
+    VipsImage* b = rgbSamples(reference);
+    VipsImage* difference = nullptr;
+    VipsImage* squared = nullptr;
+    double meanSquare = 0;
+    const bool measured = a && b && check(vips_subtract(a, b, &difference, nullptr)) &&
+                          check(vips_multiply(difference, difference, &squared, nullptr)) &&
+                          check(vips_avg(squared, &meanSquare, nullptr));
+    for (VipsImage* image : {a, b, difference, squared}) {
+        if (image) g_object_unref(image);
+    }
+    if (!measured) return std::nullopt;
+    return 10 * std::log10(255.0 * 255.0 / std::max(meanSquare, 1e-12));
 }
 
 // The mean PSNR of the GIF's frames, as a GIF reader composes them, against the files in order.
@@ -189,21 +212,34 @@ int psnr(const std::filesystem::path& gif, const std::vector<std::string>& sourc
         if (!source || !check(vips_crop(frames, &page, 0, i * pageHeight, vips_image_get_width(frames), pageHeight, nullptr))) {
             return 1;
         }
-        VipsImage* a = rgbSamples(page);
-        VipsImage* b = rgbSamples(source);
-        VipsImage* difference = nullptr;
-        VipsImage* squared = nullptr;
-        double meanSquare = 0;
-        if (!a || !b || !check(vips_subtract(a, b, &difference, nullptr)) ||
-            !check(vips_multiply(difference, difference, &squared, nullptr)) ||
-            !check(vips_avg(squared, &meanSquare, nullptr))) {
-            return 1;
-        }
-        total += 10 * std::log10(255.0 * 255.0 / std::max(meanSquare, 1e-12));
-        for (VipsImage* image : {page, source, a, b, difference, squared}) g_object_unref(image);
+        const std::optional<double> value = psnrOf(page, source);
+        g_object_unref(page);
+        g_object_unref(source);
+        if (!value) return 1;
+        total += *value;
     }
     g_object_unref(frames);
     std::printf("%.3f\n", total / count);
+    return 0;
+}
+
+// The PSNR of `picture` against `source`, the source resized to the picture's size first.
+int picturePSNR(const std::filesystem::path& picture, const std::filesystem::path& source) {
+    if (!startVips()) return 1;
+    VipsImage* made = vips_image_new_from_file(picture.c_str(), nullptr);
+    VipsImage* original = vips_image_new_from_file(source.c_str(), nullptr);
+    if (!made || !original) {
+        check(-1);
+        return 1;
+    }
+    VipsImage* sized = nullptr;
+    const double across = static_cast<double>(vips_image_get_width(made)) / vips_image_get_width(original);
+    const double down = static_cast<double>(vips_image_get_height(made)) / vips_image_get_height(original);
+    if (!check(vips_resize(original, &sized, across, "vscale", down, nullptr))) return 1;
+    const std::optional<double> value = psnrOf(made, sized);
+    for (VipsImage* image : {made, original, sized}) g_object_unref(image);
+    if (!value) return 1;
+    std::printf("%.3f\n", *value);
     return 0;
 }
 
@@ -241,8 +277,9 @@ int main(int argc, char** argv) {
         return thumbnails(std::atoi(argv[2]), argv[3], inputs(argc, argv, 4));
     }
     if (command == "gif" && argc >= 4) return animatedGIF(argv[2], inputs(argc, argv, 3));
-    if (command == "pdf" && argc >= 4) return onePDF(argv[2], inputs(argc, argv, 3));
     if (command == "fit" && argc >= 5) return fitUnder(std::atoll(argv[2]), argv[3], inputs(argc, argv, 4));
+    if (command == "pdf" && argc >= 4) return onePDF(argv[2], inputs(argc, argv, 3));
+    if (command == "psnr-picture" && argc == 4) return picturePSNR(argv[2], argv[3]);
     if (command == "psnr" && argc >= 4) return psnr(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     return usage();
 }

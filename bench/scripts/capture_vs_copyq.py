@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Clipboard capture, ostrel against CopyQ, measured in one run on the X display of $DISPLAY.
+"""Clipboard capture, ostrel against CopyQ, measured in one run.
 
 For each tool: resident memory (VmRSS) and CPU time (user + system, its child processes included) over
 an idle period with an empty history and again with 10,000 entries, reported per idle minute; the time
@@ -7,8 +7,13 @@ from a copy to the moment the tool reads the copied text from its owner, and to 
 in its history (ostrel: its row in history.sqlite, polled with SQLite; CopyQ: `copyq read 0` returning
 it, polled with its command line, whose own cost is reported beside it); and how many copies reach the
 history when one application copies in quick succession: 20 texts 200 ms apart, and a burst of 1,000
-texts at 20 a second, with the CPU time the tool spent on the burst. The tools run one after the other,
-each with a private HOME and XDG folders. Run through bench/scripts/capture_vs_copyq.
+texts at 20 a second, with the CPU time the tool spent on the burst.
+
+The tools run side by side, each with a private HOME and XDG folders and an X display of its own
+(ostrel on $DISPLAY, CopyQ on a second Xvfb this script starts), so that one's copies never reach the
+other and both meet the machine's load alike: they idle over the same minutes, and take turns copy by
+copy and burst by burst. Ratios are ostrel's figure over CopyQ's. Run through
+bench/scripts/capture_vs_copyq.
 """
 
 import argparse
@@ -75,45 +80,39 @@ def threads_of(pid):
             continue
 
 
-def run_time_and_wakeups(pid):
+def thread_counters(pid):
     """Nanoseconds on a processor (finer than clock ticks) and voluntary context switches (each ends a
-    wake-up), summed over the threads of a process and its descendants."""
-    ns, wakeups = 0, 0
+    wake-up) of each thread of a process and its descendants."""
+    counters = {}
     for task in threads_of(pid):
         try:
             with open(f"{task}/schedstat") as f:
-                ns += int(f.read().split()[0])
+                ns = int(f.read().split()[0])
             with open(f"{task}/status") as f:
-                for line in f:
-                    if line.startswith("voluntary_ctxt_switches:"):
-                        wakeups += int(line.split()[1])
-        except OSError:
+                wakeups = next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches:"))
+            counters[task] = (ns, wakeups)
+        except (OSError, StopIteration):
             continue
+    return counters
+
+
+def counted_between(before, after):
+    """What the threads that lived through both readings spent between them: (nanoseconds, wake-ups).
+    A thread that ended meanwhile takes its counters with it, so it is left out."""
+    ns = sum(after[t][0] - before[t][0] for t in after if t in before)
+    wakeups = sum(after[t][1] - before[t][1] for t in after if t in before)
     return ns, wakeups
 
 
-def idle(pid, seconds):
-    time.sleep(5)  # let start-up work settle
-    cpu0, _ = usage(pid)
-    ns0, wakeups0 = run_time_and_wakeups(pid)
-    peak = 0
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        time.sleep(1)
-        peak = max(peak, usage(pid)[1])
-    cpu1, rss = usage(pid)
-    ns1, wakeups1 = run_time_and_wakeups(pid)
-    return {"cpu": cpu1 - cpu0, "ns": ns1 - ns0, "wakeups": wakeups1 - wakeups0, "rss": rss, "peak": peak}
-
-
 class Owner:
-    """The clipboard owner helper, timestamping its "request" lines as they arrive."""
+    """The clipboard owner helper on a tool's display (`env`), timestamping its "request" lines as they
+    arrive. It offers the text, or the targets its arguments name."""
 
-    def __init__(self, binary, text):
+    def __init__(self, binary, text, env=None, arguments=None):
         self.requests = {}
-        self.process = subprocess.Popen([binary, "--target", f"UTF8_STRING={text}", "--target",
-                                         f"text/plain;charset=utf-8={text}"],
-                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+        if arguments is None:
+            arguments = ["--target", f"UTF8_STRING={text}", "--target", f"text/plain;charset=utf-8={text}"]
+        self.process = subprocess.Popen([binary, *arguments], stdout=subprocess.PIPE, text=True, bufsize=1, env=env)
         line = self.process.stdout.readline()
         assert line.strip() == "ready", line
         self.owned_at = time.monotonic()
@@ -150,7 +149,7 @@ def rapid_copies(owner_binary, tool, count, interval_ms, tag):
     before = tool.count_tagged(tag)
     owner = subprocess.Popen([owner_binary, "--generations", str(count), "--every", str(interval_ms),
                               "--target", f"UTF8_STRING={tag} %g", "--target", f"text/plain;charset=utf-8={tag} %g"],
-                             stdout=subprocess.PIPE, text=True, bufsize=1)
+                             stdout=subprocess.PIPE, text=True, bufsize=1, env=tool.env)
     for line in owner.stdout:
         if line.strip() == f"generation {count}" or (count == 1 and line.strip() == "ready"):
             break
@@ -170,26 +169,73 @@ def rapid_copies(owner_binary, tool, count, interval_ms, tag):
     return last - before, cpu1 - cpu0
 
 
-def copy_latencies(owner_binary, copies, stored, tag):
-    read_ms, stored_ms = [], []
+def one_copy(owner_binary, tool, text, into):
+    """One copy on the tool's display; appends (read ms, stored ms) to `into`, or says it was not seen."""
+    owner = Owner(owner_binary, text, tool.env)
+    at = wait_for(lambda: tool.stored(text), 10)
+    time.sleep(0.05)
+    read = owner.first_content_read()
+    owner.close()
+    if at is None or read is None:
+        print(f"  {tool.name}: {text}: not seen")
+        return
+    into[0].append((read - owner.owned_at) * 1000)
+    into[1].append((at - owner.owned_at) * 1000)
+
+
+def copy_latencies(owner_binary, copies, tools, tag):
+    """The tools take turns, copy by copy, the one that goes first changing each time."""
+    results = {tool.name: ([], []) for tool in tools}
     for i in range(copies):
-        time.sleep(random.uniform(0.7, 1.3))  # copies land anywhere in a poll interval
-        text = f"{tag} copy {i} {random.random()}"
-        owner = Owner(owner_binary, text)
-        at = wait_for(lambda: stored(text), 10)
-        time.sleep(0.05)
-        read = owner.first_content_read()
-        owner.close()
-        if at is None or read is None:
-            print(f"  copy {i}: not seen")
-            continue
-        read_ms.append((read - owner.owned_at) * 1000)
-        stored_ms.append((at - owner.owned_at) * 1000)
-    return read_ms, stored_ms
+        for tool in (tools if i % 2 == 0 else list(reversed(tools))):
+            time.sleep(random.uniform(0.7, 1.3))  # copies land anywhere in a poll interval
+            one_copy(owner_binary, tool, f"{tag} copy {i} {random.random()}", results[tool.name])
+    return results
 
 
-def environment(home):
+def idle_together(tools, seconds):
+    """Each tool's idle figures over the same period."""
+    time.sleep(5)  # let start-up work settle
+    before = {tool.name: (usage(tool.process.pid)[0], thread_counters(tool.process.pid)) for tool in tools}
+    peaks = {tool.name: 0 for tool in tools}
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        time.sleep(1)
+        for tool in tools:
+            peaks[tool.name] = max(peaks[tool.name], usage(tool.process.pid)[1])
+    result = {}
+    for tool in tools:
+        cpu0, threads0 = before[tool.name]
+        cpu1, rss = usage(tool.process.pid)
+        ns, wakeups = counted_between(threads0, thread_counters(tool.process.pid))
+        result[tool.name] = {"cpu": cpu1 - cpu0, "ns": ns, "wakeups": wakeups, "rss": rss, "peak": peaks[tool.name]}
+    return result
+
+
+class SecondDisplay:
+    """A bare Xvfb for the second tool."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24",
+                                         "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as answer:
+            number = answer.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def environment(home, display=None):
     env = dict(os.environ)
+    if display:
+        env["DISPLAY"] = display
     for name in ("data", "config", "run", "home", "share"):
         os.makedirs(os.path.join(home, name), exist_ok=True)
     os.chmod(os.path.join(home, "run"), 0o700)
@@ -202,23 +248,26 @@ def environment(home):
 class Ostrel:
     name = "ostrel"
 
-    def __init__(self, args, home):
-        self.args, self.env = args, environment(home)
+    def __init__(self, args, home, display=None):
+        self.args, self.env = args, environment(home, display)
         self.history = os.path.join(home, "data", "Ostrel", "history.sqlite")
         self.log = os.path.join(home, "ostrel.log")
         self.process = None
+        # A user who has seen the welcome window: open, it would look at the permission every second
+        # and take the keys.
+        os.makedirs(os.path.join(home, "config", "Ostrel"), exist_ok=True)
+        with open(os.path.join(home, "config", "Ostrel", "Ostrel.conf"), "w") as f:
+            f.write("[General]\nwelcomed=true\n")
 
     def start(self):
-        existing = os.path.exists(self.history)
         with open(self.log, "a") as log:
             self.process = subprocess.Popen([self.args.ostrel], env=self.env, stderr=log)
-        if existing:
-            # The store opens an existing history without waiting on readers: give it a moment before
-            # the probes below start reading it.
-            time.sleep(1)
+        # The store opens (or makes) its history without waiting on readers: give it a moment before
+        # the probes below start reading it.
+        time.sleep(1)
         # Capturing once the first copy is recorded.
         for attempt in range(20):
-            owner = Owner(self.args.owner, f"probe {attempt}")
+            owner = Owner(self.args.owner, f"probe {attempt}", self.env)
             seen = wait_for(lambda: self.stored(f"probe {attempt}"), 2)
             owner.close()
             if seen:
@@ -268,8 +317,8 @@ class Ostrel:
 class CopyQ:
     name = "CopyQ"
 
-    def __init__(self, args, home):
-        self.args, self.env = args, environment(home)
+    def __init__(self, args, home, display=None):
+        self.args, self.env = args, environment(home, display)
         self.process = None
 
     def cli(self, *arguments, check=True):
@@ -316,23 +365,32 @@ def p90(values):
     return sorted(values)[int(0.9 * (len(values) - 1))] if values else float("nan")
 
 
-def measure(tool, args):
-    print(f"{tool.name}:", flush=True)
-    tool.start()
-    result = {"empty": idle(tool.process.pid, args.idle)}
-    print(f"  idle, empty history: {result['empty']}", flush=True)
-    result["empty_latency"] = copy_latencies(args.owner, args.copies, tool.stored, "empty")
-    result["spaced"] = rapid_copies(args.owner, tool, 20, 200, "spaced")
-    print(f"  20 copies 200 ms apart: {result['spaced'][0]} recorded", flush=True)
-    result["burst"] = rapid_copies(args.owner, tool, args.burst, 50, "burst")
-    print(f"  {args.burst} copies at 20/s: {result['burst'][0]} recorded, {result['burst'][1]:.2f} s CPU", flush=True)
-    tool.fill()
-    result["count"] = tool.count()
-    result["full"] = idle(tool.process.pid, args.idle)
-    print(f"  idle, {result['count']} entries: {result['full']}", flush=True)
-    result["full_latency"] = copy_latencies(args.owner, args.copies, tool.stored, "full")
-    tool.stop()
-    return result
+def measure(tools, args):
+    """Every figure of both tools, the tools running side by side and taking turns."""
+    for tool in tools:
+        tool.start()
+    results = {tool.name: {} for tool in tools}
+    for name, figures in idle_together(tools, args.idle).items():
+        results[name]["empty"] = figures
+        print(f"  {name} idle, empty history: {figures}", flush=True)
+    for name, latencies in copy_latencies(args.owner, args.copies, tools, "empty").items():
+        results[name]["empty_latency"] = latencies
+    for key, count, interval in (("spaced", 20, 200), ("burst", args.burst, 50)):
+        for tool in (tools if key == "spaced" else list(reversed(tools))):
+            results[tool.name][key] = rapid_copies(args.owner, tool, count, interval, key)
+            print(f"  {tool.name}: {count} copies {interval} ms apart: {results[tool.name][key][0]} recorded, "
+                  f"{results[tool.name][key][1]:.2f} s CPU", flush=True)
+    for tool in tools:
+        tool.fill()
+        results[tool.name]["count"] = tool.count()
+    for name, figures in idle_together(tools, args.idle).items():
+        results[name]["full"] = figures
+        print(f"  {name} idle, {results[name]['count']} entries: {figures}", flush=True)
+    for name, latencies in copy_latencies(args.owner, args.copies, tools, "full").items():
+        results[name]["full_latency"] = latencies
+    for tool in tools:
+        tool.stop()
+    return results
 
 
 def main():
@@ -346,17 +404,21 @@ def main():
     args = parser.parse_args()
     random.seed(5)
 
-    with tempfile.TemporaryDirectory(prefix="ostrel-bench-") as root:
-        results = {}
-        for tool in (Ostrel(args, os.path.join(root, "ostrel")), CopyQ(args, os.path.join(root, "copyq"))):
-            results[tool.name] = measure(tool, args)
-        probe = CopyQ(args, os.path.join(root, "probe"))
-        probe.start()
-        started = time.monotonic()
-        for _ in range(10):
-            probe.cli("read", "0", check=False)
-        cli_ms = (time.monotonic() - started) * 100
-        probe.stop()
+    load = os.getloadavg()[0]
+    second = SecondDisplay()
+    try:
+        with tempfile.TemporaryDirectory(prefix="ostrel-bench-") as root:
+            results = measure([Ostrel(args, os.path.join(root, "ostrel")),
+                               CopyQ(args, os.path.join(root, "copyq"), second.name)], args)
+            probe = CopyQ(args, os.path.join(root, "probe"), second.name)
+            probe.start()
+            started = time.monotonic()
+            for _ in range(10):
+                probe.cli("read", "0", check=False)
+            cli_ms = (time.monotonic() - started) * 100
+            probe.stop()
+    finally:
+        second.close()
 
     o, c = results["ostrel"], results["CopyQ"]
     per_minute = 60 / args.idle
@@ -382,7 +444,8 @@ def main():
             (f"copy → in history, {state}, median (ms)", median(stored_o), median(stored_c)),
             (f"copy → in history, {state}, p90 (ms)", p90(stored_o), p90(stored_c)),
         ]
-    print(f"\nidle period {args.idle:.0f} s, {args.copies} copies per state; "
+    print(f"\nidle period {args.idle:.0f} s, {args.copies} copies per state, the tools side by side and taking turns, "
+          f"load {load:.1f} at the start and {os.getloadavg()[0]:.1f} at the end; "
           f"one `copyq read 0` takes {cli_ms:.1f} ms and is part of CopyQ's 'in history' times\n")
     print(f"{'':48} {'ostrel':>10} {'CopyQ':>10} {'ostrel/CopyQ':>13}")
     for label, a, b in rows:

@@ -6,20 +6,19 @@ pictures at 30 frames a second, H.264 (x264, medium) with AAC sound, in a QuickT
 each with the settings ostrel uses: MP4 (the streams copied into MP4 with the index first), 720p
 (H.264 at quality 20, preset medium, 4:2:0, the AAC copied), M4A (the AAC copied) and GIF (the first
 15 seconds at 10 frames a second, 480 pixels wide, a palette of its own for every frame). Each task
-runs --runs times per tool under /usr/bin/time; the table shows the medians of wall-clock time, CPU
-time (user + system) and peak resident memory, and ostrel's figure divided by ffmpeg's (below 1 is
-ostrel ahead). Run through bench/scripts/media_conversion_vs_ffmpeg.
+runs --runs times per tool, the tools taking turns, under /usr/bin/time; the table shows the medians
+of wall-clock time, CPU time (user + system) and peak resident memory, and ostrel's figure divided by
+ffmpeg's (below 1 is ostrel ahead). Run through bench/scripts/media_conversion_vs_ffmpeg.
 """
 
 import argparse
 import os
 import shlex
 import shutil
-import statistics
 import subprocess
 import tempfile
 
-from image_conversion_vs_peers import measure
+from peers import interleaved, load_average, medians, ratio
 
 FFMPEG = "ffmpeg -hide_banner -loglevel error -nostdin -y"
 
@@ -68,23 +67,25 @@ def main():
             }),
         ]
 
-        print(f"a {args.seconds}-second 1920 x 1080 H.264 + AAC clip, median of {args.runs} runs; "
-              f"ratios are ostrel's figure over ffmpeg's\n")
+        print(f"a {args.seconds}-second 1920 x 1080 H.264 + AAC clip, median of {args.runs} runs taking turns, "
+              f"load {load_average():.1f} at the start; ratios are ostrel's figure over ffmpeg's\n")
         header = f"{'task':<18}{'tool':<9}{'wall s':>8}{'cpu s':>8}{'peak MiB':>10}{'wall x':>8}{'cpu x':>8}{'peak x':>8}"
         print(header)
         print("-" * len(header))
         for title, commands in tasks:
             results = {}
-            for name, command in commands.items():
-                runs = [measure(command, out) for _ in range(args.runs)]
-                if {r[3] for r in runs} != {1}:
+            for name, runs in interleaved(commands, args.runs, out).items():
+                if {r[4] for r in runs} != {1}:
                     raise SystemExit(f"{name} did not write one file for '{title}'")
-                results[name] = tuple(statistics.median(r[i] for r in runs) for i in range(3))
-            peer = results["ffmpeg"]
+                results[name] = medians(runs)[:3]
+            ours = results["ostrel"]
             for name, (wall, cpu, peak) in results.items():
-                print(f"{title:<18}{name:<9}{wall:>8.2f}{cpu:>8.2f}{peak / 1024:>10.1f}"
-                      f"{wall / peer[0]:>8.2f}{cpu / peer[1]:>8.2f}{peak / peer[2]:>8.2f}")
+                line = f"{title:<18}{name:<9}{wall:>8.2f}{cpu:>8.2f}{peak / 1024:>10.1f}"
+                if name != "ostrel":
+                    line += f"{ratio(ours[0], wall):>8}{ratio(ours[1], cpu):>8}{ratio(ours[2], peak):>8}"
+                print(line)
             print()
+        print(f"load {load_average():.1f} at the end")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -7,32 +7,22 @@ core (`taskset -c 0`; ostrel draws on one thread, pdftoppm as it always does), t
 (ostrel draws on as many threads as there are cores; pdftoppm runs once per core on its share of the
 pages); and a Word document of about 20 A4 pages to PDF, ostrel's document converter against
 `soffice --headless --convert-to pdf` started cold, with a profile of its own made afresh for each run.
-Each task runs --runs times per tool under /usr/bin/time; the table shows the medians of wall-clock
-time, CPU time (user + system) and peak resident memory (the largest single process), and each peer's
-figure divided by ostrel's. The page counts of both PDFs of the last task are printed below it, and the
-time one conversion of the Word document takes within a process that has converted it before, as in
-the running program. Run through bench/scripts/pdf_and_documents_vs_peers.
+Each task runs --runs times per tool, the tools taking turns, under /usr/bin/time; the table shows the
+medians of wall-clock time, CPU time (user + system), peak resident memory (the largest single
+process) and bytes written, and ostrel's figures divided by the peer's (below 1 is ostrel ahead). The
+page counts of both PDFs of the last task are printed below it, and the time one conversion of the
+Word document takes within a process that has converted it before, as in the running program, over
+LibreOffice's cold time. Run through bench/scripts/pdf_and_documents_vs_peers.
 """
 
 import argparse
 import os
 import shlex
 import shutil
-import statistics
 import subprocess
 import tempfile
 
-
-def measure(command, output_dir):
-    """Runs `command` (a shell text) under /usr/bin/time; returns (wall s, cpu s, peak KiB, files written)."""
-    shutil.rmtree(output_dir, ignore_errors=True)
-    os.makedirs(output_dir)
-    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
-        subprocess.run(["/usr/bin/time", "-o", report.name, "-f", "%e %U %S %M", "bash", "-c", command],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wall, user, system, peak = report.read().split()[-4:]
-    written = sum(len([f for f in files if not f.startswith(".")]) for _, _, files in os.walk(output_dir))
-    return float(wall), float(user) + float(system), int(peak), written
+from peers import interleaved, load_average, medians, ratio
 
 
 def split_pdftoppm(pdf, pages, parts, out):
@@ -82,30 +72,40 @@ def main():
             }),
         ]
 
-        print(f"{args.pages}-page PDF and {args.docx_pages}-chapter Word document, median of {args.runs} runs; "
-              f"ratios are the peer's figure over ostrel's\n")
-        header = f"{'task':<24}{'tool':<13}{'wall s':>8}{'cpu s':>8}{'peak MiB':>10}{'wall x':>8}{'cpu x':>8}{'peak x':>8}"
+        print(f"{args.pages}-page PDF and {args.docx_pages}-chapter Word document, median of {args.runs} runs taking "
+              f"turns, load {load_average():.1f} at the start; ratios are ostrel's figure over the peer's\n")
+        header = (f"{'task':<24}{'tool':<13}{'wall s':>8}{'cpu s':>8}{'peak MiB':>10}{'out MiB':>9}"
+                  f"{'wall x':>8}{'cpu x':>8}{'peak x':>8}{'bytes x':>9}")
         print(header)
         print("-" * len(header))
         page_counts = {}
+        lo_wall = None
+
+        def count_pages(name, figures):
+            counted = subprocess.run([args.tool, "count-pages", os.path.join(out, "report.pdf")],
+                                     check=True, capture_output=True, text=True)
+            return int(counted.stdout)
+
         for title, expected, commands in tasks:
+            documents = title == "DOCX to PDF"
+            runs = interleaved(commands, args.runs, out, count_pages if documents else None)
             results = {}
-            for name, command in commands.items():
-                runs = [measure(command, out) for _ in range(args.runs)]
-                written = {r[3] for r in runs}
+            for name, figures in runs.items():
+                written = {r[4] for r in figures}
                 if written != {expected}:
                     raise SystemExit(f"{name} wrote {written} files for '{title}', expected {expected}")
-                results[name] = tuple(statistics.median(r[i] for r in runs) for i in range(3))
-                if title == "DOCX to PDF":
-                    counted = subprocess.run([args.tool, "count-pages", os.path.join(out, "report.pdf")],
-                                             check=True, capture_output=True, text=True)
-                    page_counts[name] = int(counted.stdout)
-            base = results["ostrel"]
+                results[name] = medians(figures)[:4]
+                if documents:
+                    page_counts[name] = figures[-1][5]
             if "LibreOffice" in results:
                 lo_wall = results["LibreOffice"][0]
-            for name, (wall, cpu, peak) in results.items():
-                print(f"{title:<24}{name:<13}{wall:>8.2f}{cpu:>8.2f}{peak / 1024:>10.1f}"
-                      f"{wall / base[0]:>8.2f}{cpu / base[1]:>8.2f}{peak / base[2]:>8.2f}")
+            ours = results["ostrel"]
+            for name, (wall, cpu, peak, size) in results.items():
+                line = f"{title:<24}{name:<13}{wall:>8.2f}{cpu:>8.2f}{peak / 1024:>10.1f}{size / 2**20:>9.2f}"
+                if name != "ostrel":
+                    line += "".join(f"{ratio(ours[i], figure):>{width}}"
+                                    for i, (figure, width) in enumerate(zip((wall, cpu, peak, size), (8, 8, 8, 9))))
+                print(line)
             print()
         print("PDF pages of the Word document: " + ", ".join(f"{name} {count}" for name, count in page_counts.items()))
         # In the running program the libraries are loaded and the fonts known before a conversion starts.
@@ -115,7 +115,8 @@ def main():
                               capture_output=True, text=True)
         warm_seconds = float(warm.stdout)
         print(f"DOCX to PDF within a running ostrel: {warm_seconds:.3f} s, "
-              f"LibreOffice cold takes {lo_wall / warm_seconds:.1f} times as long")
+              f"{ratio(warm_seconds, lo_wall)} of LibreOffice's cold time")
+        print(f"load {load_average():.1f} at the end")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -84,6 +84,7 @@ AppDelegate::AppDelegate(Preferences& preferences, Platform platform, std::files
       makeMemoryView_(std::move(platform.makeMemoryView)),
       panelDesktop_(platform.panelDesktop),
       makeTray_(std::move(platform.makeTray)),
+      panelFocus_(platform.panelFocus),
       previews_(std::move(platform.previews)),
       makeSettings_(std::move(platform.makeSettings)),
       makeWelcome_(std::move(platform.makeWelcome)),
@@ -128,8 +129,8 @@ void AppDelegate::startConverterPreview() {
         memoryPanel_ = makeMemoryPanel(MemoryViewHost{.quitApplication = quitApplication});
         const PreviewWriter write = previews_.write;
         memoryPanel_->onClose = [write] { write("panel closed", true); };
-        MemoryPanelController& panel = *memoryPanel_;
-        memory_->startSampling([&panel] { return panel.isShown(); });
+        // In place of the tray's stop at every close: the list keeps refreshing while the panel is closed.
+        memory_->startSampling([] { return true; });
         // Where an icon 300 pixels from the right of the top edge would be.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect visible = screen->availableGeometry();
@@ -183,12 +184,12 @@ void AppDelegate::setUpStatusItem() {
     memoryPanel_ = makeMemoryPanel(MemoryViewHost{
         .showHistory =
             [this] {
-                memoryPanel_->close();
+                memoryPanel_->close(MemoryPanelController::Then::openHistory);
                 showPanel();
             },
         .showSettings =
             [this] {
-                memoryPanel_->close();
+                memoryPanel_->close(MemoryPanelController::Then::leaveFocus);
                 showSettings();
             },
         .quitApplication = quitApplication,
@@ -208,7 +209,8 @@ void AppDelegate::setUpStatusItem() {
 
 std::unique_ptr<MemoryPanelController> AppDelegate::makeMemoryPanel(MemoryViewHost host) {
     auto view = makeMemoryView_(*memory_, converter(), std::move(host));
-    auto panel = std::make_unique<MemoryPanelController>(view.release(), *panelDesktop_, scheduler_);
+    auto panel = std::make_unique<MemoryPanelController>(view.release(), *panelDesktop_, scheduler_,
+                                                         &PanelPlacement::applicationScreens, panelFocus_);
     wireConverter(converter(), *panel);
     return panel;
 }
@@ -335,7 +337,7 @@ std::optional<QString> AppDelegate::convertFiles(const QList<QUrl>& urls) {
     if (urls.isEmpty()) return std::nullopt;
     // The run's files and its outcome stay on screen; the sender is told to send these again.
     const bool busy = converter().phase().is<ConverterPhase::Working>();
-    if (!busy) converter().pick(urls);
+    if (!busy) converter().pick(urls, PickRoad::given);
     openMemoryPanel();
     if (busy) return QStringLiteral("Ostrel is converting other files; send these again when it has finished.");
     return std::nullopt;
@@ -414,6 +416,15 @@ void AppDelegate::runMaintenance(bool launch) {
     const Date cutoff = RetentionPeriod::cutoff(scheduler_.now(), preferences_.retentionDays());
     store_->purge(cutoff, this, {});
     store_->enforceSizeLimit(sizeLimitBytes, this, {});
+    // The size limit keeps the pinned entries whatever they take; when they alone take more, every
+    // other entry goes, and the user is told why.
+    store_->run(
+        this, [](ClipStore& store) { return store.pinnedByteSize(); },
+        [this](StoreResult<std::int64_t> pinned) {
+            if (pinned && pinned.value() > sizeLimitBytes) {
+                notices_.pinnedEntriesFillHistory(pinned.value(), sizeLimitBytes);
+            }
+        });
     if (launch) store_->removeOrphanBlobs(this, {});
     refreshStats();
 }

@@ -38,6 +38,7 @@ class ConverterPreview;
 class MemoryModel;
 class MemoryPanelController;
 class PanelDesktop;
+class PanelFocus;
 class StatusItem;
 class TrayIcon;
 struct MemoryViewHost;
@@ -85,6 +86,9 @@ public:
         std::function<std::unique_ptr<QWidget>(MemoryModel&, ConverterModel&, MemoryViewHost)> makeMemoryView{};
         PanelDesktop* panelDesktop = nullptr;
         std::function<std::unique_ptr<TrayIcon>()> makeTray{};
+        // What the status panel notes of the window in front and gives the activation back to; the
+        // history panel shares it. Without it the window manager decides where the activation goes.
+        PanelFocus* panelFocus = nullptr;
         // The developer preview keys, and where their lines go.
         DeveloperPreviews previews{};
         // Make the settings and the welcome window, over the delegate's actions, at launch.
@@ -228,6 +232,7 @@ private:
     std::function<std::unique_ptr<QWidget>(MemoryModel&, ConverterModel&, MemoryViewHost)> makeMemoryView_;
     PanelDesktop* panelDesktop_;
     std::function<std::unique_ptr<TrayIcon>()> makeTray_;
+    PanelFocus* panelFocus_;
     DeveloperPreviews previews_;
     std::function<std::unique_ptr<SettingsWindow>(AppDelegate&)> makeSettings_;
     std::function<std::unique_ptr<WelcomeWindow>(AppDelegate&)> makeWelcome_;

@@ -3,6 +3,8 @@
 #include "LogCategories.h"
 #include "Scheduler.h"
 
+#include <QLocale>
+
 #include <cerrno>
 
 namespace ostrel {
@@ -44,14 +46,18 @@ FailureNotices::Kind FailureNotices::kindOf(const StoreError& error) {
     return Kind::otherSave;
 }
 
+bool FailureNotices::due(std::optional<Date>& last, std::chrono::hours quiet) {
+    const Date now = scheduler_.now();
+    // A wall clock set back counts as time passed, so no notice is held back for long.
+    if (last && now >= *last && now - *last < quiet) return false;
+    last = now;
+    return true;
+}
+
 void FailureNotices::saveFailed(const StoreError& error) {
     qCWarning(logStore, "a copy could not be saved: %s", error.description.c_str());
     const Kind kind = kindOf(error);
-    const Date now = scheduler_.now();
-    const auto last = lastNotified_.find(kind);
-    // A wall clock set back counts as time passed, so no notice is held back for long.
-    if (last != lastNotified_.end() && now >= last->second && now - last->second < quietPeriod) return;
-    lastNotified_[kind] = now;
+    if (!due(lastNotified_[kind], quietPeriod)) return;
 
     QString body;
     switch (kind) {
@@ -74,6 +80,19 @@ void FailureNotices::contentMissing(const std::string& title) {
 
 void FailureNotices::cachePurgeFailed(const std::string& problem) {
     notifier_.notify(QStringLiteral("Ostrel could not free cached memory"), QString::fromStdString(problem));
+}
+
+void FailureNotices::pinnedEntriesFillHistory(std::int64_t pinnedBytes, std::int64_t limit) {
+    const QString pinned = QLocale::system().formattedDataSize(pinnedBytes, 1);
+    const QString room = QLocale::system().formattedDataSize(limit, 1);
+    qCWarning(logStore, "the pinned entries take %s, more than the history's %s: every other entry is removed at "
+              "each upkeep", qPrintable(pinned), qPrintable(room));
+    if (!due(pinnedNotified_, pinnedQuietPeriod)) return;
+    notifier_.notify(QStringLiteral("Pinned entries fill the history"),
+                     QStringLiteral("Your pinned entries take %1, more than the %2 the history keeps, so new copies "
+                                    "are not kept: they are removed within the hour. Unpin entries you no longer "
+                                    "need to make room.")
+                         .arg(pinned, room));
 }
 
 } // namespace ostrel

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <filesystem>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace ostrel {
@@ -17,7 +19,8 @@ class Scheduler;
 // Says what went wrong where the user sees it, instead of dropping it without a word: a line in the
 // log each time, and a desktop notification. A failure to save a copy repeats with every copy, so it
 // is notified at most once an hour for each kind of failure; a chosen entry that cannot be pasted is
-// told each time, since the user is waiting for it.
+// told each time, since the user is waiting for it; pinned entries that leave no room for any other
+// are told at most once a day.
 class FailureNotices {
 public:
     enum class Kind { diskFull, readOnly, otherSave };
@@ -33,15 +36,24 @@ public:
     // "Free Cached Memory…" freed nothing; `problem` says why, in the user's words. Told each time,
     // since the user asked for it (the memory model has logged it).
     void cachePurgeFailed(const std::string& problem);
+    // The pinned entries alone take more than the history's size limit, so the upkeep removes every
+    // other entry, new copies included. Logged each time, notified at most once a day.
+    void pinnedEntriesFillHistory(std::int64_t pinnedBytes, std::int64_t limit);
+
+    static constexpr std::chrono::hours pinnedQuietPeriod{24};
 
     // What kind of failure the store's error is: disk full, history not writable, or another.
     static Kind kindOf(const StoreError& error);
 
 private:
+    // Whether a notice last given at `last` may be given again now; notes now as its time when it may.
+    bool due(std::optional<Date>& last, std::chrono::hours quiet);
+
     Notifier& notifier_;
     Scheduler& scheduler_;
     std::filesystem::path dataFolder_;
-    std::map<Kind, Date> lastNotified_;
+    std::map<Kind, std::optional<Date>> lastNotified_;
+    std::optional<Date> pinnedNotified_;
 };
 
 } // namespace ostrel

@@ -1,6 +1,8 @@
 #include "AppDelegate.h"
 #include "Appearance.h"
+#include "FreedMemoryRelease.h"
 #include "LogCategories.h"
+#include "PanelFocus.h"
 #include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
 #include "conversion/WorkerConversionService.h"
@@ -18,8 +20,10 @@
 #include "memory/MemoryModel.h"
 #include "memory/MemoryView.h"
 #include "memory/SystemMemory.h"
+#include "process/Allocator.h"
 #include "process/DesktopApplicationControl.h"
 #include "process/DesktopApplicationResolver.h"
+#include "process/PsiStallTrigger.h"
 #include "process/QtProcessLauncher.h"
 #include "process/SystemMemoryReadings.h"
 #include "process/SystemdScope.h"
@@ -41,6 +45,7 @@
 #include "x11/X11Permissions.h"
 #include "x11/X11Session.h"
 #include "x11/X11AppWindows.h"
+#include "x11/X11FrontWindow.h"
 #include "x11/X11PanelDesktop.h"
 #include "x11/X11Workspace.h"
 #include "xdg/DataFolder.h"
@@ -81,6 +86,7 @@ int main(int argc, char* argv[]) {
     default:
         break;
     }
+    Allocator::keepFootprintSmall();
     if (const auto problem = x11DisplayProblem()) {
         std::fprintf(stderr, "ostrel: %s\n", problem->c_str());
         return 1;
@@ -144,8 +150,14 @@ int main(int argc, char* argv[]) {
     X11Pasteboard pasteboard(QGuiApplication::clipboard(), extractPlainText);
     X11Workspace workspace(desktopFiles);
     QtScheduler scheduler;
+    // What the day's work freed goes back to the system once it is done.
+    FreedMemoryRelease memoryRelease(scheduler, FreedMemoryRelease::processTime, FreedMemoryRelease::releaseEverything);
+    memoryRelease.followEventLoop();
     X11Permissions permissions;
-    X11PasteKeystroke keystroke(QGuiApplication::clipboard());
+    // The window the panels take the activation from, to paste into and give it back to.
+    X11FrontWindow frontWindow;
+    PanelFocus panelFocus(frontWindow);
+    X11PasteKeystroke keystroke(QGuiApplication::clipboard(), frontWindow);
     DesktopNotifier notifier;
 
     // What the history panel's preview pane draws with.
@@ -173,6 +185,8 @@ int main(int argc, char* argv[]) {
     // What the settings window edits besides the preferences.
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath().toStdString());
     X11ShortcutAvailability shortcutAvailability;
+    // The open windows the chooser of ignored applications offers, read on the scheduler's thread.
+    X11AppWindows chooserWindows;
 
     // What the memory check reads and does.
     const SystemMemory memory;
@@ -184,6 +198,7 @@ int main(int argc, char* argv[]) {
         systemdRunForUserScopes(qEnvironmentVariable("PATH").toStdString(),
                                 qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString()));
     X11PanelDesktop panelDesktop;
+    PsiStallTrigger memoryStalls;
 
     // The converter runs in ostrel-convert, beside this program, when there is work for it.
     WorkerConversionService conversions(WorkerConversionService::Options{
@@ -209,8 +224,9 @@ int main(int argc, char* argv[]) {
                     auto controller =
                         std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview);
                     new HistoryTrace(model, controller.get());
-                    return std::make_unique<HistoryPanelHandle>(std::move(controller),
-                                                                [&keystroke] { keystroke.rememberFrontWindow(); });
+                    return std::make_unique<HistoryPanelHandle>(
+                        std::move(controller), panelFocus,
+                        [&keystroke](std::optional<PanelFocus::Window> front) { keystroke.setFrontWindow(front); });
                 },
             .notifier = notifier,
             .systemShortcuts = std::move(systemShortcuts),
@@ -222,7 +238,7 @@ int main(int argc, char* argv[]) {
             .makeMemory =
                 [&] {
                     return std::make_unique<MemoryModel>(
-                        MemoryServices{memoryReadings, applications, launcher, scheduler, previewSettings});
+                        MemoryServices{memoryReadings, applications, launcher, scheduler, previewSettings, &memoryStalls});
                 },
             .makeMemoryView =
                 [&](MemoryModel& model, ConverterModel& converter, MemoryViewHost host) -> std::unique_ptr<QWidget> {
@@ -230,6 +246,7 @@ int main(int argc, char* argv[]) {
                 },
             .panelDesktop = &panelDesktop,
             .makeTray = [] { return std::make_unique<SystemTrayIcon>(); },
+            .panelFocus = &panelFocus,
             .previews = DeveloperPreviews{.options = PreviewOptions::read(previewSettings),
                                           .write = writePreviewLine,
                                           .appIcon = appIcon,
@@ -250,7 +267,18 @@ int main(int argc, char* argv[]) {
                             .holdHotKey = [&shell](bool held) { shell.holdHotKey(held); },
                             .chooseApplications =
                                 [&](QWidget* parent) {
-                                    return ApplicationChooser::choose(*desktopFiles, icons, scheduler, parent);
+                                    return ApplicationChooser::choose(
+                                        ApplicationChooser::Services{
+                                            .index = *desktopFiles,
+                                            .icons = icons,
+                                            .scheduler = scheduler,
+                                            .windows = chooserWindows,
+                                            .historySources = ApplicationChooser::historySourcesOf(shell.store()),
+                                            .chooseProgram = ApplicationChooser::askForProgram,
+                                            .currentDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString(),
+                                            .searchPath = qEnvironmentVariable("PATH").toStdString(),
+                                        },
+                                        parent);
                                 },
                         });
                     });

@@ -5,6 +5,7 @@
 // socket, and with the tray.
 #include "ConverterWorker.h"
 #include "WorkerLimits.h"
+#include "output/OutputWriter.h"
 #include "registry/ConverterRegistry.h"
 
 #include <QGuiApplication>
@@ -46,6 +47,9 @@ int main(int argc, char* argv[]) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) return 0;
     WorkerLimits::limitMemory(memoryBytes);
+    // Media exports were once made in the shared temporary folder; what a run that ended early left
+    // there can go.
+    OutputWriter::removeLeftoverExports();
 
     // Documents are laid out with Qt, which needs an application object but no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");

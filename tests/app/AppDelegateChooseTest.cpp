@@ -159,5 +159,54 @@ TEST_F(AppDelegateTest, ThePanelIsToldWhetherTheClipboardMayBeRead) {
     }
 }
 
+TEST_F(AppDelegateTest, TextThatIsNotUTF8IsShownEditedAndPastedAsCaptureReadsIt) {
+    // Latin-1 text with its HTML, as a legacy application copies it.
+    const std::string latin1 = "caf\xe9 cr\xe8me";
+    const std::string decoded = "caf\uFFFD cr\uFFFDme";
+    const ClipPasteboardItem copied{ClipRepresentation{std::string(PT::plainText), toBytes(latin1)},
+                                    ClipRepresentation{std::string(PT::html), toBytes("<i>" + latin1 + "</i>")}};
+    launch();
+    copy({copied});
+    ASSERT_TRUE(settle([&] { return stored(decoded).has_value(); }));
+    const ClipID id = stored(decoded)->id;
+    const auto storedBytes = [&] {
+        std::optional<ClipSnapshot> snapshot;
+        delegate.store()->snapshot(id, nullptr, [&](StoreResult<ClipSnapshot> result) { snapshot = result.value(); });
+        EXPECT_TRUE(settle([&] { return snapshot.has_value(); }));
+        return snapshot.value_or(ClipSnapshot{});
+    };
+
+    openPanelListing(1);
+    HistoryModel& model = *delegate.model();
+    const auto previewText = [&]() -> std::optional<std::string> {
+        if (!model.preview()) return std::nullopt;
+        const auto* text = std::get_if<PreviewContent::Text>(&model.preview()->value);
+        return text ? std::optional(text->text) : std::nullopt;
+    };
+    ASSERT_TRUE(settle([&] {
+        scheduler.advance(HistoryModel::previewDelay);
+        scheduler.runAllBackgroundWork();
+        return model.preview().has_value();
+    }));
+    EXPECT_EQ(previewText(), decoded) << "shown, not \"no longer available\"";
+
+    // Plain text only: the decoded text, without the HTML.
+    delegate.model()->choose(0, PasteMode::pastePlainText);
+    ASSERT_TRUE(settle([&] { return !panel->isOpen(); }));
+    EXPECT_EQ(pasteboard.content(),
+              (std::vector<ClipPasteboardItem>{{ClipRepresentation{std::string(PT::plainText), toBytes(decoded)}, marker}}));
+    EXPECT_EQ(storedBytes().items, std::vector<ClipPasteboardItem>{copied}) << "the stored bytes stay as they came";
+
+    // Editing starts from the text as shown and saves well-formed UTF-8.
+    openPanelListing(1);
+    model.startEditing();
+    ASSERT_TRUE(settle([&] { return model.isEditing(); })) << "editing starts";
+    EXPECT_EQ(model.editDraft(), decoded);
+    model.setEditDraft(model.editDraft() + "!");
+    model.saveEditing();
+    ASSERT_TRUE(settle([&] { return stored(decoded + "!").has_value(); }));
+    EXPECT_EQ(storedBytes().first(PT::plainText), toBytes(decoded + "!"));
+}
+
 } // namespace
 } // namespace ostrel::test

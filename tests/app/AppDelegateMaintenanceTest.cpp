@@ -97,6 +97,37 @@ TEST_F(AppDelegateMaintenanceTest, TheHistoryIsKeptWithinTwoGibibytesNewestAndPi
     EXPECT_EQ(delegate.status().stats().byteSize, 2 * gib);
 }
 
+TEST_F(AppDelegateMaintenanceTest, PinnedEntriesThatFillTheHistoryAreToldOnceADay) {
+    constexpr std::int64_t gib = 1'073'741'824;
+    seed({{"pinned, large", 40min, true, 2 * gib}, {"pinned, one byte over", 30min, true, 1}, {"unpinned", 20min, false, std::nullopt}});
+    launch();
+    EXPECT_EQ(titles(), (std::set<std::string>{"pinned, large", "pinned, one byte over"})) << "the rule holds";
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].first, "Pinned entries fill the history");
+    EXPECT_NE(notifier.shown[0].second.indexOf("new copies are not kept"), -1) << notifier.shown[0].second.toStdString();
+
+    // Every hourly pass removes the new copies again, but the notice waits a day.
+    for (int hours = 1; hours < 24; ++hours) {
+        copy({textItem("copy " + std::to_string(hours))});
+        drainStore();
+        scheduler.advance(std::chrono::hours(1));
+        EXPECT_EQ(titles().size(), 2u) << hours;
+    }
+    EXPECT_EQ(notifier.shown.size(), 1u);
+    scheduler.advance(std::chrono::hours(1));
+    drainStore();
+    EXPECT_EQ(notifier.shown.size(), 2u) << "a day later";
+}
+
+TEST_F(AppDelegateMaintenanceTest, PinnedEntriesWithinTheLimitAreNotTold) {
+    constexpr std::int64_t gib = 1'073'741'824;
+    seed({{"pinned, exactly the limit", 40min, true, 2 * gib}, {"unpinned", 20min, false, std::nullopt}});
+    launch();
+    drainStore();
+    EXPECT_EQ(titles(), std::set<std::string>{"pinned, exactly the limit"});
+    EXPECT_TRUE(notifier.shown.empty());
+}
+
 TEST_F(AppDelegateMaintenanceTest, OrphanBlobFilesAreRemovedOnlyByTheLaunchPass) {
     seed({{"kept", 1min, false, std::nullopt}});
     const auto blobs = dataFolder() / "blobs";

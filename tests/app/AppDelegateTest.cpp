@@ -1,6 +1,7 @@
 #include "AppDelegateFixture.h"
 #include "HistoryCaptureRules.h"
 #include "clip/PasteboardType.h"
+#include "clip/SQLiteDatabase.h"
 #include "process/CachePurge.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,22 @@ TEST_F(AppDelegateTest, ACorruptHistoryIsNamedInTheAlertWithTheWayOut) {
     EXPECT_TRUE(text.contains("file is not a database")) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromStdString((dataFolder() / "history.sqlite").string()))) << text.toStdString();
     EXPECT_TRUE(text.contains("Move that file somewhere else")) << text.toStdString();
+}
+
+TEST_F(AppDelegateTest, AHistoryOfANewerBuildIsRefusedWithTheAlertNamingFileAndVersion) {
+    std::filesystem::create_directories(dataFolder());
+    {
+        SQLiteDatabase db((dataFolder() / "history.sqlite").string());
+        db.execute("CREATE TABLE items (id INTEGER PRIMARY KEY, other TEXT); PRAGMA user_version = 9;");
+    }
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(settle([&] { return terminated > 0; }));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].first, "Ostrel could not open its history");
+    const QString text = alerts[0].second;
+    EXPECT_TRUE(text.contains("newer version of Ostrel: its version is 9")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString((dataFolder() / "history.sqlite").string()))) << text.toStdString();
+    EXPECT_FALSE(delegate.model()) << "nothing of the history is built";
 }
 
 TEST_F(AppDelegateTest, ACopyThatCannotBeSavedIsToldOnceAnHourAndTheNextGoodOneIsKept) {

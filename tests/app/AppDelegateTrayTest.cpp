@@ -153,6 +153,22 @@ TEST_F(AppDelegateTest, FilesSentWhileAConversionRunsAreRefusedAndTheRunStaysOnS
     EXPECT_FALSE(delegate.convertFiles(other)) << "taken once the run has ended";
 }
 
+TEST_F(AppDelegateTest, FilesSentInMixedKindsAreNotToldToBeDropped) {
+    launch();
+    QList<QUrl> urls;
+    for (const char* name : {"photo.png", "clip.mp4"}) {
+        std::ofstream(home / name) << name;
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString((home / name).string())));
+    }
+    delegate.convertFiles(urls);
+    ASSERT_TRUE(settle([&] {
+        scheduler.runAllBackgroundWork();  // the offer search
+        return delegate.converter().phase().is<ConverterPhase::Message>();
+    }));
+    EXPECT_EQ(delegate.converter().phase().as<ConverterPhase::Message>()->text,
+              "These can't be converted together: one kind of file at a time.");
+}
+
 TEST_F(AppDelegateTest, FilesSentBeforeTheLaunchHasEndedOpenTheStatusPanelOnceTheIconIsInTheTray) {
     trayPlaced = false;
     delegate.convertFiles(twoFiles(home));
@@ -211,7 +227,12 @@ TEST_F(AppDelegateConverterPreviewTest, ThePanelOpensAloneAndSaysEachTimeItClose
     EXPECT_TRUE(previewLines.empty());
     for (int i = 0; i < 2; ++i) {
         delegate.memoryPanel()->close();
+        scheduler.runAllBackgroundWork();
+        const int passes = memoryReadings.processReads;
+        scheduler.advance(MemoryModel::samplingInterval * 2);
+        scheduler.runAllBackgroundWork();
         EXPECT_TRUE(delegate.memory()->isSampling()) << "the list keeps refreshing";
+        EXPECT_EQ(memoryReadings.processReads, passes + 2) << "a pass at each tick while the panel is closed";
         delegate.memoryPanel()->show(std::nullopt);
     }
     EXPECT_EQ(previewLines, (std::vector<std::string>{"panel closed, flushed", "panel closed, flushed"}));

@@ -11,6 +11,7 @@
 #include "keys/GestureTrigger.h"
 #include "keys/ShortcutTrigger.h"
 #include "paste/X11PasteKeystroke.h"
+#include "x11/X11FrontWindow.h"
 #include "settings/MemorySettingsStore.h"
 #include "text/RichTextExtraction.h"
 #include "x11/X11Workspace.h"
@@ -92,7 +93,8 @@ protected:
     X11Workspace workspace{desktopFiles};
     ManualScheduler scheduler;
     test::FakePermissions permissions;
-    X11PasteKeystroke keystroke{QGuiApplication::clipboard()};
+    X11FrontWindow frontWindow;
+    X11PasteKeystroke keystroke{QGuiApplication::clipboard(), frontWindow};
     FakeNotifier notifier;
     AppDelegate delegate{
         preferences,

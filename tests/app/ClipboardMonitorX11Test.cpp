@@ -15,11 +15,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
-#include <QTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 namespace ostrel {
@@ -67,13 +67,22 @@ protected:
     test::TemporaryDirectory home;
     QObject receiver;
     ClipStoreActor store{std::make_unique<ClipStore>(home / "store")};
-    X11Pasteboard pasteboard{QGuiApplication::clipboard(), extractPlainText};
+    // Rich text is turned into plain text while it is read, counted by the thread that does it.
+    std::atomic<int> extractedOnTheMainThread = 0;
+    std::atomic<int> extractedElsewhere = 0;
+    X11Pasteboard pasteboard{QGuiApplication::clipboard(), [this](std::string_view type, const Bytes& data) {
+                                 ++(QThread::currentThread() == qApp->thread() ? extractedOnTheMainThread : extractedElsewhere);
+                                 return extractPlainText(type, data);
+                             }};
     FakeWorkspace workspace;
     ClipboardMonitor monitor{pasteboard, workspace};
     int stored = 0;
 };
 
-TEST_F(ClipboardMonitorX11Test, MainThreadKeepsTickingWhateverTheOwnersDo) {
+// Whatever an owner does, it is read, and its rich text made plain, away from the main thread, and
+// the next copy is recorded: the main thread is never held up by the owner (an owner that never
+// answers holds up only the worker: X11PasteboardTest), and the worker only for a while.
+TEST_F(ClipboardMonitorX11Test, EveryOwnerIsReadAwayFromTheMainThreadAndHoldsUpNoLaterCopy) {
     std::string deep;
     for (int i = 0; i < 100'000; ++i) deep += "<div>";
     deep += "deep words";
@@ -96,42 +105,21 @@ TEST_F(ClipboardMonitorX11Test, MainThreadKeepsTickingWhateverTheOwnersDo) {
         {"bomb", {"--target-file", QString::fromStdString("image/png=" + bombFile)}, "Image 65535 \u00D7 65535"},
     };
 
-    // A 10 ms timer, and the longest it was late. Starting a helper process forks this one, which
-    // takes the test's own main thread a while: those moments are left out.
-    QElapsedTimer sinceTick;
-    qint64 latest = 0;
-    bool measuring = true;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (measuring) latest = std::max(latest, sinceTick.elapsed() - 10);
-        sinceTick.restart();
-    });
-    const auto spawn = [&](const QStringList& arguments) {
-        measuring = false;
-        auto process = std::make_unique<ClipboardOwnerProcess>(arguments);
-        sinceTick.restart();
-        measuring = true;
-        return process;
-    };
-    sinceTick.start();
-    tick.start(10);
-
     for (const auto& [name, arguments, recorded] : owners) {
-        auto owner = spawn(arguments);
-        ASSERT_TRUE(owner->ready()) << name;
-        ASSERT_TRUE(owner->wasAskedFor("TARGETS")) << name;
+        ClipboardOwnerProcess owner(arguments);
+        ASSERT_TRUE(owner.ready()) << name;
+        ASSERT_TRUE(owner.wasAskedFor("TARGETS")) << name;
         if (!recorded.empty()) {
             EXPECT_TRUE(eventually([&] { return isStored(recorded); }, 20'000)) << name;
         }
         // The next copy is recorded too: the hostile one held nothing up for long.
         const std::string after = std::string("after the ") + name + " owner";
-        auto next = spawn({"--target", QString::fromStdString("UTF8_STRING=" + after)});
-        ASSERT_TRUE(next->ready());
+        ClipboardOwnerProcess next({"--target", QString::fromStdString("UTF8_STRING=" + after)});
+        ASSERT_TRUE(next.ready());
         EXPECT_TRUE(eventually([&] { return isStored(after); }, 20'000)) << name;
     }
-    tick.stop();
-    EXPECT_LT(latest, 100) << "the main thread's timer was late by " << latest << " ms";
+    EXPECT_EQ(extractedOnTheMainThread, 0);
+    EXPECT_GT(extractedElsewhere, 0) << "the deep HTML's text was extracted";
 
     for (const auto& item : entries()) {
         if (item.kind == ClipKind::image) {

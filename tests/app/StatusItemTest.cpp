@@ -14,6 +14,7 @@
 #include "FakeProcessLauncher.h"
 #include "FakeTrayIcon.h"
 #include "ManualScheduler.h"
+#include "ScopedEnv.h"
 #include "TemporaryDirectory.h"
 #include "converter/ConverterModel.h"
 #include "memory/MemoryModel.h"
@@ -212,6 +213,41 @@ TEST_F(ConverterRoadTest, ThePanelStaysOpenWhileTheFileDialogIsUpAndGetsTheChose
     }
     ASSERT_EQ(chosen.size(), 1u) << "a cancelled dialog hands nothing";
     EXPECT_EQ(chosen[0], QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString((home / "a.txt").string()))});
+}
+
+TEST_F(ConverterRoadTest, TheFileDialogOpensWhereFilesWereLastChosenAtFirstInTheHomeFolder) {
+    const ScopedEnv homeFolder("HOME", home.path().c_str());
+    std::filesystem::create_directory(home / "Pictures");
+    std::ofstream(home / "Pictures" / "a.png") << "a";
+    tray.click();
+    const QString pictures = QString::fromStdString((home / "Pictures").string());
+    const std::vector<QString> expected{QString::fromStdString(home.path().string()), pictures, pictures};
+    for (std::size_t round = 0; round < expected.size(); ++round) {
+        converter.presentOpenPanel([](const QList<QUrl>&) {});
+        QFileDialog* open = dialog();
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->directory().absolutePath(), expected[round]) << "round " << round;
+        if (round == 0) {
+            open->setDirectory(pictures);
+            open->selectFile(QStringLiteral("a.png"));
+            static_cast<QDialog*>(open)->accept();
+        } else {
+            open->reject();  // a cancelled dialog does not move it
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(ConverterRoadTest, AResultTheClosedPanelShowedIsGoneWhenItOpensAnew) {
+    tray.click();
+    converter.pick({QUrl::fromLocalFile(QString::fromStdString((home / "notes.xyz").string()))});
+    scheduler.runAllBackgroundWork();  // the converter tells what the file is
+    ASSERT_TRUE(converter.phase().is<ConverterPhase::Message>());
+    tray.click();  // closes it
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_EQ(converter.phase(), ConverterPhase(ConverterPhase::Idle{}));
+    tray.click();
+    EXPECT_EQ(converter.phase(), ConverterPhase(ConverterPhase::Idle{})) << "it opens on the drop zone";
 }
 
 TEST_F(ConverterRoadTest, ThePanelCountsTheDragsThatReachTheConverter) {

@@ -5,6 +5,7 @@
 #include "OstrelSession.h"
 #include "PictureRecipe.h"
 #include "SelectionOwnerLog.h"
+#include "StallTriggerProbe.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,16 +23,36 @@ class OstrelCaptureTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_x11_tests"); }
 
-    // Copies, then copies again and waits until ostrel has recorded the second copy: it has finished
-    // with the first one by then. Tells whether it read any of the first copy's text.
-    bool copyAndSeeIfTextWasRead(const QStringList& arguments) {
+    OstrelCaptureTest() {
+        // The program says in its debug log when it is done with each change.
+        session.environment().insert("QT_LOGGING_RULES", "ostrel.capture.debug=true");
+    }
+
+    // How many changes the program has finished reading (or decided not to read) so far.
+    int readsDone() {
+        const std::string log = session.errors();
+        int count = 0;
+        for (auto at = log.find(": read "); at != std::string::npos; at = log.find(": read ", at + 1)) ++count;
+        return count;
+    }
+
+    // Copies and waits until ostrel is done with the copy; then its owner quits (with its window, so
+    // that it is no longer the front application), and another copy shows that ostrel still records.
+    // That copy comes from a window of its own in front: a copy is the front application's, and the
+    // first one's window may still be in front. Gives the targets the first copy's owner was asked for.
+    QStringList copyAndSeeWhatWasAskedFor(const QStringList& arguments) {
+        const int before = readsDone();
         ClipboardOwnerProcess first(arguments);
         EXPECT_TRUE(first.ready());
-        EXPECT_TRUE(first.wasAskedFor("TARGETS", 10'000)) << "ostrel never looked at the copy";
+        EXPECT_TRUE(eventually([&] { return readsDone() > before; })) << "ostrel never looked at the copy";
+        QStringList asked;
+        for (const QString& line : first.finish().split('\n')) {
+            if (line.startsWith("request ")) asked.push_back(line.mid(8));
+        }
         const std::string marker = "marker " + std::to_string(++markers_);
-        session.copy({"--target", QString::fromStdString("UTF8_STRING=" + marker)});
+        session.copy({"--show", "--class", "marker,Marker", "--target", QString::fromStdString("UTF8_STRING=" + marker)});
         EXPECT_TRUE(session.waitForRow(marker)) << session.errors();
-        return first.finish().contains("request UTF8_STRING");
+        return asked;
     }
 
     // Writes bytes to a file in the session's folder, for an owner's --target-file.
@@ -81,11 +102,18 @@ TEST_F(OstrelCaptureTest, TextHtmlImageAndFilesLandAsEntries) {
               (Types{"public.utf8-plain-text", "public.file-url", "public.file-url", "public.file-url"}));
 }
 
+// A copy that is not to be recorded is asked for its list of targets at most: not its text, nor its
+// list of files.
 TEST_F(OstrelCaptureTest, SecretsAndRestoredContentAreNotRecorded) {
     session.startCapturing();
-    EXPECT_FALSE(copyAndSeeIfTextWasRead({"--target", "UTF8_STRING=hunter2", "--target", "x-kde-passwordManagerHint=secret"}));
-    EXPECT_FALSE(copyAndSeeIfTextWasRead({"--target", "UTF8_STRING=written back", "--target", "org.ostrel.Ostrel.restored=1"}));
-    EXPECT_TRUE(copyAndSeeIfTextWasRead({"--target", "UTF8_STRING=after the secrets"}));
+    const QStringList files{"--target", "text/uri-list=file:///home/u/passwords.kdbx\r\n"};
+    EXPECT_EQ(copyAndSeeWhatWasAskedFor(files + QStringList{"--target", "UTF8_STRING=hunter2", "--target",
+                                                            "x-kde-passwordManagerHint=secret"}),
+              QStringList{"TARGETS"});
+    EXPECT_EQ(copyAndSeeWhatWasAskedFor(files + QStringList{"--target", "UTF8_STRING=written back", "--target",
+                                                            "org.ostrel.Ostrel.restored=1"}),
+              QStringList{"TARGETS"});
+    EXPECT_TRUE(copyAndSeeWhatWasAskedFor({"--target", "UTF8_STRING=after the secrets"}).contains("UTF8_STRING"));
     ASSERT_TRUE(session.waitForRow("after the secrets"));
     EXPECT_FALSE(session.row("hunter2"));
     EXPECT_FALSE(session.row("written back"));
@@ -98,11 +126,17 @@ TEST_F(OstrelCaptureTest, CopiesFromIgnoredApplicationsAreNotRecorded) {
     const QByteArray ignored = R"([{"bundleID":"org.example.Private","name":"Private Notes"}])";
     session.startCapturing({"-ignoredApps", "<" + QString::fromLatin1(ignored.toHex()) + ">"});
 
-    EXPECT_FALSE(copyAndSeeIfTextWasRead(
-        {"--show", "--class", "keepassxc,KeePassXC", "--target", "UTF8_STRING=from the password manager"}));
-    EXPECT_FALSE(copyAndSeeIfTextWasRead({"--show", "--class", "private,Private", "--gtk-id", "org.example.Private",
-                                          "--target", "UTF8_STRING=from the private notes"}));
-    EXPECT_TRUE(copyAndSeeIfTextWasRead({"--show", "--class", "editor,Editor", "--target", "UTF8_STRING=from an editor"}));
+    // The front application alone decides: the owner is not even asked for its targets.
+    const QStringList files{"--target", "text/uri-list=file:///home/u/private.txt\r\n"};
+    EXPECT_EQ(copyAndSeeWhatWasAskedFor(files + QStringList{"--show", "--class", "keepassxc,KeePassXC", "--target",
+                                                            "UTF8_STRING=from the password manager"}),
+              QStringList{});
+    EXPECT_EQ(copyAndSeeWhatWasAskedFor(files + QStringList{"--show", "--class", "private,Private", "--gtk-id",
+                                                            "org.example.Private", "--target",
+                                                            "UTF8_STRING=from the private notes"}),
+              QStringList{});
+    EXPECT_TRUE(copyAndSeeWhatWasAskedFor({"--show", "--class", "editor,Editor", "--target", "UTF8_STRING=from an editor"})
+                    .contains("UTF8_STRING"));
     const auto editor = session.waitForRow("from an editor");
     ASSERT_TRUE(editor) << session.errors();
     EXPECT_EQ(editor->sourceBundle, "Editor") << "no desktop file: the window class names the application";
@@ -199,11 +233,14 @@ TEST_F(OstrelCaptureTest, AnOwnerChangingItsContentMidReadNeverYieldsAMixedEntry
 }
 
 // While nothing is copied the capture thread sleeps; the rest of the program wakes only for the
-// memory check, which looks at the pressure every 5 s for the tray icon's dot.
+// memory check, which looks at the pressure for the tray icon's dot: every 5 s, or, where the kernel
+// tells when tasks stall on memory, once a minute. Counted over 20 s.
 TEST_F(OstrelCaptureTest, WhileNothingIsCopiedOnlyTheMemoryCheckWakesTheProgram) {
-    constexpr std::int64_t pressureChecksInTenSeconds = 10 / 5 + 1;
     // A check wakes the main thread for its timer and its result, and the worker that reads /proc.
     constexpr std::int64_t wakeUpsPerCheck = 4;
+    // Waiting on stalls: at most one look, and what ends after the start's work (the release of the
+    // memory it freed, an idle background thread ending).
+    const std::int64_t allowed = kernelTakesStallTriggers() ? wakeUpsPerCheck + 2 : (20 / 5 + 1) * wakeUpsPerCheck;
     session.startCapturing();
     // The wake-ups of each thread between two readings, by thread name.
     const auto wakeUpsBetween = [](const auto& before, const auto& after) {
@@ -233,8 +270,8 @@ TEST_F(OstrelCaptureTest, WhileNothingIsCopiedOnlyTheMemoryCheckWakesTheProgram)
         before = now;
         if (quiet) break;
     }
-    QDeadlineTimer tenSeconds(10'000);
-    eventually([&] { return tenSeconds.hasExpired(); }, 11'000);
+    QDeadlineTimer twentySeconds(20'000);
+    eventually([&] { return twentySeconds.hasExpired(); }, 21'000);
     const auto after = session.threadSwitches();
 
     int captureThreads = 0;
@@ -247,7 +284,7 @@ TEST_F(OstrelCaptureTest, WhileNothingIsCopiedOnlyTheMemoryCheckWakesTheProgram)
     EXPECT_EQ(wakeUps.count("ostrel-capture"), 0u) << woken;
     std::int64_t others = 0;
     for (const auto& [name, count] : wakeUps) others += count;
-    EXPECT_LE(others, pressureChecksInTenSeconds * wakeUpsPerCheck) << "more than the memory check's pace: " << woken;
+    EXPECT_LE(others, allowed) << "more than the memory check's pace: " << woken;
 
     // The counting sees wake-ups: a copy wakes the capture thread.
     session.copy({"--target", "UTF8_STRING=wakes it"});

@@ -6,6 +6,7 @@
 #include "FakeInput.h"
 #include "OstrelSession.h"
 #include "PictureRecipe.h"
+#include "X11Focus.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -54,20 +55,24 @@ class PasteTargetProcess {
 public:
     PasteTargetProcess() {
         process_.start(QStringLiteral(OSTREL_PASTE_TARGET), {});
-        ready_ = eventually([&] { return output().contains("ready "); });
+        const QRegularExpression ready(QStringLiteral("^ready (\\d+)$"), QRegularExpression::MultilineOption);
+        eventually([&] {
+            const auto match = ready.match(output());
+            if (match.hasMatch()) window_ = match.captured(1).toUInt();
+            return window_ != XCB_WINDOW_NONE;
+        });
     }
     ~PasteTargetProcess() {
         process_.terminate();
         if (!process_.waitForFinished(5000)) process_.kill();
         process_.waitForFinished(5000);
     }
-    bool ready() const { return ready_; }
+    // Its window, once shown; none when it never showed.
+    xcb_window_t window() const { return window_; }
     QString output() {
         output_ += QString::fromUtf8(process_.readAllStandardOutput());
         return output_;
     }
-    // How many times its window has become the active one again since it was ready.
-    int activations() { return static_cast<int>(output().count(QStringLiteral("\nactive\n"))); }
     // The text field's content as it last reported it.
     QString text() {
         const auto lines = output().split('\n');
@@ -81,23 +86,20 @@ public:
 private:
     QProcess process_;
     QString output_;
-    bool ready_ = false;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
 };
 
 class OstrelPanelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_panel_tests"); }
 
-    // Ctrl pressed alone three times, as quickly as a person does, after a pause that keeps the keys
-    // before it out of the gesture. These pauses, and those between typed letters, pace the input as a
-    // person would; nothing waits on them for the program to catch up.
+    // Ctrl pressed alone three times, as quickly as a person does (the X server keeps the pace, so a
+    // busy machine cannot stretch it), after a pause that keeps the keys before it out of the gesture.
+    // That pause, and those between typed letters, pace the input as a person would; nothing waits on
+    // them for the program to catch up.
     void tripleControl() {
         spin(300);
-        for (int i = 0; i < 3; ++i) {
-            input.press(XK_Control_L);
-            input.release(XK_Control_L);
-            spin(40);
-        }
+        input.tapRepeatedly(XK_Control_L, 3, std::chrono::milliseconds(40));
     }
 
     void type(const std::string& word) {
@@ -115,6 +117,11 @@ protected:
 
     bool panelShown(bool shown) {
         return eventually([&] { return panelWindow().has_value() == shown; }, 5'000);
+    }
+
+    // Waits until the panel is shown and holds the keyboard focus, so that keys typed next reach it.
+    bool panelOpensFocused() {
+        return panelShown(true) && waitUntilFocused(panelWindow().value_or("0").toUInt());
     }
 
     // The entry's trash batch: absent while it is listed, set while it waits in the trash for Undo.
@@ -164,12 +171,12 @@ TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDe
     const std::size_t rowsBefore = session.rows().size();
 
     PasteTargetProcess target;
-    ASSERT_TRUE(target.ready()) << "the paste target did not come to the front";
+    ASSERT_TRUE(waitUntilFocused(target.window())) << "the paste target did not come to the front: " << describeFocus();
 
     // The pointer on the right half of the screen: the panel opens on the screen that holds it.
     run("xdotool", {"mousemove", "1500", "700"});
     tripleControl();
-    ASSERT_TRUE(panelShown(true)) << "three taps of Ctrl open the panel " << session.errors();
+    ASSERT_TRUE(panelOpensFocused()) << "three taps of Ctrl open the panel, focused: " << describeFocus() << session.errors();
     const auto frame = geometry(*panelWindow());
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, 800);
@@ -200,7 +207,7 @@ TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDe
     // Ctrl+Z brings it back, Escape closes.
     const int listed = session.traced("listed");
     tripleControl();
-    ASSERT_TRUE(panelShown(true));
+    ASSERT_TRUE(panelOpensFocused()) << describeFocus();
     ASSERT_TRUE(eventually([&] { return session.traced("listed") > listed; }, 5'000)) << session.errors();
     const int undoOffered = session.traced("undo offered");
     chord(XK_Control_L, XK_BackSpace);
@@ -209,11 +216,9 @@ TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDe
     chord(XK_Control_L, XK_z);
     ASSERT_TRUE(eventually([&] { return !trashBatch("date dessert").has_value(); }, 5'000)) << "brought back";
     EXPECT_TRUE(session.row("date dessert"));
-    const int activations = target.activations();
     input.tap(XK_Escape);
     EXPECT_TRUE(panelShown(false)) << "Escape closes";
-    ASSERT_TRUE(eventually([&] { return target.activations() > activations; }, 5'000))
-        << "the window that was in front is active again: " << target.output().toStdString();
+    ASSERT_TRUE(waitUntilFocused(target.window())) << "the window that was in front has the focus again: " << describeFocus();
     input.tap(XK_x);
     EXPECT_TRUE(eventually([&] { return target.text() == "banana breadx"; }, 3'000))
         << "typing goes on in the window that was in front: " << target.output().toStdString();
@@ -227,7 +232,7 @@ TEST_F(OstrelPanelTest, PicturesOfThePanelInLightAndDark) {
         look.start({"-OstrelAppearance", appearance});
         ASSERT_TRUE(eventually([&] { return look.traced("open triggers ready") > 0; })) << look.errors();
         tripleControl();
-        ASSERT_TRUE(panelShown(true)) << look.errors();
+        ASSERT_TRUE(panelOpensFocused()) << describeFocus() << look.errors();
         ASSERT_TRUE(eventually([&] { return look.traced("listed 0 entries") > 0; })) << look.errors();
         screenshot(appearance + "-empty");
         input.tap(XK_Escape);
@@ -255,7 +260,7 @@ TEST_F(OstrelPanelTest, PicturesOfThePanelInLightAndDark) {
         int previews = look.traced("preview shown");
         int thumbnails = look.traced("thumbnail shown");
         tripleControl();
-        ASSERT_TRUE(panelShown(true));
+        ASSERT_TRUE(panelOpensFocused()) << describeFocus();
         for (const std::string kind : {"text", "colour", "image", "file"}) {
             ASSERT_TRUE(eventually([&] { return look.traced("preview shown") > previews; }, 5'000)) << kind << look.errors();
             if (kind == "file") {

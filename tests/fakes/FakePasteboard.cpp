@@ -33,6 +33,22 @@ private:
     std::vector<std::pair<std::size_t, std::string>>& reads_;
 };
 
+// The items as they are; every type they offer is known without reading.
+class FakeContent final : public PasteboardContent {
+public:
+    explicit FakeContent(std::vector<std::unique_ptr<PasteboardItem>> items) : items_(std::move(items)) {}
+
+    std::vector<std::string> offeredTypes() override {
+        std::vector<std::string> types;
+        for (const auto& item : items_) types.insert(types.end(), item->types().begin(), item->types().end());
+        return types;
+    }
+    std::vector<std::unique_ptr<PasteboardItem>> items() override { return std::move(items_); }
+
+private:
+    std::vector<std::unique_ptr<PasteboardItem>> items_;
+};
+
 } // namespace
 
 void FakePasteboard::copy(std::vector<ClipPasteboardItem> items) {
@@ -70,7 +86,8 @@ void FakePasteboard::answer(const Request& request) {
     for (std::size_t i = 0; i < content_.size(); ++i) {
         items.push_back(std::make_unique<FakeItem>(i, content_[i], failing_, reads_));
     }
-    ClipSnapshot snapshot = readSnapshot(items, request.rules, request.source, extract_);
+    FakeContent content(std::move(items));
+    ClipSnapshot snapshot = readSnapshot(content, request.rules, request.source, extract_);
     if (watcher_.captured) watcher_.captured(request.change, std::move(snapshot), request.source);
 }
 

@@ -2,7 +2,7 @@
 // selection with chosen targets, optionally shows a window with a chosen WM_CLASS and application ids
 // and makes it the active one, and can misbehave: refuse to answer (--hang, --hang-target), answer
 // each request late (--delay MS), or change its content in the middle of a reader's work
-// (--generations N: every "%g" in the targets' data stands for the generation, 1 at first; after each
+// (--generations N: every "%g" in the data of a --target stands for the generation, 1 at first; after each
 // answer for a content target the owner takes the selection again with the next generation, until
 // the N-th; with --every MS it changes every MS milliseconds instead, as a user copying in quick
 // succession would). It prints "ready" once set up, "request <target>" for every request it gets, "done
@@ -47,6 +47,9 @@ struct Target {
     std::string name;
     std::string data;
     xcb_atom_t atom = XCB_ATOM_NONE;
+    // Text given on the command line, whose "%g" stand for the generation; a file's bytes are served as
+    // they are.
+    bool templated = false;
 };
 
 struct Transfer {
@@ -97,7 +100,7 @@ Options parse(int argc, char** argv) {
         };
         if (arg == "--target") {
             auto [name, text] = splitAt(value(), '=');
-            o.targets.push_back({name, text});
+            o.targets.push_back({name, text, XCB_ATOM_NONE, true});
         } else if (arg == "--target-size") {
             auto [name, size] = splitAt(value(), '=');
             o.targets.push_back({name, std::string(std::stoull(size), 'A')});
@@ -389,11 +392,12 @@ private:
         std::fflush(stdout);
     }
 
-    // The targets with every "%g" in their data replaced by the current generation.
+    // The targets with every "%g" in the data of a --target replaced by the current generation.
     void makeGeneration() {
         std::vector<Target> targets = o_.targets;
         const std::string number = std::to_string(generation_);
         for (auto& t : targets) {
+            if (!t.templated) continue;
             for (auto at = t.data.find("%g"); at != std::string::npos; at = t.data.find("%g", at + number.size())) {
                 t.data.replace(at, 2, number);
             }

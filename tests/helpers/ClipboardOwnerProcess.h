@@ -111,4 +111,14 @@ bool eventually(Test test, int timeoutMs = 10'000) {
     return test();
 }
 
+// Whether a count that events raise reaches `expected` and stays there once the events already on
+// their way have been handled. Send what should raise it last before asking: a raise too many by
+// anything sent before that comes ahead of the last one awaited, so it is counted too.
+inline bool settlesAt(const int& count, int expected, int timeoutMs = 10'000) {
+    if (!eventually([&] { return count >= expected; }, timeoutMs)) return false;
+    // Once to read what has arrived, once more for what reading it queued.
+    for (int round = 0; round < 2; ++round) QCoreApplication::processEvents();
+    return count == expected;
+}
+
 } // namespace ostrel::test

@@ -1,16 +1,16 @@
 // Plays an application the user pastes into: one window with a text field that has the focus.
 // Prints "ready <window id>" once the window is active, then "text <content>" whenever the field's
-// text changes, "active" whenever its window becomes the active one again, and "key <keys>" for every
-// key pressed with a modifier held (Qt's portable text, e.g. "Ctrl+Shift+V", "Shift+Ins"), one line
-// each, in UTF-8. With --class INSTANCE,CLASS its window carries that WM_CLASS, as a terminal
-// emulator's would.
+// text changes and "key <keys>" for every key pressed with a modifier held (Qt's portable text, e.g.
+// "Ctrl+Shift+V", "Shift+Ins"), one line each, in UTF-8. With --class INSTANCE,CLASS its window
+// carries that WM_CLASS, as a terminal emulator's would. With --above it is a small window kept above
+// the others (as a sticky note or a video player often is), near the bottom left corner, titled
+// "Ostrel always on top".
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QTimer>
-#include <QWindow>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -61,6 +61,11 @@ int main(int argc, char* argv[]) {
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(field);
     window.resize(400, 80);
+    if (QApplication::arguments().contains(QStringLiteral("--above"))) {
+        window.setWindowTitle(QStringLiteral("Ostrel always on top"));
+        window.setWindowFlag(Qt::WindowStaysOnTopHint);
+        window.move(40, 900);
+    }
     KeyPrinter printer;
     field->installEventFilter(&printer);
     QObject::connect(field, &QLineEdit::textChanged, [](const QString& text) {
@@ -84,10 +89,5 @@ int main(int argc, char* argv[]) {
         ready.stop();
     });
     ready.start(20);
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* focused) {
-        if (focused == nullptr || ready.isActive()) return;
-        std::printf("active\n");
-        std::fflush(stdout);
-    });
     return QApplication::exec();
 }

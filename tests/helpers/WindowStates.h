@@ -25,4 +25,12 @@ inline bool hasWindowState(XcbConnection& connection, xcb_window_t window, std::
     return std::count(states.begin(), states.end(), connection.atom(name)) == 1;
 }
 
+// Whether the window manager has let go of a hidden window (ICCCM: it deletes WM_STATE or sets it
+// to WithdrawnState). A window shown again before that may lose the state the window manager
+// clears as it lets go.
+inline bool isWithdrawn(XcbConnection& connection, xcb_window_t window) {
+    const auto state = connection.cardinalProperty(window, connection.atom("WM_STATE"));
+    return !state || *state == 0;
+}
+
 } // namespace ostrel::test

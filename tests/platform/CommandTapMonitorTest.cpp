@@ -12,8 +12,13 @@
 namespace ostrel {
 namespace {
 
+using namespace std::chrono_literals;
+using test::settlesAt;
 using test::spin;
 
+// Each test sends its keys in rhythms the X server keeps (FakeInput::inRhythm), since the monitor
+// goes by the server's times of the events, and checks what fired after a last series of three taps
+// that must fire: a fire too many by anything before comes ahead of that one.
 class CommandTapMonitorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
@@ -21,22 +26,14 @@ protected:
     void SetUp() override {
         monitor.install();
         ASSERT_TRUE(monitor.isWatching());
-        spin(50);
     }
 
-    // A quick press and release of the left Ctrl key. The monitor reads the server's times of the
-    // events, so it need not run in between.
-    void ctrlTap() {
-        input.press(XK_Control_L);
-        input.release(XK_Control_L);
-        spin(5);
-    }
+    // Ctrl pressed alone, quickly, the given number of times.
+    void ctrlTaps(int times) { input.tapRepeatedly(XK_Control_L, times, 50ms); }
 
-    // Lets every event arrive, long enough for a series to lapse.
-    int firedAfterSettling() {
-        spin(500);
-        return fired;
-    }
+    // Long enough without a key for a series to lapse. It paces the keys; nothing waits on it for the
+    // monitor to catch up.
+    static void lapse() { spin(600); }
 
     X11Permissions permissions;
     int fired = 0;
@@ -45,30 +42,29 @@ protected:
 };
 
 TEST_F(CommandTapMonitorTest, ThreeCtrlTapsFireOnce) {
-    ctrlTap();
-    ctrlTap();
-    EXPECT_EQ(firedAfterSettling(), 0);
-    ctrlTap();
-    ctrlTap();
-    ctrlTap();
-    EXPECT_EQ(firedAfterSettling(), 1);
+    ctrlTaps(2);
+    lapse();
+    ctrlTaps(3);
+    EXPECT_TRUE(settlesAt(fired, 1)) << "two taps fire nothing, three fire once";
     // A fourth and fifth quick tap start a new series and fire nothing.
-    ctrlTap();
-    ctrlTap();
-    ctrlTap();
-    ctrlTap();
-    ctrlTap();
-    EXPECT_EQ(firedAfterSettling(), 2);
+    lapse();
+    ctrlTaps(5);
+    lapse();
+    ctrlTaps(3);
+    EXPECT_TRUE(settlesAt(fired, 3)) << fired;
 }
 
 TEST_F(CommandTapMonitorTest, CtrlCInBetweenIsNoTap) {
-    ctrlTap();
-    input.press(XK_Control_L);
-    input.tap(XK_c);
-    input.release(XK_Control_L);
-    spin(20);
-    ctrlTap();
-    EXPECT_EQ(firedAfterSettling(), 0);
+    input.inRhythm(50ms, [this] {
+        input.tap(XK_Control_L);
+        input.press(XK_Control_L);
+        input.tap(XK_c);
+        input.release(XK_Control_L);
+        input.tap(XK_Control_L);
+    });
+    lapse();
+    ctrlTaps(3);
+    EXPECT_TRUE(settlesAt(fired, 1)) << fired;
 }
 
 TEST_F(CommandTapMonitorTest, OtherKeysModifiersAndClicksEndASeries) {
@@ -87,58 +83,61 @@ TEST_F(CommandTapMonitorTest, OtherKeysModifiersAndClicksEndASeries) {
          }},
     };
     for (const Case& c : cases) {
-        ctrlTap();
-        ctrlTap();
-        c.between();
-        spin(20);
-        ctrlTap();
-        EXPECT_EQ(firedAfterSettling(), 0) << c.name;
+        input.inRhythm(50ms, [&] {
+            input.tap(XK_Control_L);
+            input.tap(XK_Control_L);
+            c.between();
+            input.tap(XK_Control_L);
+        });
+        lapse();
     }
     // The right Ctrl key counts like the left one.
-    ctrlTap();
-    input.tap(XK_Control_R);
-    spin(20);
-    ctrlTap();
-    EXPECT_EQ(firedAfterSettling(), 1);
+    input.inRhythm(50ms, [this] {
+        input.tap(XK_Control_L);
+        input.tap(XK_Control_R);
+        input.tap(XK_Control_L);
+    });
+    EXPECT_TRUE(settlesAt(fired, 1)) << "only the series of the two Ctrl keys fired: " << fired;
 }
 
 TEST_F(CommandTapMonitorTest, CapsLockOnDoesNotBlockButPressingItResets) {
     input.tap(XK_Caps_Lock);
     ASSERT_TRUE(input.modifierOn(XCB_MOD_MASK_LOCK));
-    spin(500);
-    ctrlTap();
-    ctrlTap();
-    ctrlTap();
-    EXPECT_EQ(firedAfterSettling(), 1) << "Caps Lock on";
+    lapse();
+    ctrlTaps(3);
+    EXPECT_TRUE(settlesAt(fired, 1)) << "Caps Lock on";
 
-    ctrlTap();
-    ctrlTap();
-    input.tap(XK_Caps_Lock);
+    lapse();
+    input.inRhythm(50ms, [this] {
+        input.tap(XK_Control_L);
+        input.tap(XK_Control_L);
+        input.tap(XK_Caps_Lock);
+        input.tap(XK_Control_L);
+    });
     ASSERT_FALSE(input.modifierOn(XCB_MOD_MASK_LOCK));
-    spin(20);
-    ctrlTap();
-    EXPECT_EQ(firedAfterSettling(), 1) << "switching Caps Lock ends the series";
+    lapse();
+    ctrlTaps(3);
+    EXPECT_TRUE(settlesAt(fired, 2)) << "switching Caps Lock ends the series: " << fired;
 }
 
 TEST_F(CommandTapMonitorTest, StopAndInstallAgain) {
     monitor.stop();
     EXPECT_FALSE(monitor.isInstalled());
-    ctrlTap();
-    ctrlTap();
-    ctrlTap();
-    EXPECT_EQ(firedAfterSettling(), 0);
+    ctrlTaps(3);
+    lapse(); // events still read by a monitor that did not stop would fire meanwhile
     monitor.install();
-    spin(50);
-    ctrlTap();
-    ctrlTap();
-    ctrlTap();
-    EXPECT_EQ(firedAfterSettling(), 1);
+    ctrlTaps(3);
+    EXPECT_TRUE(settlesAt(fired, 1)) << "nothing fired while stopped: " << fired;
 }
 
 // Trust that arrives later: the monitor installs again from the trust timer.
 struct LateTrust : PermissionProbe {
     bool trusted = false;
-    bool accessibilityTrusted() const override { return trusted; }
+    mutable int asked = 0;
+    bool accessibilityTrusted() const override {
+        ++asked;
+        return trusted;
+    }
     ClipboardAccess clipboardAccess() const override { return ClipboardAccess::alwaysAllow; }
 };
 
@@ -150,17 +149,14 @@ TEST_F(CommandTapMonitorTest, WaitsForTrustAndInstallsAnew) {
     late.install();
     late.waitForTrust();
     EXPECT_TRUE(late.isWaitingForTrust());
-    spin(3500);
+    const int askedBefore = trust.asked;
+    ASSERT_TRUE(test::eventually([&] { return trust.asked > askedBefore; }, 6000)) << "the timer asks again";
     EXPECT_TRUE(late.isWaitingForTrust()) << "still not trusted";
     trust.trusted = true;
     EXPECT_TRUE(test::eventually([&] { return !late.isWaitingForTrust(); }, 6000));
     EXPECT_TRUE(late.isInstalled());
-    spin(50);
-    ctrlTap();
-    ctrlTap();
-    ctrlTap();
-    spin(500);
-    EXPECT_EQ(lateFired, 1);
+    ctrlTaps(3);
+    EXPECT_TRUE(settlesAt(lateFired, 1)) << lateFired;
 }
 
 } // namespace

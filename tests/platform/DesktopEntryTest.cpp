@@ -69,5 +69,35 @@ TEST(DesktopEntryTest, UnescapesValuesAndReadsFlags) {
     EXPECT_TRUE(entry->noDisplay);
 }
 
+// The menus of the running desktop list an entry as the desktop menu rules say; the desktops'
+// settings dialogs are usually marked for their own desktop alone.
+TEST(DesktopEntryTest, IsListedInTheMenusOfTheDesktopsItIsMeantFor) {
+    struct Case {
+        const char* keys;
+        const char* currentDesktops;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"", "XFCE", true},
+        {"", "", true},
+        {"NoDisplay=true\n", "XFCE", false},
+        {"Hidden=true\n", "XFCE", false},
+        {"OnlyShowIn=XFCE;\n", "XFCE", true},
+        {"OnlyShowIn=XFCE;\n", "GNOME", false},
+        {"OnlyShowIn=XFCE;\n", "", false},
+        {"OnlyShowIn=GNOME;Unity;\n", "ubuntu:GNOME", true},
+        {"OnlyShowIn= KDE ;LXQt\n", "LXQt", true},
+        {"NotShowIn=GNOME;\n", "ubuntu:GNOME", false},
+        {"NotShowIn=GNOME;\n", "KDE", true},
+        {"NotShowIn=GNOME;\n", "", true},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("[Desktop Entry]\nType=Application\nName=Window Manager\n") + c.keys;
+        const auto entry = DesktopEntry::parse(text, "xfce-wm-settings", "x.desktop", "C");
+        ASSERT_TRUE(entry) << c.keys;
+        EXPECT_EQ(entry->isListedIn(c.currentDesktops), c.listed) << c.keys << " in " << c.currentDesktops;
+    }
+}
+
 } // namespace
 } // namespace ostrel

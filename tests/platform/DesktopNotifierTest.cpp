@@ -3,7 +3,7 @@
 #include "EnsureQtApplication.h"
 #include "WaitUntil.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 
@@ -32,7 +32,7 @@ public:
 };
 
 TEST(DesktopNotifierTest, TheDesktopsNotificationServiceShowsTheSummaryAndBody) {
-    test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests");
+    test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests");
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected()) << "the test harness gives a private session bus";
     FakeNotificationDaemon daemon;

@@ -12,6 +12,7 @@
 namespace ostrel {
 namespace {
 
+using test::settlesAt;
 using test::spin;
 
 constexpr std::uint32_t keyK = 40, keyJ = 38;
@@ -22,13 +23,12 @@ class HotKeyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
-    // Presses the keys of a combination and lets the events arrive.
-    int pressCombo(std::initializer_list<std::uint32_t> modifiers, std::uint32_t key) {
+    // Presses the keys of a combination. What it fired is checked after a combination that must
+    // fire: a fire too many by anything before comes ahead of that one.
+    void pressCombo(std::initializer_list<std::uint32_t> modifiers, std::uint32_t key) {
         for (const auto m : modifiers) input.press(m);
         input.tap(key);
         for (const auto m : modifiers) input.release(m);
-        spin(200);
-        return fired;
     }
 
     int fired = 0;
@@ -39,19 +39,26 @@ protected:
 TEST_F(HotKeyTest, FiresForItsCombinationOnly) {
     ASSERT_TRUE(hotKey.registerShortcut(controlOptionK));
     EXPECT_TRUE(hotKey.isRegistered());
-    EXPECT_EQ(pressCombo({XK_Super_L, XK_Alt_L}, XK_k), 1);
-    EXPECT_EQ(pressCombo({XK_Super_L}, XK_k), 1);
-    EXPECT_EQ(pressCombo({XK_Super_L, XK_Alt_L, XK_Shift_L}, XK_k), 1);
+    pressCombo({XK_Super_L, XK_Alt_L}, XK_k);
+    EXPECT_TRUE(settlesAt(fired, 1)) << fired;
+    pressCombo({XK_Super_L}, XK_k);
+    pressCombo({XK_Super_L, XK_Alt_L, XK_Shift_L}, XK_k);
+    pressCombo({XK_Super_L, XK_Alt_L}, XK_k);
+    EXPECT_TRUE(settlesAt(fired, 2)) << "only the combination itself fires: " << fired;
 
     // Registering another replaces it; registering the same twice holds it once.
     ASSERT_TRUE(hotKey.registerShortcut(commandOptionJ));
     ASSERT_TRUE(hotKey.registerShortcut(commandOptionJ));
-    EXPECT_EQ(pressCombo({XK_Super_L, XK_Alt_L}, XK_k), 1);
-    EXPECT_EQ(pressCombo({XK_Control_L, XK_Alt_L}, XK_j), 2);
+    pressCombo({XK_Super_L, XK_Alt_L}, XK_k);
+    pressCombo({XK_Control_L, XK_Alt_L}, XK_j);
+    EXPECT_TRUE(settlesAt(fired, 3)) << fired;
 
     hotKey.unregister();
     EXPECT_FALSE(hotKey.isRegistered());
-    EXPECT_EQ(pressCombo({XK_Control_L, XK_Alt_L}, XK_j), 2);
+    pressCombo({XK_Control_L, XK_Alt_L}, XK_j);
+    ASSERT_TRUE(hotKey.registerShortcut(commandOptionJ));
+    pressCombo({XK_Control_L, XK_Alt_L}, XK_j);
+    EXPECT_TRUE(settlesAt(fired, 4)) << "nothing fired while unregistered: " << fired;
 }
 
 TEST_F(HotKeyTest, FiresWithNumLockAndCapsLockOn) {
@@ -60,11 +67,14 @@ TEST_F(HotKeyTest, FiresWithNumLockAndCapsLockOn) {
     ASSERT_NE(numLock, 0) << "the test display maps Num Lock";
     input.tap(XK_Num_Lock);
     ASSERT_TRUE(input.modifierOn(numLock));
-    EXPECT_EQ(pressCombo({XK_Control_L, XK_Alt_L}, XK_j), 1);
+    pressCombo({XK_Control_L, XK_Alt_L}, XK_j);
+    EXPECT_TRUE(settlesAt(fired, 1)) << fired;
     input.tap(XK_Caps_Lock);
-    EXPECT_EQ(pressCombo({XK_Control_L, XK_Alt_L}, XK_j), 2);
+    pressCombo({XK_Control_L, XK_Alt_L}, XK_j);
+    EXPECT_TRUE(settlesAt(fired, 2)) << fired;
     input.tap(XK_Num_Lock);
-    EXPECT_EQ(pressCombo({XK_Control_L, XK_Alt_L}, XK_j), 3);
+    pressCombo({XK_Control_L, XK_Alt_L}, XK_j);
+    EXPECT_TRUE(settlesAt(fired, 3)) << fired;
     input.tap(XK_Caps_Lock);
     EXPECT_FALSE(input.modifierOn(numLock | XCB_MOD_MASK_LOCK));
 }
@@ -82,14 +92,15 @@ TEST_F(HotKeyTest, AKeyHeldByAnotherClientIsRefused) {
 
     EXPECT_FALSE(hotKey.registerShortcut(commandOptionJ));
     EXPECT_FALSE(hotKey.isRegistered()) << "the earlier hot key is gone too";
-    EXPECT_EQ(pressCombo({XK_Super_L, XK_Alt_L}, XK_k), 0);
-    EXPECT_EQ(pressCombo({XK_Control_L, XK_Alt_L}, XK_j), 0);
+    pressCombo({XK_Super_L, XK_Alt_L}, XK_k);
+    pressCombo({XK_Control_L, XK_Alt_L}, XK_j);
 
     // Our failed attempt left none of its own grabs behind: once the other client lets go, we get it.
-    xcb_ungrab_key(other.get(), j, other.root(), held);
-    xcb_flush(other.get());
+    ASSERT_FALSE(XcbPointer<xcb_generic_error_t>(
+        xcb_request_check(other.get(), xcb_ungrab_key_checked(other.get(), j, other.root(), held))));
     ASSERT_TRUE(hotKey.registerShortcut(commandOptionJ));
-    EXPECT_EQ(pressCombo({XK_Control_L, XK_Alt_L}, XK_j), 1);
+    pressCombo({XK_Control_L, XK_Alt_L}, XK_j);
+    EXPECT_TRUE(settlesAt(fired, 1)) << "nothing fired while another client held it: " << fired;
 }
 
 TEST_F(HotKeyTest, HoldingTheKeyFiresOnce) {
@@ -97,12 +108,11 @@ TEST_F(HotKeyTest, HoldingTheKeyFiresOnce) {
     input.press(XK_Control_L);
     input.press(XK_Alt_L);
     input.press(XK_j);
-    spin(1200); // past the server's autorepeat delay
+    spin(1200); // held past the server's autorepeat delay
     input.release(XK_j);
     input.release(XK_Alt_L);
     input.release(XK_Control_L);
-    spin(200);
-    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(settlesAt(fired, 1)) << fired;
 }
 
 } // namespace

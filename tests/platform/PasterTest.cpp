@@ -36,7 +36,7 @@ TEST(PasterTest, WritesItemsAsAskedFor) {
     const ClipSnapshot twoFiles{{{rep(PT::fileURL, "file:///home/u/a%20b.txt")}, {rep(PT::fileURL, "file:///tmp/%C3%A9.png")}}};
     const ClipSnapshot pngOnly{{{rep(PT::png, "\x89PNG")}}};
     const ClipSnapshot emptyText{{{rep(PT::plainText, ""), rep(PT::fileURL, "file:///tmp/x")}}};
-    const ClipSnapshot badText{{{rep(PT::plainText, "\xff\xfe"), rep(PT::fileURL, "file:///tmp/x")}}};
+    const ClipSnapshot latin1{{{rep(PT::plainText, "caf\xe9"), rep(PT::html, "<b>caf\xe9</b>"), rep(PT::fileURL, "file:///tmp/x")}}};
     const ClipSnapshot badURLs{{{rep(PT::fileURL, "\xff")}, {rep(PT::fileURL, "http://[::1")}, {rep(PT::fileURL, "file:///ok")}}};
 
     struct Case {
@@ -55,7 +55,9 @@ TEST(PasterTest, WritesItemsAsAskedFor) {
          {{rep(PT::plainText, "/home/u/a b.txt\n/tmp/\xC3\xA9.png")}}},
         {"plain text only of a PNG writes the PNG", pngOnly, true, true, {{rep(PT::png, "\x89PNG"), marker}}},
         {"empty text is text", emptyText, true, false, {{rep(PT::plainText, "")}}},
-        {"text that is not UTF-8 falls back to the paths", badText, true, false, {{rep(PT::plainText, "/tmp/x")}}},
+        {"text that is not UTF-8 is text, read as capture reads it", latin1, true, false,
+         {{rep(PT::plainText, "caf\uFFFD")}}},
+        {"pasted whole, it goes out as it came", latin1, false, false, latin1.items},
         {"unreadable URLs are skipped", badURLs, true, false, {{rep(PT::plainText, "/ok")}}},
         {"no items: nothing is written, the marker neither", ClipSnapshot{}, true, true, {}},
     };

@@ -3,7 +3,7 @@
 #include "EnsureQtApplication.h"
 #include "ScopedEnv.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDBusConnectionInterface>
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace {
 // Runs on the private session bus that the X11 test harness starts.
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests"); }
+    static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
     static QDBusConnection connection(const QString& name) {
         return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);

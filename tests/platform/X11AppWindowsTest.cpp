@@ -7,7 +7,7 @@
 #include "process/DesktopApplicationResolver.h"
 #include "x11/X11Workspace.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ using test::eventually;
 
 class X11AppWindowsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests"); }
+    static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
     std::optional<AppWindow> windowOfClass(const std::string& windowClass) {
         for (const auto& window : windows.windows()) {
@@ -60,7 +60,7 @@ TEST_F(X11AppWindowsTest, AClosedWindowIsNoLongerListed) {
 // The process that shows an application's window is named as that application, with the id capture
 // gives the same window.
 TEST(DesktopApplicationResolverX11Test, NamesTheOwnerOfARealWindowAsCaptureDoes) {
-    test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests");
+    test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests");
     test::TemporaryDirectory folder;
     std::ofstream(folder / "org.keepassxc.KeePassXC.desktop")
         << "[Desktop Entry]\nType=Application\nName=KeePassXC\nExec=keepassxc\n";

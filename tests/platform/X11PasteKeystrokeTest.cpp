@@ -3,7 +3,9 @@
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"
 #include "FakeInput.h"
+#include "X11Focus.h"
 #include "clipboard/X11Pasteboard.h"
+#include "x11/X11FrontWindow.h"
 #include "x11/X11Permissions.h"
 #include "clip/PasteboardType.h"
 #include "paste/Paster.h"
@@ -37,6 +39,7 @@ public:
 
     bool ready() const { return ready_; }
     xcb_window_t window() const { return window_; }
+    std::string output() const { return output_.toStdString(); }
 
     // Waits for a line starting with `prefix`, serving this process's events meanwhile (the target
     // reads the clipboard from us).
@@ -65,12 +68,21 @@ class X11PasteKeystrokeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
-    // Our own window takes the focus, as the history panel does when it opens.
+    // The helper window in front, as the window manager and the X server see it.
+    static void inFront(PasteTarget& target) {
+        ASSERT_TRUE(target.ready());
+        ASSERT_TRUE(test::waitUntilFocused(target.window())) << test::describeFocus();
+    }
+
+    // Our own window takes the focus, as the history panel does when it opens. Qt asks the window
+    // manager to activate it once it is mapped; by the time Qt tells it is active, that request is on
+    // its way, ahead of any the test makes next.
     void showPanel() {
         panel.setWindowTitle(QStringLiteral("history panel"));
         panel.resize(300, 200);
         panel.show();
         panel.activateWindow();
+        ASSERT_TRUE(test::waitUntilFocused(static_cast<xcb_window_t>(panel.winId()))) << test::describeFocus();
         ASSERT_TRUE(eventually([&] { return panel.isActiveWindow(); }));
     }
 
@@ -79,7 +91,8 @@ protected:
     }
 
     X11Pasteboard pasteboard{QGuiApplication::clipboard(), {}};
-    X11PasteKeystroke keystroke{QGuiApplication::clipboard()};
+    X11FrontWindow frontWindow;
+    X11PasteKeystroke keystroke{QGuiApplication::clipboard(), frontWindow};
     X11Permissions permissions;
     Paster paster{pasteboard, keystroke, permissions, [](const QUrl&) {}};
     test::FakeInput input;
@@ -88,21 +101,42 @@ protected:
 
 TEST_F(X11PasteKeystrokeTest, PastesIntoTheWindowThatWasInFrontEvenWithAltHeld) {
     PasteTarget target;
-    ASSERT_TRUE(target.ready());
-    keystroke.rememberFrontWindow();
+    inFront(target);
+    keystroke.setFrontWindow(frontWindow.active());
     ASSERT_EQ(keystroke.frontWindow(), target.window());
     showPanel();
 
     paster.write(textSnapshot("Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93"), false, true);
     input.press(XK_Alt_L); // still held from Alt+Return
     paster.sendPasteKeystroke();
-    EXPECT_TRUE(target.waitFor(QStringLiteral("text Gr\u00FC\u00DFe \u2713")));
+    EXPECT_TRUE(target.waitFor(QStringLiteral("text Gr\u00FC\u00DFe \u2713"))) << target.output() << "; " << test::describeFocus();
     input.release(XK_Alt_L);
+}
+
+// A window manager may name the window active before the keyboard focus has reached it; the chord
+// waits for the focus, or it would land in the window that still has it.
+TEST_F(X11PasteKeystrokeTest, WaitsForTheKeyboardFocusNotOnlyTheWindowManagersWord) {
+    PasteTarget target;
+    inFront(target);
+    keystroke.setFrontWindow(frontWindow.active());
+    showPanel();
+    XcbConnection& connection = input.connection();
+    const xcb_window_t named = target.window();
+    xcb_change_property(connection.get(), XCB_PROP_MODE_REPLACE, connection.root(), connection.atom("_NET_ACTIVE_WINDOW"),
+                        XCB_ATOM_WINDOW, 32, 1, &named);
+    XcbPointer<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
+    ASSERT_EQ(test::activeWindow(), target.window());
+    ASSERT_EQ(test::inputFocusWindow(), panel.winId()) << "the focus is still on the panel";
+
+    paster.write(textSnapshot("into the window in front"), false, true);
+    paster.sendPasteKeystroke();
+    EXPECT_TRUE(target.waitFor(QStringLiteral("text into the window in front"))) << target.output() << "; " << test::describeFocus();
 }
 
 TEST_F(X11PasteKeystrokeTest, PastesPlainTextIntoTheActiveWindowWithoutARememberedOne) {
     PasteTarget target;
-    ASSERT_TRUE(target.ready());
+    inFront(target);
     paster.write(ClipSnapshot{{{{std::string(PasteboardType::html), toBytes("<b>bold</b>")},
                                 {std::string(PasteboardType::plainText), toBytes("bold")}}}},
                  true, true);
@@ -132,7 +166,8 @@ TEST_F(X11PasteKeystrokeTest, TerminalsGetTheirOwnPasteKeys) {
         ClipboardOwnerProcess before({"--primary", "--target", "UTF8_STRING=selected earlier"});
         ASSERT_TRUE(before.ready());
         PasteTarget terminal({"--class", c.windowClass});
-        ASSERT_TRUE(terminal.ready()) << c.windowClass;
+        SCOPED_TRACE(c.windowClass);
+        inFront(terminal);
         const std::string entry = std::string("pasted into ") + c.windowClass;
         paster.write(textSnapshot(entry), false, true);
         paster.sendPasteKeystroke();

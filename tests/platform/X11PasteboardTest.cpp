@@ -2,16 +2,23 @@
 
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"
+#include "QtServerTime.h"
 #include "SelectionOwnerLog.h"
 #include "clip/PasteboardType.h"
 #include "text/RichTextExtraction.h"
+#include "x11/XcbConnection.h"
+#include "x11/XcbPointer.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <regex>
 
 namespace ostrel {
@@ -28,11 +35,14 @@ protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
 
     void SetUp() override {
+        // The test before may have left the clipboard changed after Qt last ran, which would make the
+        // writes of this one come too late.
+        ASSERT_TRUE(test::bringQtUpToServerTime());
         pasteboard.watch(Pasteboard::Watcher{
             .changed =
                 [this](ClipboardChange change) {
                     ++changes;
-                    pasteboard.capture(change, rules, SourceApp{});
+                    pasteboard.capture(change, rules, source);
                 },
             .captured = [this](ClipboardChange, ClipSnapshot snapshot,
                                std::optional<SourceApp>) { captures.push_back(std::move(snapshot)); },
@@ -58,6 +68,7 @@ protected:
     }
 
     CaptureRules rules{defaultMaxRepresentationBytes, {}};
+    SourceApp source;
     X11Pasteboard pasteboard{QGuiApplication::clipboard(), extractPlainText};
     int changes = 0;
     std::vector<ClipSnapshot> captures;
@@ -76,6 +87,34 @@ TEST_F(X11PasteboardTest, ReadsOnlyTheKeptTypesOfAnotherApplicationsCopy) {
     ASSERT_EQ(captures.size(), 2u);
     EXPECT_TRUE(captures[1].items.empty());
     EXPECT_FALSE(secret->finish().contains("request UTF8_STRING")) << "a secret is never read";
+}
+
+// The targets the owner was asked for, in order.
+QStringList requests(const QString& output) {
+    QStringList asked;
+    for (const QString& line : output.split('\n')) {
+        if (line.startsWith("request ")) asked.push_back(line.mid(8));
+    }
+    return asked;
+}
+
+TEST_F(X11PasteboardTest, ACopyNotToBeRecordedIsAskedForNothingButItsTargets) {
+    const QStringList files{"--target", "text/uri-list=file:///home/u/passwords.kdbx\r\n", "--target",
+                            "UTF8_STRING=/home/u/passwords.kdbx"};
+    auto secret = copy(files + QStringList{"--target", "x-kde-passwordManagerHint=secret"});
+    EXPECT_TRUE(captures.back().items.empty());
+    EXPECT_EQ(requests(secret->finish()), QStringList{"TARGETS"});
+
+    rules = CaptureRules(defaultMaxRepresentationBytes, {"org.example.Private"});
+    source = SourceApp{"org.example.Private", "Private Notes"};
+    auto ignored = copy(files);
+    EXPECT_TRUE(captures.back().items.empty());
+    EXPECT_EQ(requests(ignored->finish()), QStringList{}) << "an ignored application's copy is not even listed";
+
+    source = SourceApp{"org.example.Editor", "Editor"};
+    auto recorded = copy(files);
+    EXPECT_EQ(captures.back().items.size(), 1u);
+    EXPECT_EQ(requests(recorded->finish()), (QStringList{"TARGETS", "text/uri-list", "UTF8_STRING"}));
 }
 
 TEST_F(X11PasteboardTest, EachCopiedFileIsAnItemAndRichTextGetsPlainText) {
@@ -131,6 +170,30 @@ TEST_F(X11PasteboardTest, SlowAndHungOwnersCostAtMostTheContentBudget) {
     EXPECT_EQ(captures.back().first(PT::plainText), toBytes("next"));
 }
 
+// The worker reads on its own thread: while it waits for an owner that never answers, the main
+// thread goes on. Its wait here would last a minute, so the read is sure to be under way.
+TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersHoldsUpOnlyTheWorker) {
+    using namespace std::chrono_literals;
+    std::vector<ClipSnapshot> read;
+    auto patient = std::make_unique<X11Pasteboard>(QGuiApplication::clipboard(), extractPlainText,
+                                                   X11ClipboardWorker::Limits{.answer = 60s, .content = 120s});
+    patient->watch(Pasteboard::Watcher{
+        .changed = [&](ClipboardChange change) { patient->capture(change, rules, SourceApp{}); },
+        .captured = [&](ClipboardChange, ClipSnapshot snapshot, std::optional<SourceApp>) {
+            read.push_back(std::move(snapshot));
+        },
+    });
+    ClipboardOwnerProcess hung({"--hang", "--target", "UTF8_STRING=never sent"});
+    ASSERT_TRUE(hung.ready());
+    // The fixture's worker asks as well.
+    ASSERT_TRUE(eventually([&] { return hung.output().count("request TARGETS\n") == 2; })) << "the read began";
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    ASSERT_TRUE(eventually([&] { return ran; }));
+    EXPECT_TRUE(read.empty()) << "the main thread ran while the read waited for the answer";
+    patient.reset(); // stops the worker in the middle of its wait
+}
+
 TEST_F(X11PasteboardTest, ContentChangedDuringAReadIsNeverMixed) {
     // After each answer the owner takes the clipboard again with the next generation of its content,
     // four times; the history must see only whole generations.
@@ -167,6 +230,107 @@ TEST_F(X11PasteboardTest, ServesTheLastCopyWhenItsOwnerQuits) {
     const QString targets = QString::fromUtf8(readAsOtherClient("TARGETS"));
     EXPECT_TRUE(targets.contains("org.ostrel.Ostrel.restored")) << targets.toStdString();
     EXPECT_EQ(changes, 1) << "serving is not a change of another application";
+}
+
+// The capture log as the worker writes it, while the object lives.
+class CaptureLog {
+public:
+    CaptureLog() {
+        QLoggingCategory::setFilterRules(QStringLiteral("ostrel.capture.debug=true"));
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            const std::lock_guard lock(mutex());
+            lines().push_back(message.toStdString());
+        });
+    }
+    ~CaptureLog() {
+        qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QString());
+        const std::lock_guard lock(mutex());
+        lines().clear();
+    }
+    bool has(const std::string& line) {
+        const std::lock_guard lock(mutex());
+        return std::find(lines().begin(), lines().end(), line) != lines().end();
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> all;
+        return all;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Another client that asks for a target of the CLIPBOARD and takes an answer in increments only as far
+// as the test lets it.
+class IncrementalReader {
+public:
+    explicit IncrementalReader(const std::string& target) {
+        xcb_connection_t* c = x_.get();
+        window_ = xcb_generate_id(c);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, x_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        property_ = x_.atom("OSTREL_TEST_INCOMING");
+        xcb_convert_selection(c, window_, x_.atom("CLIPBOARD"), x_.atom(target), property_, XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
+
+    // Waits for the answer to announce increments, then takes the first one; false when either
+    // does not come.
+    bool takeTheFirstIncrement() {
+        if (!waitFor(XCB_SELECTION_NOTIFY)) return false;
+        // Reading the announcement deletes it, which asks the owner for the first increment.
+        const auto announcement = x_.property(window_, property_, true);
+        xcb_flush(x_.get());
+        if (!announcement || announcement->type != x_.atom("INCR")) return false;
+        return waitFor(XCB_PROPERTY_NOTIFY) && x_.property(window_, property_, false, 64u << 20).has_value();
+    }
+
+private:
+    // A selection notice, or a new value of the property (not its deletion), within ten seconds.
+    bool waitFor(std::uint8_t type) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10'000) {
+            XcbPointer<xcb_generic_event_t> event(xcb_poll_for_event(x_.get()));
+            if (!event) {
+                test::spin(5);
+                continue;
+            }
+            if (eventType(*event) != type) continue;
+            if (type != XCB_PROPERTY_NOTIFY ||
+                reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->state == XCB_PROPERTY_NEW_VALUE) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    XcbConnection x_;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    xcb_atom_t property_ = XCB_ATOM_NONE;
+};
+
+// A reader that stops taking increments of a served copy is given up after five seconds, so that it
+// holds nothing of the program's for long, and not much before, so that a slow one is served.
+TEST_F(X11PasteboardTest, AReaderThatStopsTakingAServedCopyIsGivenUpAfterFiveSeconds) {
+    CaptureLog log;
+    auto owner = copy({"--target", "UTF8_STRING=served in increments", "--target-size", "image/png=3000000"});
+    owner->finish();
+    ASSERT_TRUE(eventually([&] { return readAsOtherClient("UTF8_STRING") == "served in increments"; }));
+
+    IncrementalReader reader("image/png");
+    ASSERT_TRUE(reader.takeTheFirstIncrement());
+    QElapsedTimer stalled;
+    stalled.start();
+    ASSERT_TRUE(eventually([&] { return log.has("dropped 1 stalled transfers"); }, 30'000));
+    EXPECT_GE(stalled.elapsed(), 4'500);
+    EXPECT_LT(stalled.elapsed(), 15'000) << "given up within moments of its time";
 }
 
 TEST_F(X11PasteboardTest, SecretsAndCopiesKeptByAClipboardManagerAreNotServed) {
@@ -217,9 +381,13 @@ TEST_F(X11PasteboardTest, WritesItemsThatOtherApplicationsReadAndNeverReportsThe
 }
 
 TEST_F(X11PasteboardTest, WritesFilesAsOneListAndClears) {
-    pasteboard.clearAndWrite({{rep(PT::fileURL, "file:///tmp/a")}, {rep(PT::fileURL, "file:///tmp/b")}});
-    EXPECT_EQ(readAsOtherClient("text/uri-list"), "file:///tmp/a\r\nfile:///tmp/b\r\n");
-    EXPECT_EQ(readAsOtherClient("x-special/gnome-copied-files"), "copy\nfile:///tmp/a\nfile:///tmp/b");
+    pasteboard.clearAndWrite({{rep(PT::fileURL, "file:///tmp/a%20b")}, {rep(PT::fileURL, "file:///tmp/c")}});
+    EXPECT_EQ(readAsOtherClient("text/uri-list"), "file:///tmp/a%20b\r\nfile:///tmp/c\r\n");
+    EXPECT_EQ(readAsOtherClient("x-special/gnome-copied-files"), "copy\nfile:///tmp/a%20b\nfile:///tmp/c");
+    // A text editor pastes the paths, as from a file manager.
+    for (const char* text : {"UTF8_STRING", "text/plain"}) {
+        EXPECT_EQ(readAsOtherClient(text), "/tmp/a b\n/tmp/c") << text;
+    }
     pasteboard.clearAndWrite({});
     test::SelectionOwnerLog log;
     EXPECT_EQ(log.owner(), XCB_WINDOW_NONE);

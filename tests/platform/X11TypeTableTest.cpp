@@ -90,6 +90,19 @@ TEST(X11TypeTableTest, WritingMergesItemsIntoOneClipboard) {
                                         }));
 }
 
+TEST(X11TypeTableTest, AListOfFilesIsWrittenWithItsPathsAsText) {
+    const std::vector<ClipPasteboardItem> items{
+        {rep("public.file-url", "file:///home/u/a%20b.txt")},
+        {rep("public.file-url", "file:///tmp/%C3%A9%FF.png")},
+    };
+    EXPECT_EQ(formatsForWriting(items),
+              (std::vector<Format>{
+                  {"text/uri-list", toBytes("file:///home/u/a%20b.txt\r\nfile:///tmp/%C3%A9%FF.png\r\n")},
+                  {"x-special/gnome-copied-files", toBytes("copy\nfile:///home/u/a%20b.txt\nfile:///tmp/%C3%A9%FF.png")},
+                  {"text/plain", toBytes("/home/u/a b.txt\n/tmp/\u00E9\uFFFD.png")},
+              }));
+}
+
 TEST(X11TypeTableTest, WritingMapsEachKeptType) {
     const std::vector<ClipPasteboardItem> items{{
         rep("public.rtf", "{\\rtf1 x}"),

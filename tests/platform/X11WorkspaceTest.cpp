@@ -3,7 +3,7 @@
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using test::eventually;
 
 class X11WorkspaceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests"); }
+    static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
     void SetUp() override {
         fs::remove_all(folder);
         fs::create_directories(folder);

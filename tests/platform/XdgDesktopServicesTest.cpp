@@ -6,7 +6,7 @@
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -28,7 +28,7 @@ std::string contentsOf(const std::filesystem::path& file) {
 // Runs on the private session bus that the X11 test harness starts.
 class XdgDesktopServicesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_platform_x11_tests"); }
+    static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_platform_x11_tests"); }
     void TearDown() override { EXPECT_TRUE(notifier.shown.empty()) << "a failure was told where none was expected"; }
 
     FakeNotifier notifier;

@@ -1,11 +1,13 @@
 #include "converter/ConvertFilesDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace ostrel {
 
-QFileDialog* presentConvertFilesDialog(QWidget* parent, std::function<void(const QList<QUrl>&)> done) {
-    auto* dialog = new QFileDialog(parent);
+QFileDialog* presentConvertFilesDialog(QWidget* parent, const QString& folder,
+                                       std::function<void(const QList<QUrl>&)> done) {
+    auto* dialog = new QFileDialog(parent, QString(), folder.isEmpty() ? QDir::homePath() : folder);
     dialog->setObjectName(QStringLiteral("convertFilesDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Choose files to convert"));

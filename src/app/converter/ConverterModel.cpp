@@ -57,8 +57,8 @@ std::vector<ConverterModel::Row> ConverterModel::rows() const {
     return rows;
 }
 
-bool ConverterModel::usesQuality() const {
-    if (chosen_) return chosen_->usesQuality();
+bool ConverterModel::usesQuality(const std::optional<ConversionOffer>& chosen) const {
+    if (chosen) return chosen->usesQuality();
     return std::any_of(offers_.begin(), offers_.end(), [](const ConversionOffer& offer) { return offer.usesQuality(); });
 }
 
@@ -77,7 +77,7 @@ std::optional<std::string> ConverterModel::failureLine(const ConversionOutcome& 
     return ConverterTexts::failureLine(outcome);
 }
 
-void ConverterModel::pick(const QList<QUrl>& urls) {
+void ConverterModel::pick(const QList<QUrl>& urls, PickRoad road) {
     if (phase_.is<ConverterPhase::Working>()) return;
     std::vector<std::filesystem::path> paths;
     for (const QUrl& url : urls) {
@@ -86,6 +86,7 @@ void ConverterModel::pick(const QList<QUrl>& urls) {
     if (paths.empty()) return;
 
     stopSearch();
+    road_ = road;
     setCopied(false);
     setOffers({});
     setChosen(std::nullopt);
@@ -129,6 +130,10 @@ void ConverterModel::clear() {
     setCopied(false);
 }
 
+void ConverterModel::panelClosed() {
+    if (phase_.is<ConverterPhase::Finished>() || phase_.is<ConverterPhase::Message>()) clear();
+}
+
 const std::vector<std::filesystem::path>* ConverterModel::savedFiles() const {
     const auto* finished = phase_.as<ConverterPhase::Finished>();
     if (!finished || finished->outcome.saved.empty()) return nullptr;
@@ -154,7 +159,7 @@ void ConverterModel::showInFileManager() {
 
 void ConverterModel::chooseFiles() {
     presentOpenPanel([model = QPointer<ConverterModel>(this)](const QList<QUrl>& urls) {
-        if (model) model->pick(urls);
+        if (model) model->pick(urls, PickRoad::chosen);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "Scheduler.h"
 #include "conversion/ConversionService.h"
 #include "converter/ConverterPhase.h"
+#include "converter/ConverterTexts.h"
 #include "input/InputSelection.h"
 #include "settings/Preferences.h"
 #include "vocabulary/ConversionOffer.h"
@@ -114,7 +115,9 @@ public:
     // One row per group that has offers, in the groups' order, each holding its offers in order.
     std::vector<Row> rows() const;
     // Whether the JPG quality choice matters: for the chosen offer, else for any offer.
-    bool usesQuality() const;
+    bool usesQuality() const { return usesQuality(chosen_); }
+    // The same, were `chosen` the chosen offer.
+    bool usesQuality(const std::optional<ConversionOffer>& chosen) const;
     // Whether the selection holds an SVG drawing.
     bool usesSVGScale() const;
     // The note on files left out of the selection, or absent.
@@ -127,8 +130,9 @@ public:
 
     // Accepts new files unless a run is under way. Only local file URLs count; without any, nothing
     // changes, and more than maxFilesPerPick are refused with a message. The converter then detects
-    // them: supported files start an offer search; a pick without any shows why.
-    void pick(const QList<QUrl>& urls);
+    // them: supported files start an offer search; a pick without any shows why, in words that fit the
+    // road the files came by.
+    void pick(const QList<QUrl>& urls, PickRoad road = PickRoad::dropped);
     // Chooses the offer, or unchooses it when it is the chosen one. Ignored during a run.
     void choose(const ConversionOffer& offer);
     // Converts the selection's files with the offer, unless there are none or a run is under way.
@@ -137,6 +141,10 @@ public:
     void cancel();
     // Back to the drop zone, unless a run is under way. The header picture stays.
     void clear();
+    // The panel showing the converter has closed. A finished run's result and a message belong to
+    // the files they were about: they are cleared, so the panel opened anew starts empty. Picked
+    // files and a run under way stay.
+    void panelClosed();
     // Hands the saved files of a finished run to copyResults.
     void copy();
     // Shows the saved files of a finished run in the file manager.
@@ -202,6 +210,7 @@ private:
 
     ConverterPhase phase_ = ConverterPhase::Idle{};
     std::optional<InputSelection> selection_;
+    PickRoad road_ = PickRoad::dropped;  // how the selection came
     std::vector<ConversionOffer> offers_;
     bool copied_ = false;
     std::optional<ConversionOffer> chosen_;

@@ -56,7 +56,7 @@ void ConverterModel::endSearch(std::vector<ConversionOffer> offers) {
     std::optional<ConversionOffer> single = offers.size() == 1 ? std::optional(offers.front()) : std::nullopt;
     setOffers(std::move(offers));
     setChosen(std::move(single));
-    if (none) setPhase(ConverterPhase::Message{ConverterTexts::noOffersMessage(selection_->files)});
+    if (none) setPhase(ConverterPhase::Message{ConverterTexts::noOffersMessage(selection_->files, road_)});
 }
 
 // ---- Header picture

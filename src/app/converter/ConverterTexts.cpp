@@ -28,7 +28,7 @@ std::string tooManyFilesMessage(std::size_t limit) {
     return "Ostrel converts up to " + std::to_string(limit) + " files at a time.";
 }
 
-std::string noOffersMessage(const std::vector<InputFile>& files) {
+std::string noOffersMessage(const std::vector<InputFile>& files, PickRoad road) {
     const bool media = std::any_of(files.begin(), files.end(), [](const InputFile& file) {
         return file.kind == InputKind::video || file.kind == InputKind::audio;
     });
@@ -37,7 +37,12 @@ std::string noOffersMessage(const std::vector<InputFile>& files) {
     if (media && oneKind) {
         return std::string("Ostrel couldn't open ") + (files.size() == 1 ? "this file" : "these files") + ".";
     }
-    return "These can't be converted together. Drop one kind of file at a time.";
+    switch (road) {
+    case PickRoad::dropped: return "These can't be converted together. Drop one kind of file at a time.";
+    case PickRoad::chosen: return "These can't be converted together. Choose one kind of file at a time.";
+    case PickRoad::given: break;
+    }
+    return "These can't be converted together: one kind of file at a time.";
 }
 
 std::optional<std::string> skippedNote(const std::optional<InputSelection>& selection) {

@@ -11,6 +11,14 @@
 #include <string>
 #include <vector>
 
+namespace ostrel {
+
+// How files reached the converter: dropped on the panel, chosen in its dialog, or given on the
+// command line or over the session bus (Open With).
+enum class PickRoad { dropped, chosen, given };
+
+} // namespace ostrel
+
 namespace ostrel::ConverterTexts {
 
 // The texts the converter shows instead of offers, beside them and after a run. English only;
@@ -25,8 +33,9 @@ std::string unsupportedFilesMessage(const std::vector<std::filesystem::path>& un
 std::string tooManyFilesMessage(std::size_t limit);
 
 // When the search finds no offer: "Ostrel couldn't open this file." (or "these files") when the
-// files are all videos or all sound files, otherwise the advice to drop one kind at a time.
-std::string noOffersMessage(const std::vector<InputFile>& files);
+// files are all videos or all sound files, otherwise the advice to drop (or choose, or give) one
+// kind at a time, as they came.
+std::string noOffersMessage(const std::vector<InputFile>& files, PickRoad road = PickRoad::dropped);
 
 // "Skipped a.key, b.zip and 3 more: can't convert those yet." for a selection with some supported
 // and some unsupported files; absent otherwise.

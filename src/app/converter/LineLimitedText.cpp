@@ -75,13 +75,15 @@ QString LineLimitedText::fitted(const QString& text, const QFont& font, int widt
     return shortened(text, low);
 }
 
-int LineLimitedText::heightForWidth(int width) const {
-    const QString shown = fitted(width);
-    if (shown.isEmpty()) return fontMetrics().height();
-    QTextLayout layout(shown, font());
+int LineLimitedText::heightFor(const QString& text, const QFont& font, int width, int maxLines) {
+    const QString shown = fitted(text, font, width, maxLines);
+    if (shown.isEmpty()) return QFontMetrics(font).height();
+    QTextLayout layout(shown, font);
     layOut(layout, width);
     return static_cast<int>(std::ceil(layout.boundingRect().height()));
 }
+
+int LineLimitedText::heightForWidth(int width) const { return heightFor(text(), font(), width, maxLines_); }
 
 QSize LineLimitedText::sizeHint() const {
     const int natural = fontMetrics().horizontalAdvance(text());

@@ -18,6 +18,9 @@ public:
     // The text shortened so that it takes at most `maxLines` lines at `width`.
     static QString fitted(const QString& text, const QFont& font, int width, int maxLines);
 
+    // The height `text` takes in `font` at `width`, within `maxLines` lines (0: no limit).
+    static int heightFor(const QString& text, const QFont& font, int width, int maxLines);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace ostrel {
 
@@ -58,10 +60,11 @@ void makeProminent(QPushButton& button) {
 
 PickedSection::PickedSection(ConverterModel& model, Preferences& preferences, QWidget* parent)
     : QWidget(parent), model_(model), preferences_(preferences), header_(new ConverterHeader(this)),
-      rows_(new QWidget(this)), rowsLayout_(new QVBoxLayout(rows_)), hint_(new QWidget(this)),
-      note_(secondaryNote(QStringLiteral("offerNote"), this)), sizeRow_(new OptionRow(QStringLiteral("Size"), this)),
+      rows_(new QWidget(this)), rowsLayout_(new QVBoxLayout(rows_)), hint_(new QWidget(this)), details_(new QWidget(this)),
+      note_(secondaryNote(QStringLiteral("offerNote"), details_)),
+      sizeRow_(new OptionRow(QStringLiteral("Size"), details_)),
       sizePicker_(new SegmentedPicker(QStringLiteral("Size"), titles(allSVGScales), sizeRow_)),
-      qualityRow_(new OptionRow(QStringLiteral("JPG quality"), this)),
+      qualityRow_(new OptionRow(QStringLiteral("JPG quality"), details_)),
       qualityPicker_(new SegmentedPicker(QStringLiteral("JPG quality"), titles(allJPEGQualities), qualityRow_)),
       skipped_(secondaryNote(QStringLiteral("skippedNote"), this)),
       convert_(new QPushButton(QStringLiteral("Convert"), this)) {
@@ -95,7 +98,13 @@ PickedSection::PickedSection(ConverterModel& model, Preferences& preferences, QW
     hintRow->addStretch(1);
     column->addWidget(hint_);
 
-    column->addWidget(note_);
+    details_->setObjectName(QStringLiteral("choiceDetails"));
+    auto* details = new QVBoxLayout(details_);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(column->spacing());
+    column->addWidget(details_);
+
+    details->addWidget(note_);
 
     sizeRow_->setObjectName(QStringLiteral("sizeRow"));
     sizePicker_->setObjectName(QStringLiteral("sizePicker"));
@@ -103,7 +112,7 @@ PickedSection::PickedSection(ConverterModel& model, Preferences& preferences, QW
     connect(sizePicker_, &SegmentedPicker::activated, this, [this](int index) {
         ConverterPreferences::setSVGScale(preferences_, allSVGScales.at(static_cast<std::size_t>(index)));
     });
-    column->addWidget(sizeRow_);
+    details->addWidget(sizeRow_);
 
     qualityRow_->setObjectName(QStringLiteral("qualityRow"));
     qualityPicker_->setObjectName(QStringLiteral("qualityPicker"));
@@ -111,7 +120,8 @@ PickedSection::PickedSection(ConverterModel& model, Preferences& preferences, QW
     connect(qualityPicker_, &SegmentedPicker::activated, this, [this](int index) {
         ConverterPreferences::setQuality(preferences_, allJPEGQualities.at(static_cast<std::size_t>(index)));
     });
-    column->addWidget(qualityRow_);
+    details->addWidget(qualityRow_);
+    details->addStretch(1);  // the room kept for a taller choice stays below
 
     column->addWidget(skipped_);
 
@@ -150,7 +160,42 @@ bool PickedSection::refresh() {
     skipped_->setVisible(skipped.has_value());
 
     convert_->setEnabled(chosen.has_value());
+    reserveDetails();
     return newRows;
+}
+
+void PickedSection::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    reserveDetails();
+}
+
+void PickedSection::reserveDetails() {
+    const int height = detailsHeight(width());
+    details_->setFixedHeight(height);
+    details_->setVisible(height > 0);
+}
+
+int PickedSection::detailsHeight(int width) const {
+    const auto heightOf = [width](const QWidget* row) {
+        const int forWidth = row->heightForWidth(width);
+        return forWidth >= 0 ? forWidth : row->sizeHint().height();
+    };
+    std::vector<std::optional<ConversionOffer>> choices{std::nullopt};
+    for (const ConversionOffer& offer : shownOffers_) choices.emplace_back(offer);
+    int tallest = 0;
+    for (const auto& choice : choices) {
+        std::vector<int> heights;
+        if (choice && choice->note) {
+            heights.push_back(LineLimitedText::heightFor(QString::fromStdString(*choice->note), note_->font(), width, 0));
+        }
+        if (model_.usesSVGScale()) heights.push_back(heightOf(sizeRow_));
+        if (model_.usesQuality(choice)) heights.push_back(heightOf(qualityRow_));
+        int height = 0;
+        for (const int h : heights) height += h;
+        if (!heights.empty()) height += details_->layout()->spacing() * static_cast<int>(heights.size() - 1);
+        tallest = std::max(tallest, height);
+    }
+    return tallest;
 }
 
 bool PickedSection::showOffers() {

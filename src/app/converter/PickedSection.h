@@ -23,7 +23,8 @@ class SegmentedPicker;
 
 // The converter with files picked: the header, one row of pills per group of offers, the hint while
 // the offers take long, the chosen offer's note, the SVG size and JPG quality choices (which edit
-// the preferences at once), the note on skipped files, and "Convert".
+// the preferences at once), the note on skipped files, and "Convert". The note and the choices that
+// come and go with the chosen offer keep the room the tallest choice needs, so "Convert" stays put.
 class PickedSection final : public QWidget {
     Q_OBJECT
 
@@ -38,9 +39,18 @@ public:
     // The control that takes the keyboard focus when the section appears.
     QWidget* firstControl() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // Makes the rows of pills again when the offers changed; true when it did.
     bool showOffers();
+    // Keeps the room `detailsHeight` says at the section's width.
+    void reserveDetails();
+    // The height the chosen offer's note and the options take at `width` for the choice that needs
+    // the most of the offers shown: kept for them whatever the choice, so that "Convert" stays where
+    // it is as the choice changes.
+    int detailsHeight(int width) const;
 
     ConverterModel& model_;
     Preferences& preferences_;
@@ -50,6 +60,7 @@ private:
     std::vector<ConversionOffer> shownOffers_;
     std::vector<std::pair<ConversionOffer, ChoiceButton*>> pills_;
     QWidget* hint_;
+    QWidget* details_;  // the note and the options that follow the choice
     LineLimitedText* note_;
     OptionRow* sizeRow_;
     SegmentedPicker* sizePicker_;

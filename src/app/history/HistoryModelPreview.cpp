@@ -18,13 +18,13 @@ bool isCutTitle(const ClipItem& item) { return countGraphemes(item.title) > Clip
 PreviewContent textContent(const ClipItem& item, const ClipSnapshot& snapshot) {
     const auto bytes = snapshot.first(PasteboardType::plainText);
     if (!bytes) return {PreviewContent::Unavailable{}};
-    const auto text = decodeUTF8(*bytes);
-    if (!text) return {PreviewContent::Unavailable{}};
+    // Read as capture read it: each ill-formed sequence shows as U+FFFD.
+    const std::string text = toValidUTF8(*bytes);
     if (item.kind == ClipKind::link) {
         // The full address, also for a link too long for its title.
-        if (auto url = URL::parse(trimmingWhiteSpace(*text))) return {PreviewContent::Link{std::move(*url)}};
+        if (auto url = URL::parse(trimmingWhiteSpace(text))) return {PreviewContent::Link{std::move(*url)}};
     }
-    TextPreview preview = makeTextPreview(*text);
+    TextPreview preview = makeTextPreview(text);
     return {PreviewContent::Text{std::move(preview.shown), preview.lineCount, preview.characterCount,
                                  preview.looksLikeCode}};
 }

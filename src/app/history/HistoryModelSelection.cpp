@@ -146,11 +146,10 @@ void HistoryModel::startEditing() {
         if (!snapshot) return;
         const auto bytes = snapshot.value().first(PasteboardType::plainText);
         if (!bytes) return;
-        auto text = decodeUTF8(*bytes);
-        if (!text) return;
         // The selection may have moved while the store answered.
         if (selection_.focus() != id || selection_.isMultiple()) return;
-        setEditDraft(std::move(*text));
+        // Text that is not UTF-8 is edited as it is shown, so what is saved is well-formed.
+        setEditDraft(toValidUTF8(*bytes));
         setEditing(true);
     });
 }

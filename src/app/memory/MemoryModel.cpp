@@ -1,6 +1,7 @@
 #include "memory/MemoryModel.h"
 
 #include "memory/SystemMemory.h"
+#include "process/MemoryStallEvents.h"
 #include "settings/SettingReading.h"
 #include "settings/SettingsStore.h"
 
@@ -20,6 +21,7 @@ MemoryModel::MemoryModel(MemoryServices services, QObject* parent)
             setSwap(figures.first);
             if (figures.second != pressure_) applyPressure(figures.second);
         });
+    stallsWatched_ = services_.stalls && services_.stalls->watch([this] { lookAtPressure(); });
     watchPressure();
     recordCPU();
     watchCPU();
@@ -43,19 +45,26 @@ void MemoryModel::applyPressure(MemoryPressure pressure) {
     if (pressure != pressure_) {
         pressure_ = pressure;
         emit pressureChanged();
+        watchPressure();
     }
     onPressureChange(pressure);
 }
 
 void MemoryModel::watchPressure() {
-    pressureTick_ = services_.scheduler.after(pressureInterval, [this] {
-        watchPressure();
-        services_.scheduler.inBackground<MemoryPressure>(
-            Lane::memory, this, [&readings = services_.readings] { return readings.pressure(); },
-            [this](MemoryPressure pressure) {
-                if (pressure != pressure_) applyPressure(pressure);
-            });
-    });
+    // Above normal the pressure is followed closely, to see it fall back; at normal, stall events
+    // (where there are any) tell when to look before the slow look comes.
+    const bool waitsOnStalls = stallsWatched_ && pressure_ == MemoryPressure::normal;
+    pressureTick_ = services_.scheduler.after(waitsOnStalls ? availableMemoryInterval : pressureInterval,
+                                              [this] { lookAtPressure(); });
+}
+
+void MemoryModel::lookAtPressure() {
+    watchPressure();
+    services_.scheduler.inBackground<MemoryPressure>(
+        Lane::memory, this, [&readings = services_.readings] { return readings.pressure(); },
+        [this](MemoryPressure pressure) {
+            if (pressure != pressure_) applyPressure(pressure);
+        });
 }
 
 void MemoryModel::recordCPU() {

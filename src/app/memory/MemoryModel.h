@@ -23,6 +23,7 @@
 namespace ostrel {
 
 class ApplicationControl;
+class MemoryStallEvents;
 class ProcessLauncher;
 class SettingsStore;
 
@@ -34,6 +35,7 @@ struct MemoryServices {
     ProcessLauncher& launcher;         // the cache purge, on the main thread
     Scheduler& scheduler;              // the clock, the timers and the background work
     const SettingsStore& settings;     // the developer switch previewIdleKey
+    MemoryStallEvents* stalls = nullptr; // when tasks stall on memory, where the system tells it
 };
 
 // The model behind the memory check: the memory pressure and swap use; while the status panel is
@@ -52,8 +54,11 @@ class MemoryModel final : public QObject {
 public:
     static constexpr std::chrono::milliseconds samplingInterval{2000};
     static constexpr std::chrono::milliseconds cpuInterval{300'000}; // IdleTracker::backgroundInterval
-    // How often the pressure is looked at; a change is reported at once.
+    // How often the pressure is looked at; a change is reported at once. Where the system tells when
+    // tasks stall on memory, a normal pressure is looked at when they do, and at the slower pace for
+    // the share of memory available, which no stall tells.
     static constexpr std::chrono::milliseconds pressureInterval{5000};
+    static constexpr std::chrono::milliseconds availableMemoryInterval{60'000};
     // The pass that follows a quit or a stop.
     static constexpr std::chrono::milliseconds actionPassDelay{1000};
     // A relaunch looks this many times, this far apart, whether the old instance has ended.
@@ -64,7 +69,8 @@ public:
     static constexpr std::string_view previewIdleKey = "OstrelPreviewIdle";
 
     // Starts watching at once: reads the pressure and swap, looks at the pressure every
-    // pressureInterval, and records the CPU times now and every cpuInterval.
+    // pressureInterval (or as said there, with memory stalls to wait on), and records the CPU times
+    // now and every cpuInterval.
     explicit MemoryModel(MemoryServices services, QObject* parent = nullptr);
     ~MemoryModel() override;
 
@@ -89,7 +95,9 @@ public:
 
     // A pass now, then one every samplingInterval while `isShown` answers true: the status panel calls
     // this as it opens, and sampling stops by itself (as stopSampling does) at the first tick that
-    // finds the panel not shown, also when it could never be shown. Restarting keeps one timer.
+    // finds the panel not shown, also when it could never be shown (the converter preview's test
+    // always answers true: its list keeps refreshing while its panel is closed). Restarting keeps one
+    // timer.
     void startSampling(std::function<bool()> isShown);
     // Stops the passes and empties the rows. A pass already under way still fills them.
     void stopSampling();
@@ -133,7 +141,9 @@ private:
     void setFreeingCache(bool freeing);
     // Stores the pressure when it changed and reports it in any case.
     void applyPressure(MemoryPressure pressure);
+    // Schedules the next look at the pressure, at the pace its level and the stall events allow.
     void watchPressure();
+    void lookAtPressure();
     void recordCPU();
     void watchCPU();
     void samplingTick();
@@ -152,6 +162,7 @@ private:
     void tellCachePurgeProblem(const std::string& problem);
 
     MemoryServices services_;
+    bool stallsWatched_ = false;
     MemoryPressure pressure_ = MemoryPressure::normal;
     SwapUsage swap_;
     std::vector<MemoryRow> rows_;

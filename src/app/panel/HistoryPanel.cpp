@@ -46,11 +46,12 @@ bool HistoryPanel::event(QEvent* event) {
         placement_.reset();
         move(place);
     }
-    if (event->type() == QEvent::Hide) placement_.reset();
-    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
-        // The callback may hide the panel; run a copy.
-        if (const auto callback = onResignKey_) callback();
+    if (event->type() == QEvent::Hide) {
+        placement_.reset();
+        activationLoss_.stop();
     }
+    if (event->type() == QEvent::WindowActivate) activationLoss_.stop();
+    if (event->type() == QEvent::WindowDeactivate && isVisible()) activationLoss_.reported();
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panel/ActivationLoss.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -11,7 +13,7 @@ namespace ostrel {
 // the window cycle, with rounded corners, moved by dragging its background. X11 has no window that
 // takes typing without becoming active, so the panel becomes the active window while it is open;
 // losing that (a click into another window, another window of ours becoming active) runs
-// `onResignKey`.
+// `onResignKey`, once the X server agrees (ActivationLoss).
 class HistoryPanel final : public QWidget {
     Q_OBJECT
 
@@ -38,6 +40,9 @@ protected:
 
 private:
     std::function<void()> onResignKey_ = [] {};
+    ActivationLoss activationLoss_{*this, [this] {
+        if (const auto callback = onResignKey_) callback();
+    }};
     std::optional<QRect> placement_;
     struct Drag {
         QPoint pointer;  // where the button went down, on the screen

@@ -49,8 +49,9 @@ HistoryPanelController::HistoryPanelController(HistoryModel& model, Preferences&
     QWidget* pane = preview ? preview(model_, nullptr) : nullptr;
     view_ = new HistoryView(model_, preferences, std::move(accessDenied), std::move(openSettings), pane);
     panel_->setContent(view_);
+    // Another window took the activation: it keeps it.
     panel_->setOnResignKey([self] {
-        if (self) self->close();
+        if (self) self->close(false);
     });
 }
 
@@ -80,10 +81,15 @@ void HistoryPanelController::open() {
     installKeyMonitor();
 }
 
-void HistoryPanelController::close() {
-    if (!isOpen()) return;
+void HistoryPanelController::close(bool giveFocusBack) {
+    // Hiding the active panel tells it at once that it is no longer active, which is this close.
+    if (!isOpen() || closing_) return;
+    closing_ = true;
+    const auto onClose = onClose_;
+    onClose(giveFocusBack);
     removeKeyMonitor();
     panel_->hide();
+    closing_ = false;
     model_.panelDidClose();
 }
 
@@ -122,7 +128,8 @@ bool HistoryPanelController::handle(const KeyPress& key) {
     case Action::askToClearAll: model_.askToClearAll(); break;
     case Action::deleteSelected: model_.deleteSelected(); break;
     case Action::closeAndOpenSettings: {
-        close();
+        // The settings window takes the activation.
+        close(false);
         if (const auto callback = openSettings_) callback();
         break;
     }

@@ -40,11 +40,15 @@ public:
     // it active, and installs the key monitor. Nothing when the panel is visible.
     void open();
     // Removes the key monitor, hides the panel and tells the model. Nothing when it is hidden.
-    void close();
+    // `giveFocusBack` says whether the window in front before the panel opened should have the
+    // activation again: false when the panel lost it to another window, or one of ours opens next.
+    void close(bool giveFocusBack = true);
     bool isOpen() const;
 
     // How the settings open: called after closing on ⌘, and by the access banner.
     void setOpenSettings(std::function<void()> callback) { openSettings_ = std::move(callback); }
+    // Called as the panel closes, before it hides, with what close() was given.
+    void setOnClose(std::function<void(bool giveFocusBack)> callback) { onClose_ = std::move(callback); }
 
     HistoryPanel& panel() const { return *panel_; }
     HistoryView& view() const { return *view_; }
@@ -64,7 +68,9 @@ private:
     std::unique_ptr<HistoryPanel> panel_;
     HistoryView* view_ = nullptr;
     std::unique_ptr<KeyMonitor> keyMonitor_;
+    bool closing_ = false;
     std::function<void()> openSettings_ = [] {};
+    std::function<void(bool)> onClose_ = [](bool) {};
 };
 
 } // namespace ostrel

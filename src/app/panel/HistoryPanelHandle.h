@@ -1,24 +1,36 @@
 #pragma once
 
 #include "HistoryPanelControl.h"
+#include "PanelFocus.h"
 #include "panel/HistoryPanelController.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ostrel {
 
-// The history panel as the application delegate drives it, over the panel's controller. Before the
-// panel opens, `beforeOpen` runs: on X11 the panel becomes the active window, so the window the user
-// was working in must be noted first for the paste to go back to it.
+// The history panel as the application delegate drives it, over the panel's controller. On X11 the
+// panel becomes the active window, so as it opens the window in front is noted through `focus`, before
+// the panel shows, and handed to `noted` (the paste keystroke goes back to it); as it closes, the
+// activation goes back to that window unless another window took it or the settings open next.
 class HistoryPanelHandle final : public HistoryPanelControl {
 public:
-    HistoryPanelHandle(std::unique_ptr<HistoryPanelController> controller, std::function<void()> beforeOpen)
-        : controller_(std::move(controller)), beforeOpen_(std::move(beforeOpen)) {}
+    using Noted = std::function<void(std::optional<PanelFocus::Window>)>;
+
+    // `focus` must outlive the handle.
+    HistoryPanelHandle(std::unique_ptr<HistoryPanelController> controller, PanelFocus& focus, Noted noted)
+        : controller_(std::move(controller)), focus_(focus), noted_(std::move(noted)) {
+        controller_->setOnClose([this](bool giveFocusBack) { focus_.closing(front_, giveFocusBack); });
+    }
+    ~HistoryPanelHandle() override { controller_->setOnClose([](bool) {}); }
+    HistoryPanelHandle(const HistoryPanelHandle&) = delete;
+    HistoryPanelHandle& operator=(const HistoryPanelHandle&) = delete;
 
     void open() override {
         if (controller_->isOpen()) return;
-        if (beforeOpen_) beforeOpen_();
+        front_ = focus_.opening();
+        if (noted_) noted_(front_);
         controller_->open();
     }
     void close() override { controller_->close(); }
@@ -31,7 +43,9 @@ public:
 
 private:
     std::unique_ptr<HistoryPanelController> controller_;
-    std::function<void()> beforeOpen_;
+    PanelFocus& focus_;
+    Noted noted_;
+    std::optional<PanelFocus::Window> front_;
 };
 
 } // namespace ostrel

@@ -8,6 +8,9 @@
 
 #include <QFileDialog>
 #include <QPointer>
+#include <QString>
+
+#include <memory>
 
 #include <utility>
 
@@ -15,13 +18,21 @@ namespace ostrel {
 
 void wireConverter(ConverterModel& converter, MemoryPanelController& panel) {
     panel.dragsReached = [&converter] { return converter.dragsEntered(); };
-    converter.presentOpenPanel = [controller = QPointer<MemoryPanelController>(&panel)](
+    panel.onClose = [&converter, before = std::move(panel.onClose)] {
+        before();
+        converter.panelClosed();
+    };
+    // The dialog opens where the user last chose files, at first in the home folder.
+    auto lastFolder = std::make_shared<QString>();
+    converter.presentOpenPanel = [controller = QPointer<MemoryPanelController>(&panel), lastFolder](
                                      ConverterModel::OpenPanelCompletion done) {
         MemoryPanelController* owner = controller.data();
         if (owner == nullptr) return;
         StatusPanel* window = &owner->panel();
         ++owner->holdOpen;
-        QFileDialog* dialog = presentConvertFilesDialog(window, std::move(done));
+        QFileDialog* dialog = presentConvertFilesDialog(window, *lastFolder, std::move(done));
+        QObject::connect(dialog, &QFileDialog::accepted, dialog,
+                         [dialog, lastFolder] { *lastFolder = dialog->directory().absolutePath(); });
         // The dialog is the panel's child, so this runs while both are there.
         QObject::connect(dialog, &QDialog::finished, owner, [owner, window] {
             --owner->holdOpen;

@@ -14,9 +14,7 @@ namespace ostrel {
 
 SystemTrayIcon::SystemTrayIcon() {
     QObject::connect(&tray_, &QSystemTrayIcon::activated, &tray_, [this](QSystemTrayIcon::ActivationReason reason) {
-        // Every press on the icon is a click: a second one soon after the first comes as a double
-        // click, and it closes the panel the first one opened.
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) onClick();
+        if (isClick(reason)) onClick();
     });
     colorScheme_.onChanged = [this] { onBackdropChanged(); };
     placing_.setInterval(placementPoll);
@@ -81,6 +79,10 @@ void SystemTrayIcon::place() {
                 window_ && !X11SystemTray::isEmbedded(window_->winId()) ? ", not yet taken in by the tray" : "");
     }
     onPlaced();
+}
+
+bool SystemTrayIcon::isClick(QSystemTrayIcon::ActivationReason reason) {
+    return reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
 }
 
 std::optional<QRect> SystemTrayIcon::geometry() const {

@@ -42,6 +42,10 @@ public:
     bool isPlaced() const override { return placed_; }
     TrayBackdrop backdrop() const override;
 
+    // Whether Qt's report of a press on the icon is a left click. A second click soon after the first
+    // comes as a double click; it is a click all the same, and closes the panel the first one opened.
+    static bool isClick(QSystemTrayIcon::ActivationReason reason);
+
 private:
     void lookAtPlace();
     void place();

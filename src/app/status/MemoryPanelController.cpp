@@ -1,5 +1,6 @@
 #include "status/MemoryPanelController.h"
 
+#include "PanelFocus.h"
 #include "status/StatusPanel.h"
 #include "status/StatusPanelPlacement.h"
 
@@ -32,8 +33,8 @@ private:
 };
 
 MemoryPanelController::MemoryPanelController(QWidget* content, PanelDesktop& desktop, Scheduler& scheduler,
-                                             Screens screens, QObject* parent)
-    : QObject(parent), desktop_(desktop), scheduler_(scheduler), screens_(std::move(screens)),
+                                             Screens screens, PanelFocus* focus, QObject* parent)
+    : QObject(parent), desktop_(desktop), scheduler_(scheduler), screens_(std::move(screens)), focus_(focus),
       panel_(std::make_unique<StatusPanel>(content)) {
     panel_->onResignKey = [this] {
         if (std::exchange(lateDeactivation_, false)) return;
@@ -67,6 +68,7 @@ void MemoryPanelController::show(const std::optional<QRect>& anchor) {
     lateDeactivation_ = false;
     anchor_ = anchor;
     placement_ = placement;
+    if (focus_ && !isShown()) front_ = focus_->opening();
     panel_->place(placement->frame);
     panel_->show();
     panel_->raise();
@@ -77,11 +79,15 @@ void MemoryPanelController::show(const std::optional<QRect>& anchor) {
     escapeMonitor_ = std::make_unique<EscapeMonitor>(*this);
 }
 
-void MemoryPanelController::close() {
+void MemoryPanelController::close(Then then) {
     pendingStep_.cancel();
     pendingClose_ = false;
     lateDeactivation_ = false;
     if (!isShown() || closing_) return;
+    if (focus_) {
+        focus_->closing(front_, then == Then::giveFocusBack);
+        if (then == Then::openHistory) focus_->handOver(front_);
+    }
     // Hiding hands the activation on at once, which reports the panel's loss of it while it still
     // counts as shown: that is this close, not another.
     closing_ = true;
@@ -101,7 +107,7 @@ void MemoryPanelController::outsideClick(PanelDesktop::Button button) {
     if (panel_->geometry().contains(at) || (anchor_ && anchor_->contains(at))) return;
     lateDeactivation_ = false;
     if (button == PanelDesktop::Button::right) {
-        close();
+        close(Then::leaveFocus);
     } else {
         closeUnlessDragging();
     }
@@ -109,8 +115,9 @@ void MemoryPanelController::outsideClick(PanelDesktop::Button button) {
 
 void MemoryPanelController::closeUnlessDragging() {
     if (holdOpen != 0 || pendingClose_ || closing_ || !isShown()) return;
+    // A press elsewhere or another window's activation: it keeps the activation.
     if (!desktop_.leftButtonDown()) {
-        close();
+        close(Then::leaveFocus);
         return;
     }
     // A press goes on that may become a drag towards the panel.
@@ -140,7 +147,7 @@ void MemoryPanelController::lookAtButton(std::uint64_t dragsBefore, int reachedB
 void MemoryPanelController::endWait(int reachedBefore) {
     pendingClose_ = false;
     if (dragsReached() == reachedBefore) {
-        close();
+        close(Then::leaveFocus);
         return;
     }
     // The press that began the drag usually took the activation too, and Qt may tell of that only

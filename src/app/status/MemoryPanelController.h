@@ -18,6 +18,7 @@ class QWidget;
 
 namespace ostrel {
 
+class PanelFocus;
 class StatusPanel;
 
 // Owns the status panel for the life of the process: hosts the content it is given, sizes the panel
@@ -26,7 +27,9 @@ class StatusPanel;
 // stays open while its owner holds it open (the converter's file dialog is up), and while a press
 // that began outside may still bring a dragged file onto it: then the left button is looked at every
 // 30 ms until it is released, a drag that began meanwhile is given 250 ms more to be dropped, and the
-// panel closes only if no drag has reached it. Main thread only.
+// panel closes only if no drag has reached it. With a PanelFocus, it notes the window in front as it
+// opens and, when it closes on Escape or its owner's close, makes that window active again. Main
+// thread only.
 class MemoryPanelController final : public QObject {
     Q_OBJECT
 
@@ -36,9 +39,18 @@ public:
 
     using Screens = std::function<PanelPlacement::ScreenLayout()>;
 
-    // `desktop` and `scheduler` must outlive the controller. The panel stays hidden.
+    // What a close does with the activation the panel took.
+    enum class Then {
+        giveFocusBack, // to the window in front before the panel opened (Escape, the icon clicked again)
+        leaveFocus,    // where it went: to the window the user pressed on, or to one of ours that opens
+        openHistory,   // the history panel opens next and takes over the window in front
+    };
+
+    // `desktop`, `scheduler` and `focus` (when given) must outlive the controller. The panel stays
+    // hidden.
     MemoryPanelController(QWidget* content, PanelDesktop& desktop, Scheduler& scheduler,
-                          Screens screens = &PanelPlacement::applicationScreens, QObject* parent = nullptr);
+                          Screens screens = &PanelPlacement::applicationScreens, PanelFocus* focus = nullptr,
+                          QObject* parent = nullptr);
     ~MemoryPanelController() override;
 
     // Sizes the panel to its content, places it for `anchor` (the tray icon's rectangle, or under the
@@ -46,7 +58,7 @@ public:
     // it already does. Nothing without a screen.
     void show(const std::optional<QRect>& anchor);
     // Ends a pending close; hides a shown panel, stops watching and calls onClose.
-    void close();
+    void close(Then then = Then::giveFocusBack);
     bool isShown() const;
 
     // Called after every close of a shown panel.
@@ -75,6 +87,8 @@ private:
     PanelDesktop& desktop_;
     Scheduler& scheduler_;
     Screens screens_;
+    PanelFocus* focus_;
+    std::optional<std::uint32_t> front_;
     std::unique_ptr<StatusPanel> panel_;
     std::optional<QRect> anchor_;
     // Where the panel was last placed, and the room it keeps within as its content changes size.

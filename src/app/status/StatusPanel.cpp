@@ -42,23 +42,23 @@ bool StatusPanel::event(QEvent* event) {
             move(place);
         }
         break;
-    case QEvent::Hide: placement_.reset(); break;
+    case QEvent::Hide:
+        placement_.reset();
+        activationLoss_.stop();
+        break;
     case QEvent::LayoutRequest: {
         const auto callback = onSizeChange;
         callback();
         break;
     }
     case QEvent::WindowActivate: {
+        activationLoss_.stop();
         const auto callback = onActivate;
         callback();
         break;
     }
     case QEvent::WindowDeactivate:
-        if (isVisible()) {
-            // The callback may hide the panel; run a copy.
-            const auto callback = onResignKey;
-            callback();
-        }
+        if (isVisible()) activationLoss_.reported();
         break;
     default: break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panel/ActivationLoss.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -9,7 +11,8 @@ namespace ostrel {
 
 // The status panel's window: frameless, above other windows, out of the task bar and the pager, with
 // rounded corners, holding one content widget. It tells its owner when it becomes and stops being the
-// active window and when its content asks for another size; its size and place are the owner's.
+// active window (once the X server agrees, ActivationLoss) and when its content asks for another size;
+// its size and place are the owner's.
 class StatusPanel final : public QWidget {
     Q_OBJECT
 
@@ -35,6 +38,10 @@ protected:
 private:
     QWidget* content_;
     std::optional<QRect> placement_;
+    ActivationLoss activationLoss_{*this, [this] {
+        const auto callback = onResignKey;
+        callback();
+    }};
 };
 
 } // namespace ostrel

@@ -83,10 +83,14 @@ void WelcomeWindowController::bringToFront() {
 }
 
 bool WelcomeWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_.get() && event->type() == QEvent::Close) windowWillClose();
+    // Closed, or hidden by the program without a close (the application menu's Hide): the check
+    // stops, so that a grant made meanwhile does not bring the window back. A window the desktop
+    // minimizes, which Qt reports as a spontaneous hide, is still open.
+    const bool hiddenByProgram = event->type() == QEvent::Hide && !event->spontaneous();
+    if (watched == window_.get() && (event->type() == QEvent::Close || hiddenByProgram)) windowWillGo();
     return QObject::eventFilter(watched, event);
 }
 
-void WelcomeWindowController::windowWillClose() { timer_.cancel(); }
+void WelcomeWindowController::windowWillGo() { timer_.cancel(); }
 
 } // namespace ostrel

@@ -16,10 +16,10 @@
 namespace ostrel {
 
 // Owns the welcome window and its flow. Each opening of a hidden window starts a new flow from the
-// permission as it is; while the window is open the permission is checked every second, so granting or
-// withdrawing it shows within about a second, and a grant brings the window to the front. What asking
-// for the permission and opening the desktop's settings mean is the owner's: it hands them in.
-// Main thread only.
+// permission as it is; while the window is open (shown, or minimized by the desktop; not closed or
+// hidden by the program) the permission is checked every second, so granting or withdrawing it shows
+// within about a second, and a grant brings the window to the front. What asking for the permission
+// and opening the desktop's settings mean is the owner's: it hands them in. Main thread only.
 class WelcomeWindowController final : public QObject, public WelcomeWindow {
     Q_OBJECT
 
@@ -63,7 +63,7 @@ private:
     void openSystemSettings();
     void close();
     void check();
-    void windowWillClose();
+    void windowWillGo();
     void bringToFront();
 
     Services services_;

@@ -4,12 +4,21 @@
 
 #include <cgif.h>
 #include <libimagequant.h>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
+#include <deque>
+#include <future>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -45,6 +54,14 @@ struct IndexedFrame {
 // libimagequant's progress callbacks: 0 stops the work under way.
 int carryOn(float, void* stop) { return static_cast<const std::stop_token*>(stop)->stop_requested() ? 0 : 1; }
 
+// The processors this process may run on.
+unsigned availableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+}
+
 bool quantize(liq_attr* attr, const RGBAImage& frame, const std::stop_token& stop, IndexedFrame& out) {
     std::unique_ptr<liq_image, ImageFree> image(
         liq_image_create_custom(attr, opaqueRow, const_cast<RGBAImage*>(&frame), frame.width, frame.height, 0));
@@ -70,11 +87,24 @@ bool quantize(liq_attr* attr, const RGBAImage& frame, const std::stop_token& sto
     return true;
 }
 
+// A frame reduced on a thread of its own, by the quantizer alone on that thread: its OpenMP
+// workers would spin while they wait, and frames reduced side by side keep the processors busy.
+std::optional<IndexedFrame> quantizeAlone(const liq_attr* shared, const RGBAImage& frame, const std::stop_token& stop) {
+#ifdef _OPENMP
+    omp_set_num_threads(1);
+#endif
+    std::unique_ptr<liq_attr, AttrFree> attr(liq_attr_copy(shared));
+    IndexedFrame indexed;
+    if (!attr || !quantize(attr.get(), frame, stop, indexed)) return std::nullopt;
+    return indexed;
+}
+
 } // namespace
 
 struct GIFWriter::State {
     int frameCount = 0;
-    int added = 0;
+    int added = 0;     // frames handed to the encoder
+    int accepted = 0;  // frames taken by `add`, being reduced or handed on
     std::uint16_t delay = 0;
     bool spoiled = false;
     int width = 0;
@@ -83,8 +113,13 @@ struct GIFWriter::State {
     std::stop_token stop;
     std::unique_ptr<liq_attr, AttrFree> attr;
     CGIF* gif = nullptr;
+    // The frames being reduced, in order; at most `parallel` at once.
+    std::deque<std::future<std::optional<IndexedFrame>>> reducing;
+    std::size_t parallel = 1;
 
     ~State() {
+        // The reductions under way read the stop and the attributes: they end first.
+        reducing.clear();
         if (gif) cgif_close(gif);
     }
 
@@ -114,15 +149,36 @@ struct GIFWriter::State {
     }
 
     bool addFrame(const RGBAImage& frame) {
-        if (added >= frameCount) return false;
+        if (accepted >= frameCount) return false;
         if (frame.width < 1 || frame.height < 1 || frame.width > maxSide || frame.height > maxSide) return false;
         if (frame.pixels.size() != static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4) {
             return false;
         }
         if (!gif && !start(frame.width, frame.height)) return false;
         if (frame.width != width || frame.height != height) return false;
-        IndexedFrame indexed;
-        if (!quantize(attr.get(), frame, stop, indexed)) return false;
+        while (reducing.size() >= parallel) {
+            if (!encodeOldest()) return false;
+        }
+        reducing.push_back(std::async(std::launch::async, quantizeAlone, attr.get(), frame, std::cref(stop)));
+        ++accepted;
+        return true;
+    }
+
+    // Waits for the oldest frame being reduced and hands it to the encoder.
+    bool encodeOldest() {
+        std::optional<IndexedFrame> indexed = reducing.front().get();
+        reducing.pop_front();
+        return indexed && encode(*indexed);
+    }
+
+    bool encodeAll() {
+        while (!reducing.empty()) {
+            if (!encodeOldest()) return false;
+        }
+        return true;
+    }
+
+    bool encode(IndexedFrame& indexed) {
         CGIF_FrameConfig config{};
         config.pLocalPalette = indexed.palette.data();
         config.numLocalPaletteEntries = static_cast<std::uint16_t>(indexed.colours);
@@ -138,6 +194,7 @@ struct GIFWriter::State {
 GIFWriter::GIFWriter(int frameCount, double delay, std::stop_token stop) : state_(std::make_unique<State>()) {
     if (frameCount <= 0) throw gifFailed();
     state_->frameCount = frameCount;
+    state_->parallel = std::min(availableProcessors(), maxFramesReducedAtOnce);
     state_->delay = static_cast<std::uint16_t>(centiseconds(delay));
     state_->stop = std::move(stop);
     state_->attr.reset(liq_attr_create());
@@ -159,11 +216,18 @@ void GIFWriter::add(const RGBAImage& frame) {
         if (!state_->addFrame(frame)) state_->spoiled = true;
     } catch (const std::bad_alloc&) {
         state_->spoiled = true;
+    } catch (const std::system_error&) {  // no thread to reduce it on
+        state_->spoiled = true;
     }
 }
 
 Bytes GIFWriter::finish() {
     if (!state_ || !state_->gif) throw gifFailed();
+    try {
+        if (!state_->spoiled && !state_->encodeAll()) state_->spoiled = true;
+    } catch (const std::bad_alloc&) {
+        state_->spoiled = true;
+    }
     CGIF* gif = std::exchange(state_->gif, nullptr);
     const int closed = cgif_close(gif);
     if (closed != CGIF_OK || state_->spoiled || state_->added != state_->frameCount) throw gifFailed();

@@ -9,9 +9,10 @@
 namespace ostrel {
 
 // Collects frames into an animated GIF in memory that loops forever, every frame shown for the same
-// delay. Each frame is reduced to its own palette of at most 256 colours, dithered. Use: create it for a number
-// of frames, add exactly that many frames of one size, then finish. A writer dropped before it
-// finished leaves nothing behind.
+// delay. Each frame is reduced to its own palette of at most 256 colours, dithered, while the next
+// frames are made: a few frames are reduced side by side. Use: create it for a number of frames, add
+// exactly that many frames of one size, then finish. A writer dropped before it finished leaves
+// nothing behind.
 class GIFWriter {
 public:
     // The largest side a GIF can describe.
@@ -20,6 +21,10 @@ public:
     // How hard the quantizer works (libimagequant's speed, 1 slowest to 10 fastest): fast enough for a
     // 1200 × 900 photo in half a second on one core, with no less fidelity than ImageMagick's own GIFs.
     static constexpr int quantizerSpeed = 8;
+
+    // How many frames are reduced side by side at most, each on a thread of its own (and never more
+    // than there are processors to run them): a frame waits in memory while it is reduced.
+    static constexpr unsigned maxFramesReducedAtOnce = 4;
 
     // `delay` is in seconds; GIF counts in hundredths, so 0.5 s becomes 50. A stop requested through
     // `stop` cuts short the frame being reduced, which spoils the GIF. Throws encodingFailed("GIF")

@@ -11,6 +11,7 @@
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace ostrel {
@@ -73,9 +74,22 @@ const InputKindSet& ImagesToPDFConverter::accepts() const {
     return kinds;
 }
 
-std::vector<ConversionOffer> ImagesToPDFConverter::offers(const std::vector<InputFile>& files, std::stop_token) const {
-    if (files.size() == 1) return {ConversionOffer(Conversion::combinePDF(), OfferGroup::to, "PDF")};
-    return {ConversionOffer(Conversion::combinePDF(), OfferGroup::combine, "One PDF")};
+std::vector<ConversionOffer> ImagesToPDFConverter::offers(const std::vector<InputFile>& files, std::stop_token stop) const {
+    ConversionOffer offer = files.size() == 1 ? ConversionOffer(Conversion::combinePDF(), OfferGroup::to, "PDF")
+                                              : ConversionOffer(Conversion::combinePDF(), OfferGroup::combine, "One PDF");
+    const bool quality = std::any_of(files.begin(), files.end(), [&stop](const InputFile& file) {
+        return stop.stop_requested() || mayBecomeJPEG(file);
+    });
+    return {quality ? offer : offer.withoutQuality()};
+}
+
+bool ImagesToPDFConverter::mayBecomeJPEG(const InputFile& file) {
+    const std::optional<PictureHeader> header = PictureHeader::read(file.url);
+    if (!header) return true;  // nothing known of it
+    if (header->properties.boolean(ImageProperties::hasAlpha).value_or(false)) return false;  // lossless
+    const auto bands = header->properties.integer(ImageProperties::bands).value_or(0);
+    const bool carried = file.typeIdentifier == "public.jpeg" && header->orientation == 1 && (bands == 1 || bands == 3);
+    return !carried;
 }
 
 bool ImagesToPDFConverter::handles(const Conversion& conversion) const {

@@ -34,6 +34,12 @@ public:
     // encodingFailed("JPG") or encodingFailed("PDF") when its picture cannot be prepared.
     static Page pageImage(const InputFile& file, double quality);
 
+    // Whether `file`'s picture may be re-encoded as JPEG at the chosen quality, as far as its header
+    // tells: not when it is an upright JPEG of grey or colour (which goes in as it is) or a
+    // transparent picture (which stays lossless). An offer for files none of which may be leaves
+    // the quality choice out.
+    static bool mayBecomeJPEG(const InputFile& file);
+
     // The document's creator.
     static constexpr const char* creator = "Ostrel";
 

@@ -1,5 +1,6 @@
 #include "image/ImageConverter.h"
 
+#include "image/EncodingSample.h"
 #include "image/ImagePipeline.h"
 #include "base/FileBytes.h"
 #include "output/OutputWriter.h"
@@ -8,7 +9,10 @@
 #include "vocabulary/ConversionError.h"
 #include "vocabulary/FileNames.h"
 
+#include <vips/vips.h>
+
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -59,14 +63,41 @@ public:
         }
     }
 
+    // The sample's encoding grown to the whole picture, with the metadata the whole one carries. Only
+    // a picture held in memory is sampled: reading bands of one decoded anew for each try would cost
+    // what the whole encoding costs.
+    std::optional<std::size_t> estimate(ImageFormat format, double quality) override {
+        if (!held_) return std::nullopt;
+        if (!sample_) sample_ = EncodingSample::of(picture_.image);
+        if (!sample_->picture) return std::nullopt;
+        const Bytes data = ImageConverter::encode(sample_->picture, declaresAlpha_, {}, format, quality);
+        return static_cast<std::size_t>(static_cast<double>(data.size()) * sample_->scale) + metadataBytes();
+    }
+
     void reload(std::int64_t maxWidth) override { decode(maxWidth); }
 
 private:
     void decode(std::optional<std::int64_t> maxWidth) {
+        sample_.reset();
         maxWidth_ = maxWidth;
         picture_ = ImagePipeline::open(file_, maxWidth);
         held_ = picture_.image.bytes() <= heldBytes_;
         if (held_) picture_ = ImagePipeline::load(file_, maxWidth);
+    }
+
+    // The bytes of the metadata blocks and the colour profile the whole picture is written with.
+    std::size_t metadataBytes() const {
+        std::size_t total = 0;
+        for (const auto& [key, value] : picture_.properties.values()) {
+            if (const Bytes* block = std::get_if<Bytes>(&value)) total += block->size();
+        }
+        const void* profile = nullptr;
+        std::size_t length = 0;
+        if (vips_image_get_typeof(picture_.image.vips(), VIPS_META_ICC_NAME) &&
+            vips_image_get_blob(picture_.image.vips(), VIPS_META_ICC_NAME, &profile, &length) == 0) {
+            total += length;
+        }
+        return total;
     }
 
     std::filesystem::path file_;
@@ -75,6 +106,7 @@ private:
     ImagePipeline::Loaded picture_;  // in memory when `held_`, else only its header is read
     bool held_ = false;
     bool declaresAlpha_ = false;
+    std::optional<EncodingSample> sample_;
 };
 
 // " under 5MB": the limit's title without its spaces, after a space.

@@ -1,5 +1,6 @@
 #include "image/ImagePipeline.h"
 
+#include "image/DecodeGeometry.h"
 #include "image/ExifThumbnail.h"
 #include "image/RecordedResolution.h"
 #include "image/VipsHandle.h"
@@ -59,12 +60,7 @@ ImageHandle withProperties(const Image& image, const ImageProperties& properties
                             *value * millimetresPerInch <= maxPixelsPerInch;
         return usable ? *value : defaultResolution;
     };
-    VipsImage* source = image.vips();
-    const double xres = resolution(ImageProperties::xResolution);
-    const double yres = resolution(ImageProperties::yResolution);
-    ImageHandle copy = vips::derive(source, [xres, yres](VipsImage* in, VipsImage** out) {
-        return vips_copy(in, out, "xres", xres, "yres", yres, nullptr);
-    });
+    ImageHandle copy = vips::derive(image.vips(), [](VipsImage* in, VipsImage** out) { return vips_copy(in, out, nullptr); });
     if (!copy) return nullptr;
 
     std::vector<std::string> names;
@@ -84,7 +80,12 @@ ImageHandle withProperties(const Image& image, const ImageProperties& properties
             vips_image_set_blob_copy(copy.get(), key.c_str(), bytes->data(), bytes->size());
         }
     }
-    return copy;
+    // Last: libvips takes the resolution an Exif block states as the picture's when the block is set.
+    const double xres = resolution(ImageProperties::xResolution);
+    const double yres = resolution(ImageProperties::yResolution);
+    return vips::derive(copy.get(), [xres, yres](VipsImage* in, VipsImage** out) {
+        return vips_copy(in, out, "xres", xres, "yres", yres, nullptr);
+    });
 }
 
 // The writer's quality, 1…100, from the properties' compression quality (0…1).
@@ -156,6 +157,18 @@ ImageProperties ImagePipeline::outputProperties(const ImageProperties& from, int
                      ImageProperties::bands, ImageProperties::hasAlpha, ImageProperties::colorModel,
                      ImageProperties::colorProfile}) {
         properties.erase(key);
+    }
+    // A picture turned a quarter has its rows where its columns were: so has its resolution.
+    if (DecodeGeometry::turnsQuarter(from.integer(ImageProperties::orientation))) {
+        for (const auto& [across, down] : {std::pair{ImageProperties::xResolution, ImageProperties::yResolution},
+                                           std::pair{ImageProperties::exifXResolution, ImageProperties::exifYResolution}}) {
+            const auto* x = from.find(across);
+            const auto* y = from.find(down);
+            properties.erase(across);
+            properties.erase(down);
+            if (y) properties.set(across, *y);
+            if (x) properties.set(down, *x);
+        }
     }
     properties.set(ImageProperties::orientation, 1);
     // Exif's own entries are texts such as "6 (Right-top, Short, 1 components, 2 bytes)"; the writer

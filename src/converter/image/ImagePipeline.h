@@ -70,7 +70,8 @@ public:
 
     // The properties to encode a picture of `width` × `height` pixels with: `from` without the
     // entries of the decoded pixels (size, depth, bands, alpha, colour model), orientation 1 (the
-    // pixels are upright) also in Exif and XMP, Exif's pixel dimensions set to the new size, without
+    // pixels are upright) also in Exif and XMP, the resolution across and down swapped when that
+    // orientation turned the picture a quarter, Exif's pixel dimensions set to the new size, without
     // the Exif thumbnail (it shows the picture as it was stored), and for lossy formats the
     // compression quality. Everything else is passed on unchanged.
     static ImageProperties outputProperties(const ImageProperties& from, int width, int height, ImageFormat format,

@@ -36,6 +36,8 @@ public:
     static constexpr std::string_view exifData = "exif-data";
     static constexpr std::string_view xmpData = "xmp-data";
     static constexpr std::string_view exifOrientation = "exif-ifd0-Orientation";
+    static constexpr std::string_view exifXResolution = "exif-ifd0-XResolution";
+    static constexpr std::string_view exifYResolution = "exif-ifd0-YResolution";
     static constexpr std::string_view exifPixelXDimension = "exif-ifd2-PixelXDimension";
     static constexpr std::string_view exifPixelYDimension = "exif-ifd2-PixelYDimension";
     // The quality a lossy encoder is asked for, 0…1; ours, not libvips'.

@@ -113,6 +113,26 @@ bool isMP3Frame(Head head) {
     return version != 1 && layer != 0 && bitrate != 0 && bitrate != 15 && sampleRate != 3;
 }
 
+// Windows Media (ASF) by its header object's GUID; moving pictures when a stream of the header is one.
+std::optional<std::string> identifyASF(Head head) {
+    constexpr std::array<std::uint8_t, 16> header{0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                                  0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    constexpr std::array<std::uint8_t, 16> videoStream{0xC0, 0xEF, 0x19, 0xBC, 0x4D, 0x5B, 0xCF, 0x11,
+                                                       0xA8, 0xFD, 0x00, 0x80, 0x5F, 0x5C, 0x44, 0x2B};
+    if (head.size() < header.size() || !std::equal(header.begin(), header.end(), head.begin())) return std::nullopt;
+    const bool video = std::search(head.begin(), head.end(), videoStream.begin(), videoStream.end()) != head.end();
+    return video ? "com.microsoft.windows-media-wmv" : "com.microsoft.windows-media-wma";
+}
+
+// An MPEG transport stream: its sync byte every 188 bytes, or every 192 after a time stamp (M2TS).
+bool isTransportStream(Head head) {
+    const auto syncs = [head](std::size_t first, std::size_t packet) {
+        return head.size() > first + 2 * packet && head[first] == 0x47 && head[first + packet] == 0x47 &&
+               head[first + 2 * packet] == 0x47;
+    };
+    return syncs(0, 188) || syncs(4, 192);
+}
+
 bool isADTS(Head head) { return head.size() >= 7 && head[0] == 0xFF && (head[1] & 0xF6) == 0xF0; }
 
 } // namespace
@@ -205,9 +225,8 @@ std::optional<std::string> identify(Head head) {
     if (startsWithBytes(head, {0x00, 0x00, 0x01, 0xBA}) || startsWithBytes(head, {0x00, 0x00, 0x01, 0xB3})) {
         return "public.mpeg";
     }
-    if (head.size() > 376 && head[0] == 0x47 && head[188] == 0x47 && head[376] == 0x47) {
-        return "public.mpeg-2-transport-stream";
-    }
+    if (auto asf = identifyASF(head)) return asf;
+    if (isTransportStream(head)) return "public.mpeg-2-transport-stream";
     if (isADTS(head)) return "public.aac-audio";
     if (isMP3Frame(head)) return "public.mp3";
 

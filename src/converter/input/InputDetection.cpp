@@ -16,9 +16,21 @@ namespace ostrel {
 
 namespace {
 
+std::optional<InputKind> classify(const std::string& type);
+
+// Whether first bytes that announce `type` tell what kind of content the file holds. Most movie
+// containers hold moving pictures or sound alone alike; the sniffer names Ogg and Windows Media
+// movies only when it has seen a stream of moving pictures.
+bool tellsKind(const std::string& type) {
+    const UniformTypeTable& table = UniformTypeTable::standard();
+    return !table.conforms(type, TypeID::movie) || type == "org.xiph.ogv" || type == "com.microsoft.windows-media-wmv";
+}
+
 // The type of the file at `url`: a folder is a folder whatever its name, and a FIFO, a device or a
 // socket (its links followed) has none, so nothing ever opens it; otherwise the type its extension
-// names, and when the extension names nothing, the type its first bytes announce.
+// names, and when the extension names nothing, the type its first bytes announce. The first bytes of
+// a file named as a movie or a sound have the last word when they show another kind of content the
+// converter reads: an Ogg file of moving pictures named as sound, a picture named as a movie.
 std::optional<std::string> contentType(const std::filesystem::path& url) {
     const UniformTypeTable& table = UniformTypeTable::standard();
     struct stat status {};
@@ -26,8 +38,16 @@ std::optional<std::string> contentType(const std::filesystem::path& url) {
         if (S_ISDIR(status.st_mode)) return std::string(TypeID::folder);
         if (!S_ISREG(status.st_mode)) return std::nullopt;
     }
-    if (auto byExtension = table.typeForExtension(pathExtension(lastPathComponent(url)))) return byExtension;
-    return ContentSniffer::sniff(url);
+    std::optional<std::string> byExtension = table.typeForExtension(pathExtension(lastPathComponent(url)));
+    if (!byExtension) return ContentSniffer::sniff(url);
+    if (table.conforms(*byExtension, TypeID::audiovisual)) {
+        const std::optional<std::string> byContent = ContentSniffer::sniff(url);
+        if (byContent && tellsKind(*byContent) && classify(*byContent) &&
+            classify(*byContent) != classify(*byExtension)) {
+            return byContent;
+        }
+    }
+    return byExtension;
 }
 
 std::optional<InputKind> classify(const std::string& type) {
@@ -64,8 +84,8 @@ const std::unordered_set<std::string>& InputFile::readableImageTypes() {
 }
 
 const std::unordered_set<std::string>& InputFile::readableMediaTypes() {
-    static const std::unordered_set<std::string> types =
-        ReadableTypes::mediaTypes(UniformTypeTable::standard(), ReadableTypes::mediaDemuxerTags());
+    static const std::unordered_set<std::string> types = ReadableTypes::mediaTypes(
+        UniformTypeTable::standard(), ReadableTypes::mediaContainers(), ReadableTypes::mediaReaderOpens);
     return types;
 }
 

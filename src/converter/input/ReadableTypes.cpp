@@ -1,6 +1,7 @@
 #include "input/ReadableTypes.h"
 
 #include "image/VipsRuntime.h"
+#include "media/MediaSource.h"
 #include "text/AsciiCase.h"
 
 #include <vips/vips.h>
@@ -16,17 +17,6 @@ extern "C" {
 namespace ostrel::ReadableTypes {
 
 namespace {
-
-void addCommaSeparated(const char* list, std::unordered_set<std::string>& into) {
-    if (!list) return;
-    std::stringstream stream(list);
-    std::string item;
-    while (std::getline(stream, item, ',')) {
-        item.erase(0, item.find_first_not_of(" \t"));
-        item.erase(item.find_last_not_of(" \t") + 1);
-        if (!item.empty()) into.insert(asciiLowercase(item));
-    }
-}
 
 void* collectSuffixes(void* item, void* a, void* /*b*/) {
     auto* klass = static_cast<VipsForeignClass*>(item);
@@ -50,15 +40,52 @@ std::vector<std::string> imageLoaderSuffixes() {
     return {suffixes.begin(), suffixes.end()};
 }
 
-MediaTags mediaDemuxerTags() {
-    MediaTags tags;
-    void* opaque = nullptr;
-    while (const AVInputFormat* demuxer = av_demuxer_iterate(&opaque)) {
-        addCommaSeparated(demuxer->extensions, tags.extensions);
-        addCommaSeparated(demuxer->name, tags.extensions);
-        addCommaSeparated(demuxer->mime_type, tags.mimeTypes);
+const std::vector<MediaContainer>& mediaContainers() {
+    static const std::vector<MediaContainer> containers{
+        {"com.apple.quicktime-movie", "mov"},
+        {"public.mpeg-4", "mov"},
+        {"com.apple.m4v-video", "mov"},
+        {"public.3gpp", "mov"},
+        {"public.3gpp2", "mov"},
+        {"public.avi", "avi"},
+        {"public.mpeg", "mpeg"},
+        {"public.mpeg-2-video", "mpegvideo"},
+        {"public.mpeg-2-transport-stream", "mpegts"},
+        {"org.matroska.mkv", "matroska"},
+        {"org.webmproject.webm", "matroska"},
+        {"org.xiph.ogv", "ogg"},
+        {"com.adobe.flash.video", "flv"},
+        {"com.microsoft.windows-media-wmv", "asf"},
+        {"public.dv-movie", "dv"},
+        {"public.mp3", "mp3"},
+        {"public.mpeg-4-audio", "mov"},
+        {"com.apple.m4a-audio", "mov"},
+        {"com.apple.protected-mpeg-4-audio", "mov"},
+        {"public.aac-audio", "aac"},
+        {"public.ac3-audio", "ac3"},
+        {"public.enhanced-ac3-audio", "eac3"},
+        {"com.microsoft.waveform-audio", "wav"},
+        {"public.aiff-audio", "aiff"},
+        {"public.aifc-audio", "aiff"},
+        {"com.apple.coreaudio-format", "caf"},
+        {"public.ulaw-audio", "au"},
+        {"org.xiph.flac", "flac"},
+        {"org.xiph.ogg-audio", "ogg"},
+        {"org.xiph.opus", "ogg"},
+        {"org.matroska.mka", "matroska"},
+        {"com.microsoft.windows-media-wma", "asf"},
+        {"org.3gpp.adaptive-multi-rate-audio", "amr"},
+    };
+    return containers;
+}
+
+bool mediaReaderOpens(std::string_view demuxer) {
+    std::stringstream allowed(MediaSource::allowedDemuxers);
+    std::string name;
+    while (std::getline(allowed, name, ',')) {
+        if (name == demuxer) return av_find_input_format(name.c_str()) != nullptr;
     }
-    return tags;
+    return false;
 }
 
 std::unordered_set<std::string> imageTypes(const UniformTypeTable& table, const std::vector<std::string>& suffixes) {
@@ -73,15 +100,14 @@ std::unordered_set<std::string> imageTypes(const UniformTypeTable& table, const 
     return types;
 }
 
-std::unordered_set<std::string> mediaTypes(const UniformTypeTable& table, const MediaTags& tags) {
+std::unordered_set<std::string> mediaTypes(const UniformTypeTable& table, const std::vector<MediaContainer>& containers,
+                                           const std::function<bool(std::string_view demuxer)>& opens) {
     std::unordered_set<std::string> types;
-    for (const UniformType& type : table.types()) {
-        if (!table.conforms(type.identifier, TypeID::audiovisual)) continue;
-        const bool byExtension = std::any_of(type.extensions.begin(), type.extensions.end(),
-                                             [&tags](auto ext) { return tags.extensions.count(std::string(ext)) > 0; });
-        const bool byMIMEType = std::any_of(type.mimeTypes.begin(), type.mimeTypes.end(),
-                                            [&tags](auto mime) { return tags.mimeTypes.count(std::string(mime)) > 0; });
-        if (byExtension || byMIMEType) types.emplace(type.identifier);
+    for (const MediaContainer& container : containers) {
+        if (table.type(container.type) && table.conforms(container.type, TypeID::audiovisual) &&
+            opens(container.demuxer)) {
+            types.emplace(container.type);
+        }
     }
     return types;
 }

@@ -2,7 +2,9 @@
 
 #include "input/UniformTypeTable.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -12,18 +14,23 @@ namespace ostrel::ReadableTypes {
 // `startVips()`, leaving out the loaders it blocks. Empty when libvips cannot start.
 std::vector<std::string> imageLoaderSuffixes();
 
-// The extensions and MIME types (lower case) that FFmpeg's demultiplexers claim, with each
-// demultiplexer's own names counted as extensions ("wav", "flac", …).
-struct MediaTags {
-    std::unordered_set<std::string> extensions;
-    std::unordered_set<std::string> mimeTypes;
+// An audiovisual type of the standard table and the FFmpeg demultiplexer, by its name, that reads
+// its files.
+struct MediaContainer {
+    std::string_view type;
+    std::string_view demuxer;
 };
-MediaTags mediaDemuxerTags();
+const std::vector<MediaContainer>& mediaContainers();
+
+// True when `demuxer` is one the media reader allows (MediaSource::allowedDemuxers) and this build
+// of FFmpeg has.
+bool mediaReaderOpens(std::string_view demuxer);
 
 // The image types of `table` (conforming to public.image) that one of `suffixes` names.
 std::unordered_set<std::string> imageTypes(const UniformTypeTable& table, const std::vector<std::string>& suffixes);
 
-// The audiovisual types of `table` that one of `tags`' extensions or MIME types names.
-std::unordered_set<std::string> mediaTypes(const UniformTypeTable& table, const MediaTags& tags);
+// The audiovisual types of `table` whose container (in `containers`) is one `opens` takes.
+std::unordered_set<std::string> mediaTypes(const UniformTypeTable& table, const std::vector<MediaContainer>& containers,
+                                           const std::function<bool(std::string_view demuxer)>& opens);
 
 } // namespace ostrel::ReadableTypes

@@ -113,7 +113,7 @@ std::vector<UniformType> standardTypes() {
         {"com.microsoft.waveform-audio", {"public.audio"}, {"wav", "wave"},
          {"audio/wav", "audio/x-wav", "audio/wave", "audio/vnd.wave"}},
         {"public.aiff-audio", {"public.audio"}, {"aiff", "aif"}, {"audio/aiff", "audio/x-aiff"}},
-        {"public.aifc-audio", {"public.audio"}, {"aifc"}, {"audio/x-aifc"}},
+        {"public.aifc-audio", {"public.audio"}, {"aifc", "afc"}, {"audio/x-aifc"}},
         {"com.apple.coreaudio-format", {"public.audio"}, {"caf"}, {"audio/x-caf"}},
         {"public.ulaw-audio", {"public.audio"}, {"au", "snd"}, {"audio/basic"}},
         {"org.xiph.flac", {"public.audio"}, {"flac"}, {"audio/flac", "audio/x-flac"}},

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <set>
-#include <system_error>
 
 namespace ostrel {
 
@@ -85,15 +84,9 @@ std::filesystem::path AudioConverter::convert(const InputFile& file, AudioFormat
     }
 
     writer.checkWritable(folder);
-    const std::filesystem::path temporary = OutputWriter::temporaryURL(ext);
-    try {
-        writePCM(file.url, temporary, format == AudioFormat::aiff, fraction, stop);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw;
-    }
-    return writer.move(temporary, base, ext, folder);
+    return writer.writeByName(
+        [&](const std::filesystem::path& path) { writePCM(file.url, path, format == AudioFormat::aiff, fraction, stop); },
+        base, ext, folder);
 }
 
 } // namespace ostrel

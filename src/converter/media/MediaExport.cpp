@@ -9,30 +9,10 @@
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
-#include <system_error>
-#include <utility>
 
 namespace ostrel {
 
 namespace {
-
-// A file in the temporary folder, removed when it goes out of scope unless it was handed on.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TemporaryFile() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove(path_, ignored);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path release() { return std::exchange(path_, {}); }
-
-private:
-    std::filesystem::path path_;
-};
 
 bool isAAC(const AVStream& stream) { return stream.codecpar->codec_id == AV_CODEC_ID_AAC; }
 
@@ -115,22 +95,24 @@ std::filesystem::path MediaExport::exportMedia(MediaSource& source, ExportPreset
                                                const std::filesystem::path& folder, const FractionCallback& progress,
                                                const OutputWriter& writer) {
     writer.checkWritable(folder);
-    TemporaryFile temporary(OutputWriter::temporaryURL(ext));
-    try {
-        transfer(source, preset, type, temporary.path(), progress);
-    } catch (const CancellationError&) {
-        throw;
-    } catch (const ConversionError&) {
-        throw;
-    } catch (const DamagedMedia&) {
-        throw;
-    } catch (...) {
-        throwIfCancelled(source.stop());
-        throw ConversionError::encodingFailed(asciiUppercase(ext));
-    }
-    throwIfCancelled(source.stop());
-    if (progress) progress(1.0);
-    return writer.move(temporary.release(), base, ext, folder);
+    return writer.writeByName(
+        [&](const std::filesystem::path& path) {
+            try {
+                transfer(source, preset, type, path, progress);
+            } catch (const CancellationError&) {
+                throw;
+            } catch (const ConversionError&) {
+                throw;
+            } catch (const DamagedMedia&) {
+                throw;
+            } catch (...) {
+                throwIfCancelled(source.stop());
+                throw ConversionError::encodingFailed(asciiUppercase(ext));
+            }
+            throwIfCancelled(source.stop());
+            if (progress) progress(1.0);
+        },
+        base, ext, folder);
 }
 
 } // namespace ostrel

@@ -11,8 +11,8 @@ namespace ostrel {
 
 class MediaSource;
 
-// The export driver: writes one media file anew under a preset into a temporary file, telling how
-// far it is, then moves the result into the output folder under the first free name.
+// The export driver: writes one media file anew under a preset where nobody sees it yet, telling how
+// far it is, then gives the result the first free name in the output folder.
 class MediaExport {
 public:
     // True when the passthrough preset can write the file as MPEG-4: MP4 takes every stream of
@@ -26,11 +26,11 @@ public:
     // calling thread, before this returns. The source's cancellation stops the export at the next
     // packet.
     //
-    // Throws ConversionError: cannotWrite with "permission denied" when `folder` is not writable
-    // (before anything is created); protectedMedia for encrypted content; encodingFailed with the
-    // extension in upper case when the export itself fails; the output writer's errors when the
-    // move fails. Throws DamagedMedia when the file turns out damaged and CancellationError when
-    // cancelled. No failure leaves a file in the folder or the temporary folder.
+    // Throws ConversionError: cannotWrite when `folder` is not writable (before anything is created);
+    // protectedMedia for encrypted content; encodingFailed with the extension in upper case when the
+    // export itself fails; the output writer's errors when the file cannot be made or placed. Throws
+    // DamagedMedia when the file turns out damaged and CancellationError when cancelled. No failure
+    // leaves a file behind.
     static std::filesystem::path exportMedia(MediaSource& source, ExportPreset preset, MediaFileType type,
                                              std::string_view ext, std::string_view base,
                                              const std::filesystem::path& folder, const FractionCallback& progress,

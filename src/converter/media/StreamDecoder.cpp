@@ -16,17 +16,29 @@ StreamDecoder::StreamDecoder(const AVStream& stream) : frame_(ffmpeg::newFrame()
     if (avcodec_open2(codec_.get(), codec, nullptr) < 0) throw DamagedMedia();
 }
 
-void StreamDecoder::decode(const AVPacket* packet, const FrameSink& sink) {
+int StreamDecoder::decodeAll(const AVPacket* packet, const FrameSink& sink) {
+    int failed = 0;
     const int sent = avcodec_send_packet(codec_.get(), packet);
-    if (sent < 0 && sent != AVERROR_EOF) throw DamagedMedia();
+    if (sent < 0 && sent != AVERROR_EOF) failed = sent;
     for (;;) {
         const int received = avcodec_receive_frame(codec_.get(), frame_.get());
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
-        if (received < 0) throw DamagedMedia();
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return failed;
+        // A frame that could not be made; those after it come with the next packet.
+        if (received < 0) return received;
         frame_->pts = frame_->best_effort_timestamp;
         sink(frame_.get());
         av_frame_unref(frame_.get());
     }
+}
+
+void StreamDecoder::decode(const AVPacket* packet, const FrameSink& sink) {
+    if (decodeAll(packet, sink) != 0) throw DamagedMedia();
+}
+
+bool StreamDecoder::decodeWhatItCan(const AVPacket* packet, const FrameSink& sink) {
+    const int failed = decodeAll(packet, sink);
+    if (failed == AVERROR(ENOMEM)) throw std::bad_alloc();
+    return failed == 0;
 }
 
 } // namespace ostrel

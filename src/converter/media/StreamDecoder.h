@@ -22,7 +22,14 @@ public:
     // cannot be decoded.
     void decode(const AVPacket* packet, const FrameSink& sink);
 
+    // As `decode`, but data that cannot be decoded is passed over and the decoder goes on with the
+    // next packet, as a player does: false when some of it could not be decoded.
+    bool decodeWhatItCan(const AVPacket* packet, const FrameSink& sink);
+
 private:
+    // Decodes `packet` as `decode` does; the library's error for data it could not decode, or 0.
+    int decodeAll(const AVPacket* packet, const FrameSink& sink);
+
     ffmpeg::Codec codec_;
     ffmpeg::Frame frame_;
 };

@@ -137,12 +137,14 @@ Bytes VideoConverter::gif(MediaSource& source, double duration, PictureSize pict
             made = false;
         };
 
+        // A picture that cannot be decoded is passed over: the one shown before it stands in for it.
+        // Without one before it, its times get no frame and the file fails below.
         const ffmpeg::Packet packet = ffmpeg::newPacket();
         while (next < count && source.read(packet.get())) {
-            if (packet->stream_index == index) decoder.decode(packet.get(), take);
+            if (packet->stream_index == index) decoder.decodeWhatItCan(packet.get(), take);
             av_packet_unref(packet.get());
         }
-        if (next < count) decoder.decode(nullptr, take);
+        if (next < count) decoder.decodeWhatItCan(nullptr, take);
         while (next < count) settle();  // past the last picture, which stands in for the rest
         throwIfCancelled(stop);
         if (added < count) throw ConversionError::unreadableVideo();

@@ -1,14 +1,19 @@
 #include "output/OutputWriter.h"
 
+#include "vocabulary/CancellationError.h"
 #include "vocabulary/FileNames.h"
 
 #include <uuid/uuid.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -18,7 +23,12 @@ namespace {
 
 constexpr mode_t fileMode = 0666;    // narrowed by the umask, as for any new file
 constexpr mode_t folderMode = 0777;  // likewise
+constexpr mode_t privateMode = 0600; // a hidden file while it is being made
 constexpr std::size_t copyChunk = 1 << 20;
+
+// The name a hidden file gets while it is made: ".ostrel-<UUID>.part".
+constexpr std::string_view hiddenPrefix = ".ostrel-";
+constexpr std::string_view hiddenSuffix = ".part";
 
 std::string newUUID() {
     uuid_t id;
@@ -26,6 +36,46 @@ std::string newUUID() {
     char text[37];
     uuid_unparse_upper(id, text);
     return text;
+}
+
+// The mode a new file gets: 0666 narrowed by the process's umask, which /proc tells without changing it.
+mode_t newFileMode() {
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return fileMode & ~mask;
+}
+
+bool isHiddenStagingName(std::string_view name) {
+    return name.starts_with(hiddenPrefix) && name.ends_with(hiddenSuffix) &&
+           name.size() == hiddenPrefix.size() + 36 + hiddenSuffix.size();
+}
+
+// Removes the hidden files that writers of earlier runs left in `folder` when they ended before their
+// file was placed: those nobody holds a lock on any more.
+void removeAbandonedStagingFiles(const FileSystemCalls& calls, const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!isHiddenStagingName(name)) continue;
+        const int fd = calls.open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+        if (fd < 0) continue;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            calls.unlink(it->path().c_str());
+        }
+        calls.close(fd);
+    }
 }
 
 bool unsupported(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }
@@ -76,12 +126,17 @@ public:
             }
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw writeError(errno, folder_);
         }
+        // A hidden file only its owner may read, locked while it lives so that a later run can tell
+        // one left behind by a run that ended early from one being written now.
+        removeAbandonedStagingFiles(calls_, folder);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::filesystem::path candidate = folder / (".ostrel-" + newUUID() + ".part");
-            fd_ = calls_.open(candidate.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, fileMode);
+            const std::filesystem::path candidate =
+                folder / (std::string(hiddenPrefix) + newUUID() + std::string(hiddenSuffix));
+            fd_ = calls_.open(candidate.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, privateMode);
             if (fd_ >= 0) {
                 temporary_ = candidate;
                 method_ = Method::linkNamed;
+                ::flock(fd_, LOCK_EX | LOCK_NB);
                 return;
             }
             if (errno != EEXIST) throw writeError(errno, folder_);
@@ -101,14 +156,24 @@ public:
         if (const int error = writeAll(calls_, fd_, bytes.data(), bytes.size())) throw writeError(error, folder_);
     }
 
-    void copyFrom(int source) {
-        if (const int error = copyAll(calls_, source, fd_)) throw writeError(error, folder_);
+    // Where a writer that opens files by name makes the content: the unnamed file through /proc, or
+    // the hidden file.
+    std::filesystem::path path() const {
+        return method_ == Method::linkUnnamed ? std::filesystem::path("/proc/self/fd/" + std::to_string(fd_))
+                                              : temporary_;
+    }
+
+    // True when the file system holding the content has no space left.
+    bool diskIsFull() const {
+        struct statvfs space {};
+        return ::fstatvfs(fd_, &space) == 0 && space.f_bavail == 0;
     }
 
     // Waits until the content is on the disk, so that an error the disk reports late fails the
-    // write before the file has a name.
+    // write before the file has a name, and gives it the mode of any new file.
     void finish() {
         if (calls_.sync(fd_) != 0) throw writeError(errno, folder_);
+        if (method_ != Method::linkUnnamed) ::fchmod(fd_, newFileMode());
     }
 
     // Gives the content the name `target` unless something already has that name. Returns 0, EEXIST
@@ -171,21 +236,19 @@ std::filesystem::path OutputWriter::directory(const std::filesystem::path& input
     }
     const std::filesystem::path& folder = *destination.folderURL();
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) throw ConversionError::folderMissing(lastPathComponent(folder));
-    return folder;
+    if (std::filesystem::is_directory(folder, error)) return folder;
+    if (destination.makesFolder() && !std::filesystem::exists(folder, error)) {
+        std::filesystem::create_directories(folder, error);
+        if (error) throw writeError(error.value(), folder);
+        return folder;
+    }
+    throw ConversionError::folderMissing(lastPathComponent(folder));
 }
 
 void OutputWriter::checkWritable(const std::filesystem::path& folder) const {
-    if (calls_->access(folder.c_str(), W_OK) != 0) {
-        throw ConversionError::cannotWrite(lastPathComponent(folder), "permission denied");
-    }
-}
-
-std::filesystem::path OutputWriter::temporaryURL(std::string_view ext) {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) folder = "/tmp";
-    return folder / ("ostrel-" + newUUID() + "." + std::string(ext));
+    if (calls_->access(folder.c_str(), W_OK) == 0) return;
+    if (errno == EROFS) throw writeError(EROFS, folder);
+    throw ConversionError::cannotWrite(lastPathComponent(folder), "permission denied");
 }
 
 std::string OutputWriter::name(std::string_view base, std::optional<std::string_view> ext, int index) {
@@ -211,6 +274,22 @@ std::filesystem::path OutputWriter::write(const Producer& produce, std::string_v
     return publish(staged, base, ext, folder);
 }
 
+std::filesystem::path OutputWriter::writeByName(const PathProducer& produce, std::string_view base,
+                                                std::string_view ext, const std::filesystem::path& folder) const {
+    StagedFile staged(*calls_, folder);
+    try {
+        produce(staged.path());
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        // The writers of the media libraries say only that they failed; a full disk is the reason.
+        if (staged.diskIsFull()) throw writeError(ENOSPC, folder);
+        throw;
+    }
+    staged.finish();
+    return publish(staged, base, ext, folder);
+}
+
 std::filesystem::path OutputWriter::publish(StagedFile& staged, std::string_view base, std::string_view ext,
                                             const std::filesystem::path& folder) const {
     for (int index = 0; index <= maxIndex; ++index) {
@@ -222,54 +301,6 @@ std::filesystem::path OutputWriter::publish(StagedFile& staged, std::string_view
     throw ConversionError::cannotWrite(lastPathComponent(folder), "too many files with this name");
 }
 
-std::filesystem::path OutputWriter::move(const std::filesystem::path& temporary, std::string_view base,
-                                         std::string_view ext, const std::filesystem::path& folder) const {
-    // The temporary file goes whatever happens; after a successful rename there is nothing left.
-    struct RemoveTemporary {
-        const FileSystemCalls& calls;
-        const std::filesystem::path& path;
-        bool active = true;
-        ~RemoveTemporary() {
-            if (active) calls.unlink(path.c_str());
-        }
-    } removeTemporary{*calls_, temporary};
-
-    for (int index = 0; index <= maxIndex; ++index) {
-        const std::filesystem::path candidate = folder / name(base, ext, index);
-        if (calls_->renameNoReplace(temporary.c_str(), candidate.c_str()) == 0) {
-            removeTemporary.active = false;
-            return candidate;
-        }
-        int error = errno;
-        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-            // This file system cannot rename without replacing; a hard link refuses to replace too.
-            if (calls_->link(temporary.c_str(), candidate.c_str(), 0) == 0) return candidate;
-            error = errno;
-            if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) error = EXDEV;
-        }
-        if (error == EEXIST) continue;
-        if (error == EXDEV) return copyInto(temporary, base, ext, folder);
-        throw writeError(error, folder);
-    }
-    throw ConversionError::cannotWrite(lastPathComponent(folder), "too many files with this name");
-}
-
-std::filesystem::path OutputWriter::copyInto(const std::filesystem::path& source, std::string_view base,
-                                             std::string_view ext, const std::filesystem::path& folder) const {
-    const int in = calls_->open(source.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (in < 0) throw writeError(errno, folder);
-    struct CloseSource {
-        const FileSystemCalls& calls;
-        int fd;
-        ~CloseSource() { calls.close(fd); }
-    } closeSource{*calls_, in};
-
-    StagedFile staged(*calls_, folder);
-    staged.copyFrom(in);
-    staged.finish();
-    return publish(staged, base, ext, folder);
-}
-
 std::filesystem::path OutputWriter::makeFolder(std::string_view base, const std::filesystem::path& parent) const {
     for (int index = 0; index <= maxIndex; ++index) {
         const std::filesystem::path candidate = parent / name(base, std::nullopt, index);
@@ -277,6 +308,24 @@ std::filesystem::path OutputWriter::makeFolder(std::string_view base, const std:
         if (errno != EEXIST) throw writeError(errno, parent);
     }
     throw ConversionError::cannotWrite(lastPathComponent(parent), "too many folders with this name");
+}
+
+void OutputWriter::removeLeftoverExports() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        constexpr std::string_view prefix = "ostrel-";
+        const std::size_t dot = prefix.size() + 36;
+        if (!name.starts_with(prefix) || name.size() < dot + 2 || name[dot] != '.') continue;
+        uuid_t id;
+        if (uuid_parse(name.substr(prefix.size(), 36).c_str(), id) != 0) continue;
+        struct stat status {};
+        if (::lstat(it->path().c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+            ::unlink(it->path().c_str());
+        }
+    }
 }
 
 ConversionError OutputWriter::writeError(int error, const std::filesystem::path& folder) {

@@ -25,15 +25,13 @@ public:
     explicit OutputWriter(const FileSystemCalls& calls = FileSystemCalls::system()) : calls_(&calls) {}
 
     // The output folder for `input`: the folder that holds it, or the chosen folder, which must
-    // exist and be a folder (folderMissing otherwise). Writability is not tested.
+    // exist and be a folder (folderMissing otherwise) unless it is the default one, which is made
+    // when missing (cannotWrite when it cannot be). Writability is not tested.
     static std::filesystem::path directory(const std::filesystem::path& input, const OutputDestination& destination);
 
-    // Throws cannotWrite with "permission denied" when `folder` is not writable.
+    // Throws cannotWrite when `folder` is not writable: "the disk is read-only" when it lies on a
+    // read-only file system, else "permission denied".
     void checkWritable(const std::filesystem::path& folder) const;
-
-    // A new path in the user's temporary folder, "ostrel-<UUID>.<ext>", for an exporter that writes
-    // its own file. Nothing is created.
-    static std::filesystem::path temporaryURL(std::string_view ext);
 
     // "base", then " (index)" unless index is 0, then ".ext" when `ext` is present and not empty.
     static std::string name(std::string_view base, std::optional<std::string_view> ext, int index);
@@ -54,25 +52,31 @@ public:
     std::filesystem::path write(const Producer& produce, std::string_view base, std::string_view ext,
                                 const std::filesystem::path& folder) const;
 
-    // Moves the finished file at `temporary` into `folder` under the first free name, copying it when
-    // it lies on another file system. `temporary` is gone afterwards, whatever happened.
-    std::filesystem::path move(const std::filesystem::path& temporary, std::string_view base, std::string_view ext,
-                               const std::filesystem::path& folder) const;
+    // Makes a new file's content by writing the file at the path it is given, for writers that open
+    // files by name (the media libraries). The path names a file in `folder` that nobody else can
+    // open: unnamed (reached through /proc) where the file system allows it, else hidden and readable
+    // by its owner alone. Once `produce` returns the content takes the first free name, as the
+    // writes above do; when it throws, nothing is left behind and its error is thrown on.
+    using PathProducer = std::function<void(const std::filesystem::path& path)>;
+    std::filesystem::path writeByName(const PathProducer& produce, std::string_view base, std::string_view ext,
+                                      const std::filesystem::path& folder) const;
 
     // Creates a new empty folder in `parent` under the first free name (missing parents are not
     // created).
     std::filesystem::path makeFolder(std::string_view base, const std::filesystem::path& parent) const;
 
-    // The error for a failed write, move or folder creation in `folder`, from its errno.
+    // The error for a failed write or folder creation in `folder`, from its errno.
     static ConversionError writeError(int error, const std::filesystem::path& folder);
+
+    // Removes the files "ostrel-<UUID>.<ext>" of this user in the temporary folder: media exports were
+    // once made there, and a run that ended early left them behind. Call at start.
+    static void removeLeftoverExports();
 
 private:
     class StagedFile;
 
     std::filesystem::path publish(StagedFile& staged, std::string_view base, std::string_view ext,
                                   const std::filesystem::path& folder) const;
-    std::filesystem::path copyInto(const std::filesystem::path& source, std::string_view base, std::string_view ext,
-                                   const std::filesystem::path& folder) const;
 
     const FileSystemCalls* calls_;
 };

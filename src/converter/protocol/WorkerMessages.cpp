@@ -111,13 +111,22 @@ void writeSettings(WireWriter& out, const ConversionSettings& settings) {
     out.i32(rawValue(settings.svgScale));
     const auto& folder = settings.destination.folderURL();
     out.boolean(folder.has_value());
-    if (folder) writePath(out, *folder);
+    if (folder) {
+        writePath(out, *folder);
+        out.boolean(settings.destination.makesFolder());
+    }
 }
 ConversionSettings readSettings(WireReader& in) {
     ConversionSettings settings;
     settings.quality = known(jpegQualityFromRawValue(in.text()), "quality");
     settings.svgScale = known(svgScaleFromRawValue(in.i32()), "SVG scale");
-    settings.destination = in.boolean() ? OutputDestination::folder(readPath(in)) : OutputDestination::nextToOriginal();
+    if (in.boolean()) {
+        std::filesystem::path folder = readPath(in);
+        settings.destination = in.boolean() ? OutputDestination::defaultFolder(std::move(folder))
+                                            : OutputDestination::folder(std::move(folder));
+    } else {
+        settings.destination = OutputDestination::nextToOriginal();
+    }
     return settings;
 }
 
@@ -127,6 +136,7 @@ void writeOffer(WireWriter& out, const ConversionOffer& offer) {
     out.text(offer.title);
     out.boolean(offer.note.has_value());
     if (offer.note) out.text(*offer.note);
+    out.boolean(offer.usesQuality());
 }
 ConversionOffer readOffer(WireReader& in) {
     const Conversion conversion = readConversion(in);
@@ -134,7 +144,11 @@ ConversionOffer readOffer(WireReader& in) {
     std::string title = in.text();
     std::optional<std::string> note;
     if (in.boolean()) note = in.text();
-    return ConversionOffer(conversion, group, std::move(title), std::move(note));
+    ConversionOffer offer(conversion, group, std::move(title), std::move(note));
+    // Whether the offer's files take a JPG quality is the converter's finding, not the conversion's.
+    const bool usesQuality = in.boolean();
+    if (offer.usesQuality() && !usesQuality) return offer.withoutQuality();
+    return offer;
 }
 
 void writeOutcome(WireWriter& out, const ConversionOutcome& outcome) {

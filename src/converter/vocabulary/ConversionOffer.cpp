@@ -2,7 +2,7 @@
 
 namespace ostrel {
 
-bool ConversionOffer::usesQuality() const {
+bool ConversionOffer::conversionUsesQuality(const Conversion& conversion) {
     switch (conversion.caseOf()) {
     case Conversion::Case::convert:
     case Conversion::Case::pdfPages: return isLossy(*conversion.imageFormat());

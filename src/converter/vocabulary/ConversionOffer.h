@@ -17,18 +17,32 @@ struct ConversionOffer {
 
     ConversionOffer(Conversion conversion_, OfferGroup group_, std::string title_,
                     std::optional<std::string> note_ = std::nullopt)
-        : conversion(conversion_), group(group_), title(std::move(title_)), note(std::move(note_)) {}
+        : conversion(conversion_), group(group_), title(std::move(title_)), note(std::move(note_)),
+          usesQuality_(conversionUsesQuality(conversion_)) {}
 
     const Conversion& id() const { return conversion; }
 
-    // True for `convert` and `pdfPages` to a lossy format (JPG, HEIC) and for `combinePDF`: the
-    // offers for which the quality choice is shown.
-    bool usesQuality() const;
+    // True for `convert` and `pdfPages` to a lossy format (JPG, HEIC) and for `combinePDF`, unless
+    // the converter found that its files take no JPG quality: the offers for which the quality
+    // choice is shown.
+    bool usesQuality() const { return usesQuality_; }
+
+    // The same offer for files it carries without making any JPG of them.
+    ConversionOffer withoutQuality() const {
+        ConversionOffer offer = *this;
+        offer.usesQuality_ = false;
+        return offer;
+    }
 
     // True for the conversions whose converters report progress within one file.
     bool reportsPartialProgress() const;
 
     bool operator==(const ConversionOffer&) const = default;
+
+private:
+    static bool conversionUsesQuality(const Conversion& conversion);
+
+    bool usesQuality_;
 };
 
 } // namespace ostrel
@@ -41,6 +55,7 @@ struct std::hash<ostrel::ConversionOffer> {
             .add(static_cast<int>(offer.group))
             .add(offer.title)
             .add(offer.note)
+            .add(offer.usesQuality())
             .value();
     }
 };

@@ -19,8 +19,12 @@ void setSVGScale(Preferences& preferences, SVGScale scale) { preferences.setSvgS
 
 ConversionSettings conversionSettings(const Preferences& preferences) {
     const auto folder = preferences.conversionFolder();
-    return ConversionSettings{quality(preferences), svgScale(preferences),
-                              folder ? OutputDestination::folder(*folder) : OutputDestination::nextToOriginal()};
+    OutputDestination destination = OutputDestination::nextToOriginal();
+    if (folder) {
+        destination = preferences.converterFolderIsDefault() ? OutputDestination::defaultFolder(*folder)
+                                                              : OutputDestination::folder(*folder);
+    }
+    return ConversionSettings{quality(preferences), svgScale(preferences), std::move(destination)};
 }
 
 } // namespace ostrel::ConverterPreferences

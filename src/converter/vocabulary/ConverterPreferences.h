@@ -14,7 +14,8 @@ SVGScale svgScale(const Preferences& preferences);
 void setSVGScale(Preferences& preferences, SVGScale scale);
 
 // The settings of a conversion that starts now: the quality, the SVG scale, and the chosen folder
-// when converted files go into a folder, else beside their source files.
+// when converted files go into a folder (the Downloads folder, made when missing, while the user has
+// chosen none), else beside their source files.
 ConversionSettings conversionSettings(const Preferences& preferences);
 
 } // namespace ostrel::ConverterPreferences

@@ -24,12 +24,13 @@ struct InputFile {
     std::int64_t byteCount() const;
 
     // The kind and type of the file at `url`, or absent when it is none of the six kinds. The type
-    // comes from the file name's extension; only when the extension says nothing are the first bytes
-    // of the file read to recognise it.
+    // comes from the file name's extension; the first bytes of the file are read to recognise it
+    // when the extension says nothing, and for a movie or a sound to tell when they hold another
+    // kind of content (a picture, moving pictures in a file named as sound, …).
     static std::optional<InputFile> detect(const std::filesystem::path& url);
 
-    // The image types the image library can load with its trusted loaders, and the media types the
-    // media library can demultiplex. Each is worked out once, on first use, and then kept.
+    // The image types the image library can load with its trusted loaders, and the media types
+    // whose container the media reader opens. Each is worked out once, on first use, and then kept.
     static const std::unordered_set<std::string>& readableImageTypes();
     static const std::unordered_set<std::string>& readableMediaTypes();
 

@@ -3,6 +3,7 @@
 #include "clip/ClipSnapshot.h"
 #include "clip/SourceApp.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -39,5 +40,10 @@ public:
 
 // The limit of one representation that every capture uses: 50 MiB.
 inline constexpr std::int64_t defaultMaxRepresentationBytes = 52'428'800;
+
+// The most files one copy may bring. A longer list of files is not recorded as files, as a
+// representation over the byte limit is not kept: a million paths would cost hundreds of megabytes
+// in memory and in the history. Its other types (the paths as text, say) are still recorded.
+inline constexpr std::size_t maxFilesPerCopy = 10'000;
 
 } // namespace ostrel

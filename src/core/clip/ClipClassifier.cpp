@@ -31,7 +31,7 @@ std::string limitedTitle(std::string title) {
 std::string plainText(const ClipSnapshot& snapshot) {
     const auto bytes = snapshot.first(PasteboardType::plainText);
     if (!bytes) return {};
-    const std::string text = toValidUTF8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    const std::string text = toValidUTF8(*bytes);
     return std::string(trimmingWhiteSpace(text));
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Sha256.h"
 #include "clip/HistoryIndexes.h"
+#include "clip/NewerHistoryError.h"
 #include "clip/PasteboardType.h"
 #include "text/UTF8.h"
 #include "text/WhiteSpace.h"
@@ -43,6 +44,13 @@ std::string privateDatabase(const std::filesystem::path& directory) {
     return database.string();
 }
 
+// SQLite's user_version: the schema version a build wrote.
+std::int64_t schemaVersionOf(const SQLiteDatabase& db) {
+    auto version = db.prepare("PRAGMA user_version");
+    version.step();
+    return version.row().int64(0);
+}
+
 std::vector<Statement::Value> idValues(const std::vector<ClipID>& ids) { return {ids.begin(), ids.end()}; }
 
 std::vector<std::string_view> hashTypes(ClipKind kind) {
@@ -64,6 +72,7 @@ std::vector<std::string_view> hashTypes(ClipKind kind) {
 ClipStore::ClipStore(const std::filesystem::path& directory, BlobFolder::Writer blobWriter)
     : blobs_(createdDirectory(directory) / "blobs", std::move(blobWriter)),
       db_(privateDatabase(directory)) {
+    refuseNewerSchema();
     db_.execute(schemaSQL());
     migrate();
     HistoryIndexes::ensure(db_);
@@ -104,6 +113,11 @@ const std::string& ClipStore::schemaSQL() {
     return sql;
 }
 
+void ClipStore::refuseNewerSchema() const {
+    const std::int64_t version = schemaVersionOf(db_);
+    if (version > schemaVersion) throw NewerHistoryError("history.sqlite", version, schemaVersion);
+}
+
 void ClipStore::migrate() {
     std::set<std::string> columns;
     auto info = db_.prepare("PRAGMA table_info(items)");
@@ -116,6 +130,7 @@ void ClipStore::migrate() {
     if (!columns.contains("trash_batch")) {
         db_.execute("ALTER TABLE items ADD COLUMN trash_batch INTEGER");
     }
+    if (schemaVersionOf(db_) < schemaVersion) db_.execute("PRAGMA user_version = " + std::to_string(schemaVersion));
 }
 
 std::string ClipStore::contentHash(const ClipSnapshot& snapshot, ClipKind kind) {

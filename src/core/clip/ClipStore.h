@@ -37,9 +37,13 @@ public:
     static constexpr std::size_t inlineLimit = 262'144;
     // Ids per statement and per committed deletion.
     static constexpr std::size_t chunkSize = 500;
+    // The schema version (SQLite's user_version) this build writes. A history of a higher version was
+    // written by a newer build and is refused.
+    static constexpr std::int64_t schemaVersion = 1;
 
     // Opens (creating what is missing) the store in `directory`, brings the schema up to date and
-    // empties the trash left by the previous run. Throws SQLiteError or the file system's error.
+    // empties the trash left by the previous run. Throws SQLiteError or the file system's error, and
+    // NewerHistoryError, before anything in the database is changed, for a history of a newer build.
     explicit ClipStore(const std::filesystem::path& directory,
                        BlobFolder::Writer blobWriter = BlobFolder::writeAtomically);
 
@@ -68,6 +72,11 @@ public:
     // must be whole.
     std::optional<ClipSnapshot> completeSnapshot(ClipID id);
     StoreStats stats();
+    // The applications the entries outside the trash were copied from, each once, by the name of
+    // its latest copy, the most recently used first. Entries without a source are left out.
+    std::vector<SourceApp> sources();
+    // The bytes of the pinned entries outside the trash: the room they take before any other entry.
+    std::int64_t pinnedByteSize();
 
     // Removes the files of the blob folder that no representation names; returns how many it found.
     std::int64_t removeOrphanBlobs();
@@ -96,6 +105,8 @@ private:
     template <typename Body>
     std::invoke_result_t<Body&, FileChanges&> change(Body&& body);
 
+    // Throws NewerHistoryError when the database's schema version is above schemaVersion.
+    void refuseNewerSchema() const;
     void migrate();
     // The snapshot; `complete` is cleared when a blob file could not be read.
     ClipSnapshot snapshot(ClipID id, bool& complete);

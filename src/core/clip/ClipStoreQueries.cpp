@@ -1,4 +1,5 @@
-// Queries and statistics: the listing with search and type filter, rebuilt snapshots, counts.
+// Queries and statistics: the listing with search and type filter, rebuilt snapshots, counts, the
+// applications copied from.
 #include "clip/ClipStore.h"
 
 #include "clip/ClipListing.h"
@@ -56,6 +57,25 @@ StoreStats ClipStore::stats() {
     }
     const auto row = totals.row();
     return StoreStats{row.int64(0), row.int64(1), row.int64(2)};
+}
+
+std::vector<SourceApp> ClipStore::sources() {
+    // With MAX, SQLite takes the other columns from the row holding the largest last_at.
+    auto statement = db_.prepare("SELECT source_bundle, source_name, MAX(last_at) AS latest FROM items "
+                                 "WHERE trash_batch IS NULL AND source_bundle IS NOT NULL AND source_bundle <> '' "
+                                 "GROUP BY source_bundle ORDER BY latest DESC, source_bundle");
+    std::vector<SourceApp> result;
+    while (statement.step()) {
+        const auto row = statement.row();
+        result.push_back(SourceApp{row.text(0), row.text(1)});
+    }
+    return result;
+}
+
+std::int64_t ClipStore::pinnedByteSize() {
+    auto total = db_.prepare("SELECT COALESCE(SUM(byte_size), 0) FROM items WHERE pinned = 1 AND trash_batch IS NULL");
+    total.step();
+    return total.row().int64(0);
 }
 
 } // namespace ostrel

@@ -54,7 +54,8 @@ Preferences::Preferences(SettingsStore& store, std::filesystem::path downloadsFo
                                  : ConverterSaveLocation::nextToOriginal;
     // An empty path names no folder at all; it reads like an absent one.
     const auto folder = Read::text(stored(Key::converterFolder));
-    converterFolder_ = folder && !folder->empty() ? std::filesystem::path(*folder) : std::move(downloadsFolder);
+    converterFolderChosen_ = folder && !folder->empty();
+    converterFolder_ = converterFolderChosen_ ? std::filesystem::path(*folder) : std::move(downloadsFolder);
     copyConversionResult_ = Read::truth(stored(Key::copyConversionResult));
     converterQuality_ = readQuality(stored(Key::converterQuality));
     svgScale_ = readSvgScale(stored(Key::svgScale));
@@ -118,8 +119,10 @@ void Preferences::setConverterSaveLocation(ConverterSaveLocation location) {
 }
 
 void Preferences::setConverterFolder(std::filesystem::path folder) {
-    assign(converterFolder_, std::move(folder), Setting::converterFolder,
-           [&](const std::filesystem::path& f) { store_.setValue(Key::converterFolder, f.string()); });
+    assign(converterFolder_, std::move(folder), Setting::converterFolder, [&](const std::filesystem::path& f) {
+        converterFolderChosen_ = true;
+        store_.setValue(Key::converterFolder, f.string());
+    });
 }
 
 void Preferences::setCopyConversionResult(bool copy) {

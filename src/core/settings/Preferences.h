@@ -104,6 +104,9 @@ public:
 
     const std::filesystem::path& converterFolder() const { return converterFolder_; }
     void setConverterFolder(std::filesystem::path folder);
+    // True while the converter's folder is the Downloads folder given at creation because the user
+    // has chosen none.
+    bool converterFolderIsDefault() const { return !converterFolderChosen_; }
 
     bool copyConversionResult() const { return copyConversionResult_; }
     void setCopyConversionResult(bool copy);
@@ -145,6 +148,7 @@ private:
     std::vector<IgnoredApp> ignoredApps_;
     ConverterSaveLocation converterSaveLocation_;
     std::filesystem::path converterFolder_;
+    bool converterFolderChosen_ = false;
     bool copyConversionResult_;
     std::string converterQuality_;
     int svgScale_;

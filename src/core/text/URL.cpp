@@ -114,6 +114,18 @@ std::optional<URL> URL::parse(std::string_view text) {
     return url;
 }
 
+std::optional<std::string> pathLines(const std::vector<std::string>& urls) {
+    std::optional<std::string> lines;
+    for (const std::string& text : urls) {
+        const auto url = URL::parse(text);
+        if (!url) continue;
+        if (lines) *lines += '\n';
+        else lines.emplace();
+        *lines += toValidUTF8(url->path());
+    }
+    return lines;
+}
+
 std::string URL::path() const { return percentDecoded(path_); }
 
 bool URL::isFileURL() const { return scheme_ && equalsIgnoringAsciiCase(*scheme_, "file"); }

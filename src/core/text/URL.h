@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrel {
 
@@ -59,5 +60,10 @@ private:
 // The text with each "%" followed by two hexadecimal digits replaced by that byte; any other "%" is
 // kept as it is.
 std::string percentDecoded(std::string_view text);
+
+// The paths of these URLs, one a line: the plain text of a list of files, as file managers offer it.
+// Percent escapes are decoded and each ill-formed UTF-8 sequence of a path shows as U+FFFD; a URL that
+// does not parse is left out. Absent when none is left.
+std::optional<std::string> pathLines(const std::vector<std::string>& urls);
 
 } // namespace ostrel

@@ -58,6 +58,10 @@ std::string toValidUTF8(std::string_view bytes) {
     return result;
 }
 
+std::string toValidUTF8(const Bytes& bytes) {
+    return toValidUTF8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::u32string wellFormedCodePoints(std::string_view bytes) {
     std::u32string codePoints;
     codePoints.reserve(bytes.size());

@@ -16,6 +16,10 @@ std::optional<std::string> decodeUTF8(const Bytes& bytes);
 
 // The bytes with each ill-formed sequence replaced by U+FFFD, for showing bytes that should be text.
 std::string toValidUTF8(std::string_view bytes);
+// The same for bytes as the clipboard or the history holds them: how every reader of a stored plain
+// text reads it, so that text another program sent in a legacy encoding is still shown, edited and
+// pasted as plain text.
+std::string toValidUTF8(const Bytes& bytes);
 
 // The well-formed code points of the bytes, in order; ill-formed sequences are left out.
 std::u32string wellFormedCodePoints(std::string_view bytes);

@@ -32,6 +32,21 @@ public:
     virtual std::optional<Bytes> data(std::string_view type, std::int64_t maxBytes) = 0;
 };
 
+// One content on the clipboard as a capture reads it, in two steps, so that a copy that is not to be
+// recorded is read no further than its list of types.
+class PasteboardContent {
+public:
+    virtual ~PasteboardContent() = default;
+
+    // The types the content offers as far as its list of types tells (nothing else is read): every
+    // type that can mark a copy as not to be recorded is among them.
+    virtual std::vector<std::string> offeredTypes() = 0;
+
+    // Its items. Telling them apart may take reading more than the list of types (on X11, the list of
+    // files, each file being an item).
+    virtual std::vector<std::unique_ptr<PasteboardItem>> items() = 0;
+};
+
 // The system clipboard as the history sees it. Reading another application's content can take long
 // (its owner answers when it likes), so it happens away from the thread that owns this object (the
 // main thread): the pasteboard tells its watcher on that thread when new content appeared, reads it

@@ -4,18 +4,16 @@
 
 namespace ostrel {
 
-ClipSnapshot readSnapshot(const std::vector<std::unique_ptr<PasteboardItem>>& items, const CaptureRules& rules,
-                          const std::optional<SourceApp>& source, const PlainTextExtractor& extract) {
-    if (items.empty()) return {};
-    std::vector<std::string> allTypes;
-    for (const auto& item : items) {
-        const auto& types = item->types();
-        allTypes.insert(allTypes.end(), types.begin(), types.end());
-    }
-    if (rules.shouldIgnore(allTypes, source)) {
+ClipSnapshot readSnapshot(PasteboardContent& content, const CaptureRules& rules, const std::optional<SourceApp>& source,
+                          const PlainTextExtractor& extract) {
+    // Whether the copy is to be recorded is decided before anything of it is read but its list of
+    // types, and an ignored source needs not even that.
+    if (rules.shouldIgnore({}, source) || rules.shouldIgnore(content.offeredTypes(), source)) {
         qCDebug(logCapture) << "not recorded: a sensitive type or an ignored application";
         return {};
     }
+    const auto items = content.items();
+    if (items.empty()) return {};
 
     ClipSnapshot snapshot;
     for (const auto& item : items) {

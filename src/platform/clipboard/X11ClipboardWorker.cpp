@@ -1,7 +1,7 @@
 #include "clipboard/X11ClipboardWorker.h"
 
 #include "LogCategories.h"
-#include "clipboard/SelectionItems.h"
+#include "clipboard/SelectionContent.h"
 #include "clipboard/SnapshotReading.h"
 #include "clipboard/X11SelectionReader.h"
 #include "clipboard/X11SelectionServer.h"
@@ -29,12 +29,6 @@ bool holdsCompleteTextOrImage(const ClipSnapshot& snapshot) {
 }
 
 } // namespace
-
-XcbClientIds XcbClientIds::of(xcb_connection_t* connection) {
-    if (connection == nullptr || xcb_connection_has_error(connection) != 0) return {};
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    return XcbClientIds{setup->resource_id_base, setup->resource_id_mask};
-}
 
 X11ClipboardWorker::X11ClipboardWorker(XcbClientIds ownClient, PlainTextExtractor extract, Limits limits,
                                        Callbacks callbacks)
@@ -222,8 +216,8 @@ void X11ClipboardWorker::read(Request request) {
     const ClipboardChange change = current_.change;
     qCDebug(logCapture) << "change" << change << ": reading";
     auto reader = std::make_shared<X11SelectionReader>(*this, current_.since, limits_);
-    ClipSnapshot snapshot =
-        readSnapshot(selectionItems(reader, request.rules.maxRepresentationBytes), request.rules, request.source, extract_);
+    SelectionContent content(reader, request.rules.maxRepresentationBytes, maxFilesPerCopy);
+    ClipSnapshot snapshot = readSnapshot(content, request.rules, request.source, extract_);
     if (reader->superseded() || current_.change != change) {
         qCDebug(logCapture) << "change" << change << ": read given up, newer content came";
         return;

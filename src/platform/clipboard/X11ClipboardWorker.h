@@ -2,6 +2,7 @@
 
 #include "clipboard/Pasteboard.h"
 #include "clip/CaptureRules.h"
+#include "x11/XcbClientIds.h"
 #include "x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
@@ -17,15 +18,6 @@
 namespace ostrel {
 
 class X11SelectionServer;
-
-// The windows one X client creates: its resource ids share a base under the server's mask.
-struct XcbClientIds {
-    std::uint32_t base = 0;
-    std::uint32_t mask = 0;
-
-    bool contains(xcb_window_t window) const { return mask != 0 && (window & ~mask) == base; }
-    static XcbClientIds of(xcb_connection_t* connection);
-};
 
 // Everything from "the CLIPBOARD changed owner" to a finished snapshot, on a thread and an X
 // connection of its own, so that no owner, however slow or hostile, ever holds up the main thread.

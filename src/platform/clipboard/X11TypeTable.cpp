@@ -1,6 +1,7 @@
 #include "clipboard/X11TypeTable.h"
 
 #include "clip/PasteboardType.h"
+#include "text/URL.h"
 
 #include <QByteArray>
 #include <QString>
@@ -115,7 +116,7 @@ std::vector<std::string> targetsForIdentifier(std::string_view identifier) {
     return {std::string(identifier)};
 }
 
-UriList parseUriList(const Bytes& data) {
+UriList parseUriList(const Bytes& data, std::size_t maxFiles) {
     UriList list;
     std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     while (!text.empty()) {
@@ -126,6 +127,10 @@ UriList parseUriList(const Bytes& data) {
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
         if (line.empty() || line.front() == '#') continue;
         if (hasFileScheme(line)) {
+            if (list.files.size() == maxFiles) {
+                list.moreFiles = true;
+                continue;
+            }
             list.files.emplace_back(line);
         } else {
             list.others.emplace_back(line);
@@ -179,6 +184,8 @@ std::vector<Format> formatsForWriting(const std::vector<ClipPasteboardItem>& ite
         }
         addFormat(formats, std::string(uriList), toBytes(list));
         addFormat(formats, std::string(gnomeCopiedFiles), toBytes(copied));
+        // As file managers do: pasted as text, copied files are their paths (a stored plain text wins).
+        if (const auto paths = pathLines(files)) addFormat(formats, "text/plain", toBytes(*paths));
     } else if (webURL) {
         Bytes list = *webURL;
         list.push_back('\r');

@@ -3,6 +3,7 @@
 #include "base/Bytes.h"
 #include "clip/ClipSnapshot.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,12 +30,14 @@ std::optional<std::string> identifierForTarget(std::string_view target);
 // identifier without a table entry, the identifier itself.
 std::vector<std::string> targetsForIdentifier(std::string_view identifier);
 
-// The entries of a text/uri-list: file: URLs and the others, each in order, comments left out.
+// The entries of a text/uri-list: file: URLs and the others, each in order, comments left out. At
+// most `maxFiles` files are kept; `moreFiles` tells that the list holds more.
 struct UriList {
     std::vector<std::string> files;
     std::vector<std::string> others;
+    bool moreFiles = false;
 };
-UriList parseUriList(const Bytes& data);
+UriList parseUriList(const Bytes& data, std::size_t maxFiles = std::numeric_limits<std::size_t>::max());
 
 // Converts the bytes of a target to what the identifier stores: STRING (Latin-1) and UTF-16 HTML with
 // a byte order mark become UTF-8, text/x-moz-url (UTF-16 "url\ntitle") becomes its URL.

@@ -2,9 +2,9 @@
 
 #include "clip/PasteboardType.h"
 #include "paste/SystemSettingsLink.h"
+#include "text/URL.h"
 #include "text/UTF8.h"
 
-#include <QString>
 #include <QUrl>
 
 namespace ostrel {
@@ -15,19 +15,11 @@ Paster::Paster(Pasteboard& pasteboard, PasteKeystroke& keystroke, const Permissi
     : pasteboard_(pasteboard), keystroke_(keystroke), permissions_(permissions), openUrl_(std::move(openUrl)) {}
 
 std::optional<std::string> Paster::plainText(const ClipSnapshot& snapshot) {
-    if (const auto bytes = snapshot.first(PT::plainText)) {
-        if (auto text = decodeUTF8(*bytes)) return text;
-    }
-    QStringList paths;
-    for (const Bytes& bytes : snapshot.all(PT::fileURL)) {
-        const auto text = decodeUTF8(bytes);
-        if (!text) continue;
-        const QUrl url(QString::fromStdString(*text), QUrl::StrictMode);
-        if (!url.isValid()) continue;
-        paths.push_back(url.path(QUrl::FullyDecoded));
-    }
-    if (paths.isEmpty()) return std::nullopt;
-    return paths.join(u'\n').toStdString();
+    // Text that is not UTF-8 goes out as it is shown, each ill-formed sequence as U+FFFD.
+    if (const auto bytes = snapshot.first(PT::plainText)) return toValidUTF8(*bytes);
+    std::vector<std::string> urls;
+    for (const Bytes& bytes : snapshot.all(PT::fileURL)) urls.push_back(toString(bytes));
+    return pathLines(urls);
 }
 
 std::vector<ClipPasteboardItem> Paster::items(const ClipSnapshot& snapshot, bool plainTextOnly, bool marked) {

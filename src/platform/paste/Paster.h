@@ -30,7 +30,8 @@ public:
     // the first item also carries the restore marker with the content "1".
     static std::vector<ClipPasteboardItem> items(const ClipSnapshot& snapshot, bool plainTextOnly, bool marked);
 
-    // The snapshot's UTF-8 text even when empty; else the paths of its file URLs, one a line; else absent.
+    // The snapshot's text even when empty (bytes that are not UTF-8 read with U+FFFD for each ill-formed
+    // sequence); else the paths of its file URLs, one a line; else absent.
     static std::optional<std::string> plainText(const ClipSnapshot& snapshot);
 
     // Clears the clipboard and writes the items above. A snapshot without items leaves it empty.

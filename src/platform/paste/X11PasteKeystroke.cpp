@@ -22,47 +22,39 @@ constexpr int pollIntervalMs = 10;
 
 } // namespace
 
-X11PasteKeystroke::X11PasteKeystroke(QClipboard* clipboard) : clipboard_(clipboard) {
+X11PasteKeystroke::X11PasteKeystroke(QClipboard* clipboard, FrontWindow& front) : clipboard_(clipboard), front_(front) {
     if (connection_.isUsable()) keyboard_.emplace(connection_.get());
     activationPoll_.setInterval(pollIntervalMs);
     connect(&activationPoll_, &QTimer::timeout, this, [this] {
-        if (--pollsLeft_ <= 0 || activeWindow() == frontWindow_) {
+        if (--pollsLeft_ <= 0 || frontWindowHasFocus()) {
             activationPoll_.stop();
             typeChord();
         }
     });
 }
 
-std::optional<xcb_window_t> X11PasteKeystroke::activeWindow() {
-    const auto window = connection_.cardinalProperty(connection_.root(), connection_.atom("_NET_ACTIVE_WINDOW"));
-    if (!window || *window == XCB_WINDOW_NONE) return std::nullopt;
-    return *window;
-}
-
-void X11PasteKeystroke::rememberFrontWindow() {
-    if (!connection_.isUsable()) return;
-    frontWindow_ = activeWindow();
+bool X11PasteKeystroke::frontWindowHasFocus() {
+    if (!frontWindow_ || front_.active() != frontWindow_) return false;
+    xcb_connection_t* c = connection_.get();
+    XcbPointer<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // The focus may be on a window inside it (a toolkit's focus proxy): look up from there.
+    xcb_window_t window = focus ? focus->focus : xcb_window_t{XCB_WINDOW_NONE};
+    while (window != XCB_WINDOW_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT && window != connection_.root()) {
+        if (window == *frontWindow_) return true;
+        XcbPointer<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        window = tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+    }
+    return false;
 }
 
 void X11PasteKeystroke::send() {
     if (!connection_.isUsable() || !keyboard_) return;
     activationPoll_.stop();
-    if (!frontWindow_ || activeWindow() == frontWindow_) {
+    if (!frontWindow_ || frontWindowHasFocus()) {
         typeChord();
         return;
     }
-    // Ask the window manager to activate it, as a pager would (source indication 2).
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = *frontWindow_;
-    message.type = connection_.atom("_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection_.get(), 0, connection_.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection_.get());
+    front_.activate(*frontWindow_);
     pollsLeft_ = activationTimeoutMs / pollIntervalMs;
     activationPoll_.start();
 }
@@ -77,7 +69,7 @@ void X11PasteKeystroke::copyClipboardToPrimary() {
 
 void X11PasteKeystroke::typeChord() {
     xcb_connection_t* c = connection_.get();
-    const std::optional<xcb_window_t> target = frontWindow_ ? frontWindow_ : activeWindow();
+    const std::optional<xcb_window_t> target = frontWindow_ ? frontWindow_ : front_.active();
     const PasteChord chord = target ? pasteChordFor(readWindowAppHints(connection_, *target)) : PasteChord::ctrlV;
     if (chord == PasteChord::shiftInsertFromPrimary) copyClipboardToPrimary();
     const auto fake = [&](std::uint8_t type, xcb_keycode_t keycode) {

@@ -6,23 +6,11 @@
 #include "xdg/DesktopExec.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace ostrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program a command line starts: its first word, after `env` and its variable assignments.
-std::optional<std::string> programOf(const std::vector<std::string>& arguments) {
-    auto it = arguments.begin();
-    if (it != arguments.end() && (*it == "env" || *it == "/usr/bin/env")) {
-        ++it;
-        while (it != arguments.end() && it->find('=') != std::string::npos) ++it;
-    }
-    if (it == arguments.end()) return std::nullopt;
-    return *it;
-}
 
 } // namespace
 
@@ -50,30 +38,7 @@ DesktopApplicationResolver::~DesktopApplicationResolver() = default;
 std::optional<std::string> DesktopApplicationResolver::program(const DesktopEntry& entry) {
     if (!entry.exec) return std::nullopt;
     if (const auto known = programs_.find(*entry.exec); known != programs_.end()) return known->second;
-    std::optional<std::string> result;
-    const auto arguments = desktopExecArguments(*entry.exec);
-    if (const auto name = arguments ? programOf(*arguments) : std::nullopt) {
-        std::vector<fs::path> candidates;
-        if (name->find('/') != std::string::npos) {
-            candidates.emplace_back(*name);
-        } else {
-            std::string_view folders = searchPath_;
-            while (!folders.empty()) {
-                const auto colon = folders.find(':');
-                const auto folder = folders.substr(0, colon);
-                if (folder.starts_with('/')) candidates.push_back(fs::path(folder) / *name);
-                folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
-            }
-        }
-        for (const auto& candidate : candidates) {
-            std::error_code error;
-            const auto resolved = fs::canonical(candidate, error);
-            if (!error && fs::is_regular_file(resolved, error) && ::access(resolved.c_str(), X_OK) == 0) {
-                result = resolved.string();
-                break;
-            }
-        }
-    }
+    const std::optional<std::string> result = desktopExecProgram(*entry.exec, searchPath_);
     programs_.emplace(*entry.exec, result);
     return result;
 }

@@ -44,4 +44,13 @@ void keepOutOfTaskbar(WId window) {
     xcb_flush(connection);
 }
 
+bool holdsInputFocus(WId window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || window == 0) return false;
+    XcbPointer<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return reply && reply->focus == static_cast<xcb_window_t>(window);
+}
+
 } // namespace ostrel

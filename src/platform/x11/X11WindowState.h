@@ -10,4 +10,10 @@ namespace ostrel {
 // finds there as it maps the window. Does nothing off X11.
 void keepOutOfTaskbar(WId window);
 
+// Whether the X server's keyboard focus is on this window of the program (GetInputFocus). Qt tells of
+// focus changes late, and when one window of the program closes and another opens about a tenth of a
+// second later it may tell the new one that it lost the focus it holds; this asks the server itself.
+// False off X11.
+bool holdsInputFocus(WId window);
+
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #include "xdg/DesktopEntry.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -67,6 +68,17 @@ std::vector<std::string> localeCandidates(std::string_view locale) {
 
 bool isTrue(const std::string& value) { return value == "true"; }
 
+// The strings of a list value, separated by semicolons (a trailing one ends the list).
+std::vector<std::string> listOf(std::string_view value) {
+    std::vector<std::string> items;
+    while (!value.empty()) {
+        const auto end = value.find(';');
+        if (const auto item = trimmed(value.substr(0, end)); !item.empty()) items.emplace_back(item);
+        value = end == std::string_view::npos ? std::string_view{} : value.substr(end + 1);
+    }
+    return items;
+}
+
 } // namespace
 
 std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::string id, std::string path,
@@ -115,7 +127,25 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
     entry.startupWMClass = value("StartupWMClass");
     entry.noDisplay = isTrue(value("NoDisplay").value_or(""));
     entry.hidden = isTrue(value("Hidden").value_or(""));
+    entry.onlyShowIn = listOf(value("OnlyShowIn").value_or(""));
+    entry.notShowIn = listOf(value("NotShowIn").value_or(""));
     return entry;
+}
+
+bool DesktopEntry::isListedIn(std::string_view currentDesktops) const {
+    if (noDisplay || hidden) return false;
+    const auto named = [&](const std::vector<std::string>& desktops) {
+        std::string_view rest = currentDesktops;
+        while (!rest.empty()) {
+            const auto end = rest.find(':');
+            const std::string_view desktop = rest.substr(0, end);
+            if (!desktop.empty() && std::find(desktops.begin(), desktops.end(), desktop) != desktops.end()) return true;
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        }
+        return false;
+    };
+    if (!onlyShowIn.empty() && !named(onlyShowIn)) return false;
+    return !named(notShowIn);
 }
 
 std::string DesktopEntry::messagesLocale() {

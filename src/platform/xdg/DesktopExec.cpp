@@ -1,5 +1,9 @@
 #include "xdg/DesktopExec.h"
 
+#include <filesystem>
+
+#include <unistd.h>
+
 namespace ostrel {
 namespace {
 
@@ -7,7 +11,44 @@ constexpr std::string_view fieldCodes = "fFuUdDnNickvm";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// The program a command line starts: its first word, after `env` and its variable assignments.
+std::optional<std::string> programOf(const std::vector<std::string>& arguments) {
+    auto it = arguments.begin();
+    if (it != arguments.end() && (*it == "env" || *it == "/usr/bin/env")) {
+        ++it;
+        while (it != arguments.end() && it->find('=') != std::string::npos) ++it;
+    }
+    if (it == arguments.end()) return std::nullopt;
+    return *it;
+}
+
 } // namespace
+
+std::optional<std::string> desktopExecProgram(std::string_view exec, std::string_view searchPath) {
+    namespace fs = std::filesystem;
+    const auto arguments = desktopExecArguments(exec);
+    const auto name = arguments ? programOf(*arguments) : std::nullopt;
+    if (!name) return std::nullopt;
+    std::vector<fs::path> candidates;
+    if (name->find('/') != std::string::npos) {
+        candidates.emplace_back(*name);
+    } else {
+        while (!searchPath.empty()) {
+            const auto colon = searchPath.find(':');
+            const auto folder = searchPath.substr(0, colon);
+            if (folder.starts_with('/')) candidates.push_back(fs::path(folder) / *name);
+            searchPath = colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
+        }
+    }
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        const auto resolved = fs::canonical(candidate, error);
+        if (!error && fs::is_regular_file(resolved, error) && ::access(resolved.c_str(), X_OK) == 0) {
+            return resolved.string();
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<std::vector<std::string>> desktopExecArguments(std::string_view exec) {
     std::vector<std::string> arguments;

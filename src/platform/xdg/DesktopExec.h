@@ -15,6 +15,11 @@ namespace ostrel {
 // quote is not closed or nothing is left.
 std::optional<std::vector<std::string>> desktopExecArguments(std::string_view exec);
 
+// The program an Exec value starts (its first argument, after `env` and its variable assignments),
+// as a full path with its symbolic links resolved: found through `searchPath` ($PATH's folders,
+// separated by colons) unless it names a path itself. Absent when it is no executable file.
+std::optional<std::string> desktopExecProgram(std::string_view exec, std::string_view searchPath);
+
 // The Exec value that starts exactly these arguments, before the value's own escapes: each argument
 // in double quotes with " ` $ \ escaped inside, and every percent sign doubled, so nothing in an
 // argument is read as a separator, a shell character or a field code.

@@ -58,7 +58,7 @@ protected:
 
     TemporaryDirectory folder;
     MemorySettingsStore settings;
-    Preferences preferences{settings, "/tmp/ostrel-downloads"};
+    Preferences preferences{settings, folder / "Downloads"};
     FakeIconSource icons;
     FakeDesktopServices desktop;
     FakePasteboard pasteboard;
@@ -115,6 +115,21 @@ TEST_F(ConverterModelConversionTest, TwoJPEGFilesBecomePNGFilesBesideThemAndGoOn
     EXPECT_EQ(pasteboard.writeCount(), 1);
 }
 
+TEST_F(ConverterModelConversionTest, TheQualityChoiceShowsOnlyWhenAnOfferMakesAJPEG) {
+    // One JPEG: PNG, a PDF that carries the JPEG as it is, and sizes that choose their own quality.
+    pickPhotos(1, 64, 48);
+    ASSERT_TRUE(offerTitled("PNG") && offerTitled("PDF"));
+    EXPECT_FALSE(model.usesQuality());
+    // A PNG is offered JPG, and its PDF is made of JPEG too.
+    const auto png = folder / "drawing.png";
+    writeFile(png, makePicture({.suffix = ".png"}));
+    model.pick({QUrl::fromLocalFile(QString::fromStdString(png.string()))});
+    ASSERT_TRUE(waitUntil([&] { return !model.isLoadingOffers(); }));
+    EXPECT_TRUE(model.usesQuality());
+    model.choose(*offerTitled("PDF"));
+    EXPECT_TRUE(model.usesQuality());
+}
+
 TEST_F(ConverterModelConversionTest, ACancelledRunLeavesOnlyTheFilesItSaved) {
     const auto originals = pickPhotos(4, 1600, 1200);
     const auto png = offerTitled("PNG");
@@ -129,6 +144,38 @@ TEST_F(ConverterModelConversionTest, ACancelledRunLeavesOnlyTheFilesItSaved) {
     std::set<std::filesystem::path> expected(originals.begin(), originals.end());
     expected.insert(outcome.saved.begin(), outcome.saved.end());
     EXPECT_EQ(filesIn(folder.path()), expected) << "no half-written or temporary file is left";
+}
+
+TEST_F(ConverterModelConversionTest, TheDownloadsFolderIsMadeWhenMissingButAChosenFolderIsNot) {
+    preferences.setConverterSaveLocation(ConverterSaveLocation::folder);
+    const auto convert = [&] {
+        pickPhotos(1, 32, 24);
+        const auto png = offerTitled("PNG");
+        EXPECT_TRUE(png);
+        if (!png) return ConversionOutcome{};
+        model.run(*png);
+        EXPECT_TRUE(waitUntil([&] { return model.phase().is<Phase::Finished>(); }));
+        return model.phase().as<Phase::Finished>()->outcome;
+    };
+    // A fresh home has no Downloads folder: the default one is made, again when it was removed.
+    for (int round = 0; round < 2; ++round) {
+        std::filesystem::remove_all(folder / "Downloads");
+        const ConversionOutcome outcome = convert();
+        EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "Downloads" / "photo 1.png"}) << round;
+        EXPECT_TRUE(outcome.failures.empty()) << round;
+    }
+    // A folder the user chose and then removed is not made again behind their back.
+    preferences.setConverterFolder(folder / "Exports");
+    const ConversionOutcome outcome = convert();
+    EXPECT_TRUE(outcome.saved.empty());
+    EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{
+                                    {"photo 1.jpg", "The folder \u201CExports\u201D is gone. Choose another one in Settings."}}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Exports"));
+    // Even when the user chose the Downloads folder itself.
+    preferences.setConverterFolder(folder / "Downloads");
+    std::filesystem::remove_all(folder / "Downloads");
+    EXPECT_EQ(convert().failures.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Downloads"));
 }
 
 } // namespace

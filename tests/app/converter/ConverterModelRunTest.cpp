@@ -61,6 +61,28 @@ TEST_F(ConverterModelRunTest, ARunWorksWithTheSettingsOfItsStartAndShowsItsProgr
     EXPECT_EQ(model.summary(savedAs({"a.png", "b.png", "c.png"})), "Saved 3 files in \u201Cout\u201D");
 }
 
+TEST_F(ConverterModelRunTest, AResultIsForgottenOnceThePanelThatShowedItClosesButPickedFilesAndARunStay) {
+    model.panelClosed();
+    EXPECT_EQ(model.phase(), Phase(Phase::Picked{})) << "picked files wait for their offer";
+    world.images->body = [&](const std::vector<InputFile>&, const ProgressCallback&, std::stop_token) {
+        model.panelClosed();
+        EXPECT_TRUE(model.phase().is<Phase::Working>()) << "a run goes on while the panel is closed";
+        return ConversionOutcome{};
+    };
+    model.run(png);
+    world.runBackground();
+    EXPECT_EQ(model.summary(model.phase().as<Phase::Finished>()->outcome), "Nothing saved");
+    model.panelClosed();
+    EXPECT_EQ(model.phase(), Phase(Phase::Idle{}));
+    EXPECT_FALSE(model.selection());
+
+    model.pick(fileURLs({"/p/notes.xyz"}));
+    world.runBackground();
+    ASSERT_TRUE(model.phase().is<Phase::Message>());
+    model.panelClosed();
+    EXPECT_EQ(model.phase(), Phase(Phase::Idle{}));
+}
+
 TEST_F(ConverterModelRunTest, ProgressIsKeptWithinTheRunAndReportsInOneTurnShowTheLatest) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double infinity = std::numeric_limits<double>::infinity();

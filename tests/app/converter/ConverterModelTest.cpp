@@ -301,6 +301,12 @@ TEST_F(ConverterModelTest, ChooseFilesPicksWhatTheDialogGivesWhileTheModelLives)
     EXPECT_EQ(model.selection()->files.size(), 1u);
     world.runBackground();
 
+    // Chosen, not dropped: the advice says so.
+    model.chooseFiles();
+    done(fileURLs({"/p/a.jpg", "/p/b.mp4"}));
+    world.runBackground();
+    EXPECT_EQ(model.phase(), Phase(Phase::Message{"These can't be converted together. Choose one kind of file at a time."}));
+
     auto gone = std::make_unique<ConverterModel>(
         world.preferences, ConverterServices{world.conversions, world.scheduler, world.icons, world.desktop});
     gone->presentOpenPanel = [&](ConverterModel::OpenPanelCompletion completion) { done = std::move(completion); };

@@ -43,6 +43,16 @@ TEST(ConverterTextsTest, NoOffersTellWhetherTheMediaCouldNotBeOpenedOrTheKindsDi
         {{fileOf(InputKind::pdf)}, "These can't be converted together. Drop one kind of file at a time."},
     };
     for (const auto& [files, message] : cases) EXPECT_EQ(ConverterTexts::noOffersMessage(files), message) << message;
+
+    // Files that were not dropped are not told to be.
+    const std::vector<InputFile> mixed{fileOf(InputKind::image), fileOf(InputKind::pdf)};
+    EXPECT_EQ(ConverterTexts::noOffersMessage(mixed, PickRoad::dropped),
+              "These can't be converted together. Drop one kind of file at a time.");
+    EXPECT_EQ(ConverterTexts::noOffersMessage(mixed, PickRoad::chosen),
+              "These can't be converted together. Choose one kind of file at a time.");
+    EXPECT_EQ(ConverterTexts::noOffersMessage(mixed, PickRoad::given),
+              "These can't be converted together: one kind of file at a time.");
+    EXPECT_EQ(ConverterTexts::noOffersMessage({fileOf(InputKind::video)}, PickRoad::given), "Ostrel couldn't open this file.");
 }
 
 TEST(ConverterTextsTest, TheSkippedNoteNamesTwoAndCountsTheRest) {
@@ -136,6 +146,9 @@ TEST(ConverterTextsTest, TheWorkingTitle) {
         {3, 1.4, image, "Converting 2 of 3\u2026"},
         {3, 3, image, "Converting 3 of 3\u2026"},
         {4, 3.2, image, "Converting 4 of 4\u2026"},
+        // Two files are counted too, also videos, whose percent is for a file of its own.
+        {2, 0, image, "Converting 1 of 2\u2026"},
+        {2, 1.3, video, "Converting 2 of 2\u2026"},
         {1, 0, video, "Converting\u2026"},
         {1, 0.456, video, "Converting\u2026 45%"},
         {1, 1, sound, "Converting\u2026 99%"},

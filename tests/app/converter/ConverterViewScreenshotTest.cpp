@@ -4,6 +4,7 @@
 
 #include "Appearance.h"
 #include "ConverterWorld.h"
+#include "Screenshots.h"
 
 #include <QDir>
 #include <QImage>
@@ -85,6 +86,7 @@ TEST(ConverterViewScreenshotTest, WritesPicturesOfEachPhaseInLightAndDark) {
     };
     const std::pair<const char*, QPalette> looks[] = {{"light", Appearance::light()}, {"dark", Appearance::dark()}};
 
+    std::vector<QImage> pictures;
     for (const auto& [stageName, stage] : stages) {
         for (const auto& [lookName, palette] : looks) {
             SCOPED_TRACE(std::string(stageName) + " " + lookName);
@@ -105,19 +107,15 @@ TEST(ConverterViewScreenshotTest, WritesPicturesOfEachPhaseInLightAndDark) {
                 const QImage picture = window.grab().toImage();
                 const QString file = outputFolder + QStringLiteral("/converter-%1-%2.png")
                                                         .arg(QLatin1String(stageName), QLatin1String(lookName));
-                ASSERT_TRUE(picture.save(file)) << file.toStdString();
-                // Something was drawn on the background.
-                const QColor background = palette.color(QPalette::Window);
-                int drawn = 0;
-                for (int y = 0; y < picture.height(); y += 2) {
-                    for (int x = 0; x < picture.width(); x += 2) drawn += picture.pixelColor(x, y) != background;
-                }
-                EXPECT_GT(drawn, 40);
+                ASSERT_TRUE(writePicture(picture, file)) << file.toStdString();
+                EXPECT_TRUE(inTheLookOf(picture, palette));
+                pictures.push_back(picture);
                 pictured = true;
             });
             EXPECT_TRUE(pictured);
         }
     }
+    EXPECT_TRUE(allDiffer(pictures)) << "each phase, in each look, shows differently";
 }
 
 } // namespace

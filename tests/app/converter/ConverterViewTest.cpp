@@ -13,6 +13,7 @@
 #include "panel/PanelStyle.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -171,6 +172,30 @@ TEST_F(ConverterViewTest, PillsChooseAndUnchooseAndConvertWaitsForAChoice) {
     pill(QStringLiteral("PNG"))->click();
     convert->click();
     EXPECT_EQ(model.runningOffer(), offerTo(ImageFormat::png, OfferGroup::eachTo));
+}
+
+TEST_F(ConverterViewTest, ConvertStaysWhereItIsWhileNotesAndOptionsComeAndGoWithTheChoice) {
+    const ConversionOffer gif(Conversion::animatedGIF(), OfferGroup::combine, "Animated GIF",
+                              "Each picture becomes one frame of the GIF, shown for half a second, at most 1200 pixels "
+                              "wide, and the GIF loops for ever.");
+    world.images->offerList = {offerTo(ImageFormat::jpeg, OfferGroup::eachTo), offerTo(ImageFormat::png, OfferGroup::eachTo), gif};
+    world.pickAndSearch({"/p/a.png", "/p/b.png"});
+    auto* convert = theOne<QPushButton>(view, QStringLiteral("convertButton"));
+    ASSERT_NE(convert, nullptr);
+    // The panel takes the height its content asks for, its top where it was.
+    const auto place = [&] {
+        QCoreApplication::sendPostedEvents();
+        view.resize(ConverterView::panelWidth, view.heightForWidth(ConverterView::panelWidth));
+        view.layout()->activate();
+        return convert->mapTo(&view, QPoint(0, 0));
+    };
+    const QPoint start = place();
+    for (const QString& title : {QStringLiteral("Animated GIF"), QStringLiteral("Animated GIF"), QStringLiteral("PNG"),
+                                QStringLiteral("JPG"), QStringLiteral("Animated GIF")}) {
+        pill(title)->click();
+        EXPECT_EQ(place(), start) << "after a click on " << title.toStdString();
+    }
+    EXPECT_EQ(shown<QWidget>(view, QStringLiteral("offerNote")).size(), 1u) << "the note shows, in room kept for it";
 }
 
 TEST_F(ConverterViewTest, TheSizeAndQualityChoicesFollowTheSelectionAndEditThePreferences) {

@@ -2,6 +2,7 @@
 
 #include "FakeApplicationControl.h"
 #include "FakeMemoryReadings.h"
+#include "FakeMemoryStallEvents.h"
 #include "FakeProcessLauncher.h"
 #include "ManualScheduler.h"
 #include "memory/MemoryModel.h"
@@ -24,7 +25,8 @@ constexpr std::uint64_t MiB = 1024 * 1024;
 class MemoryModelTest : public ::testing::Test {
 protected:
     MemoryModel& make() {
-        instance = std::make_unique<MemoryModel>(MemoryServices{readings, applications, launcher, scheduler, settings});
+        instance = std::make_unique<MemoryModel>(
+            MemoryServices{readings, applications, launcher, scheduler, settings, stalls});
         instance->onPressureChange = [this](MemoryPressure pressure) { reports.push_back(pressure); };
         return *instance;
     }
@@ -76,6 +78,8 @@ protected:
     FakeApplicationControl applications;
     FakeProcessLauncher launcher;
     MemorySettingsStore settings;
+    // None unless a test gives some.
+    MemoryStallEvents* stalls = nullptr;
     std::vector<MemoryPressure> reports;
     std::unique_ptr<MemoryModel> instance;
 };

@@ -192,6 +192,47 @@ TEST_F(MemoryModelTest, ThePressureSourceReportsChangesOnly) {
     EXPECT_EQ(pressureSignals.count(), 2);
 }
 
+// Where the system tells when tasks stall on memory, a normal pressure is looked at when they do and
+// once a minute (for the memory available, which no stall tells); above normal, every 5 s as before.
+TEST_F(MemoryModelTest, WithStallEventsANormalPressureWaitsForAStall) {
+    FakeMemoryStallEvents events;
+    stalls = &events;
+    auto& model = make();
+    settle();
+    EXPECT_EQ(readings.pressureReads, 1);
+    advance(MemoryModel::availableMemoryInterval - 125ms);
+    EXPECT_EQ(readings.pressureReads, 1) << "nothing wakes for the pressure while it is normal";
+    advance(125ms);
+    EXPECT_EQ(readings.pressureReads, 2) << "the slow look";
+
+    readings.level = MemoryPressure::warning;
+    advance(10s);
+    events.stall();
+    settle();
+    EXPECT_EQ(readings.pressureReads, 3) << "a stall is looked at at once";
+    EXPECT_EQ(model.pressure(), MemoryPressure::warning);
+    EXPECT_EQ(reports, std::vector{MemoryPressure::warning});
+    advance(MemoryModel::pressureInterval * 3);
+    EXPECT_EQ(readings.pressureReads, 6) << "above normal, followed every 5 s";
+
+    readings.level = MemoryPressure::normal;
+    advance(MemoryModel::pressureInterval);
+    EXPECT_EQ(reports, (std::vector{MemoryPressure::warning, MemoryPressure::normal}));
+    const int reads = readings.pressureReads;
+    advance(MemoryModel::availableMemoryInterval - 125ms);
+    EXPECT_EQ(readings.pressureReads, reads) << "back at normal, back to waiting";
+
+    // A system without such events: the look every 5 s.
+    FakeMemoryStallEvents none;
+    none.available = false;
+    stalls = &none;
+    readings.pressureReads = 0;
+    make();
+    settle();
+    advance(MemoryModel::pressureInterval * 2);
+    EXPECT_EQ(readings.pressureReads, 3);
+}
+
 // At most six rows, most memory out of RAM first, never this program: neither as a single process
 // nor as the application the desktop names it.
 TEST_F(MemoryModelTest, RowsAreTheFirstSixWithoutThisProgram) {

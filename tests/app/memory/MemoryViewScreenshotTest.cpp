@@ -3,6 +3,7 @@
 #include "MemoryViewWorld.h"
 
 #include "Appearance.h"
+#include "Screenshots.h"
 #include "memory/AppRow.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@ TEST(MemoryViewScreenshotTest, WritesPicturesOfThePanelWithRowsInLightAndDark) {
     const QString outputFolder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(outputFolder));
     const std::pair<const char*, QPalette> looks[] = {{"light", Appearance::light()}, {"dark", Appearance::dark()}};
+    std::vector<QImage> pictures;
     for (const bool waiting : {false, true}) {
         for (const auto& [lookName, palette] : looks) {
             SCOPED_TRACE(std::string(lookName) + (waiting ? " waiting" : " rows"));
@@ -52,17 +54,25 @@ TEST(MemoryViewScreenshotTest, WritesPicturesOfThePanelWithRowsInLightAndDark) {
             const QImage picture = view.grab().toImage();
             const QString file = outputFolder + QStringLiteral("/memory-panel-%1%2.png")
                                                     .arg(QLatin1String(lookName), waiting ? QStringLiteral("-waiting") : QString());
-            ASSERT_TRUE(picture.save(file)) << file.toStdString();
-            EXPECT_GT(picture.height(), 500);
-            // Something was drawn in the list's part of the picture, below the converter.
+            ASSERT_TRUE(writePicture(picture, file)) << file.toStdString();
             const QColor background = palette.color(QPalette::Window);
-            int drawn = 0;
-            for (int y = picture.height() / 2; y < picture.height(); y += 2) {
-                for (int x = 0; x < picture.width(); x += 2) drawn += picture.pixelColor(x, y) != background;
+            EXPECT_TRUE(inTheLookOf(picture, palette));
+            pictures.push_back(picture);
+            // A row for each of the five applications, each drawn where it lies in the picture; none
+            // while sampling has stopped and the panel waits for the next reading.
+            ASSERT_EQ(view.appRows().size(), waiting ? 0u : 5u);
+            for (const AppRow* row : view.appRows()) {
+                const QRect place(row->mapTo(&view, QPoint(0, 0)), row->size());
+                ASSERT_TRUE(picture.rect().contains(place)) << "the row lies in the picture";
+                int drawn = 0;
+                for (int y = place.top(); y <= place.bottom(); y += 2) {
+                    for (int x = place.left(); x <= place.right(); x += 2) drawn += picture.pixelColor(x, y) != background;
+                }
+                EXPECT_GT(drawn, 40) << "row at " << place.y();
             }
-            EXPECT_GT(drawn, 200);
         }
     }
+    EXPECT_TRUE(allDiffer(pictures)) << "each look, with and without the wait, shows differently";
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace ostrel::test {
 namespace {
 
@@ -166,6 +169,45 @@ TEST_F(HistoryPanelControllerTest, AnotherWindowBecomingActiveClosesThePanel) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return !controller.isOpen(); }));
     EXPECT_FALSE(controller.hasKeyMonitor());
     EXPECT_FALSE(model.hasLoaded()) << "the model heard panelDidClose";
+}
+
+// Each close tells the owner once whether the activation goes back to the window in front before the
+// panel opened: not when another window took it or the settings open next. Hiding the active panel
+// also reports its loss of activation, which is that same close.
+TEST_F(HistoryPanelControllerTest, EveryCloseTellsOnceWhetherTheActivationGoesBack) {
+    std::vector<bool> told;
+    controller.setOnClose([&](bool giveFocusBack) { told.push_back(giveFocusBack); });
+    QWidget other;
+    other.resize(200, 100);
+    struct Case {
+        const char* how;
+        std::function<void()> close;
+        bool giveFocusBack;
+    };
+    const Case cases[] = {
+        {"Escape", [&] { key(Qt::Key_Escape); }, true},
+        {"the trigger again", [&] { controller.toggle(); }, true},
+        {"Ctrl+comma", [&] { key(Qt::Key_Comma, Qt::ControlModifier); }, false},
+        {"another window active",
+         [&] {
+             other.show();
+             QApplication::setActiveWindow(&other);
+             ASSERT_TRUE(QTest::qWaitFor([this] { return !controller.isOpen(); }));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        told.clear();
+        openPanel();
+        QApplication::setActiveWindow(&controller.panel());
+        ASSERT_TRUE(controller.panel().isActiveWindow());
+        c.close();
+        settle();
+        EXPECT_FALSE(controller.isOpen());
+        EXPECT_EQ(told, std::vector<bool>{c.giveFocusBack});
+        other.hide();
+    }
 }
 
 TEST_F(HistoryPanelControllerTest, TheBannerFollowsTheAccessTestAtEachOpening) {

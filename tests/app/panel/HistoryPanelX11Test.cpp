@@ -3,6 +3,7 @@
 #include "FakeInput.h"
 #include "WindowStates.h"
 #include "PanelWorld.h"
+#include "X11Focus.h"
 
 #include "panel/FilterMenu.h"
 #include "panel/FooterBar.h"
@@ -42,9 +43,12 @@ protected:
         return true;
     }
 
+    // Opens the panel and waits until it holds the keyboard focus, and Qt knows it is active.
     void openOnScreen() {
         controller.open();
-        ASSERT_TRUE(waitFor([this] { return controller.panel().isActiveWindow(); })) << "the panel never became active";
+        ASSERT_TRUE(waitUntilFocused(static_cast<xcb_window_t>(controller.panel().winId())))
+            << "the panel never became active: " << describeFocus();
+        ASSERT_TRUE(waitFor([this] { return controller.panel().isActiveWindow(); })) << "Qt never told";
         settleWithPreview();
     }
 
@@ -172,19 +176,22 @@ public:
                 if (line.startsWith("ready ")) window_ = line.mid(6);
             }
         }
+        if (!window_.isEmpty()) focused_ = waitUntilFocused(window_.toUInt());
     }
     ~OtherApplication() {
         process_.terminate();
         if (!process_.waitForFinished(5000)) process_.kill();
         process_.waitForFinished(5000);
     }
-    bool ready() const { return !window_.isEmpty(); }
+    // Shown, and in front as the window manager and the X server see it.
+    bool ready() const { return focused_; }
     // Makes its window the active one, as a click into it would.
     void activate() { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::fromLatin1(window_)}); }
 
 private:
     QProcess process_;
     QByteArray window_;
+    bool focused_ = false;
 };
 
 TEST_F(HistoryPanelX11Test, OpensActiveOverAnotherApplicationAndClosesWhenItIsActivatedAgain) {

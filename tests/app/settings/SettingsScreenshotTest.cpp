@@ -5,6 +5,7 @@
 
 #include "../ContrastMeasure.h"
 #include "Appearance.h"
+#include "Screenshots.h"
 #include "panel/PanelStyle.h"
 #include "settings/FormSection.h"
 #include "settings/SettingsView.h"
@@ -20,16 +21,6 @@
 
 namespace ostrel {
 namespace {
-
-// Something was drawn: the picture is not one colour.
-int differingPixels(const QImage& picture) {
-    const QColor corner = picture.pixelColor(0, picture.height() / 2);
-    int differing = 0;
-    for (int y = 0; y < picture.height(); y += 3) {
-        for (int x = 0; x < picture.width(); x += 3) differing += picture.pixelColor(x, y) != corner;
-    }
-    return differing;
-}
 
 TEST(SettingsScreenshotTest, WritesEverySectionInLightAndDarkEveryTextAndCheckBoxLegible) {
     const QString outputFolder = QStringLiteral(OSTREL_SCREENSHOT_DIR);
@@ -66,15 +57,24 @@ TEST(SettingsScreenshotTest, WritesEverySectionInLightAndDarkEveryTextAndCheckBo
         QCoreApplication::processEvents();
         ASSERT_EQ(view->sections().size(), 5u);
 
-        const QImage whole = controller.window()->grab().toImage();
-        ASSERT_TRUE(whole.save(outputFolder + QStringLiteral("/settings-%1.png").arg(QLatin1String(paletteName))));
+        // The whole form, also what the window scrolls out of sight on a small screen.
+        const QImage whole = view->grab().toImage();
+        ASSERT_TRUE(test::writePicture(whole, outputFolder + QStringLiteral("/settings-%1.png").arg(QLatin1String(paletteName))));
+        EXPECT_TRUE(test::inTheLookOf(whole, palette));
+        std::vector<QImage> sections;
         for (std::size_t i = 0; i < view->sections().size(); ++i) {
-            const QImage picture = view->sections()[i]->grab().toImage();
+            SCOPED_TRACE(sectionNames[i]);
+            FormSection* section = view->sections()[i];
+            const QImage picture = section->grab().toImage();
             const QString file =
                 outputFolder + QStringLiteral("/settings-%1-%2.png").arg(QLatin1String(sectionNames[i]), QLatin1String(paletteName));
-            ASSERT_TRUE(picture.save(file)) << file.toStdString();
-            EXPECT_GT(differingPixels(picture), 100) << sectionNames[i];
+            ASSERT_TRUE(test::writePicture(picture, file)) << file.toStdString();
+            // The section is in the form's picture where it lies.
+            const QRect place(section->mapTo(view, QPoint(0, 0)), section->size());
+            EXPECT_EQ(whole.copy(place).convertToFormat(QImage::Format_RGB32), picture.convertToFormat(QImage::Format_RGB32));
+            sections.push_back(picture);
         }
+        EXPECT_TRUE(test::allDiffer(sections)) << "every section shows differently";
 
         ASSERT_TRUE(view->recorder()->note()->isVisible()) << "the shortcut's orange note";
         test::expectLegible(*view, paletteName);

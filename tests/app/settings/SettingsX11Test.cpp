@@ -11,6 +11,7 @@
 #include "ManualScheduler.h"
 #include "QtScheduler.h"
 #include "TemporaryDirectory.h"
+#include "X11Focus.h"
 #include "clipboard/X11Pasteboard.h"
 #include "keys/GestureTrigger.h"
 #include "keys/HotKey.h"
@@ -18,6 +19,8 @@
 #include "panel/HistoryPanelHandle.h"
 #include "panel/preview/IconCache.h"
 #include "paste/X11PasteKeystroke.h"
+#include "x11/X11AppWindows.h"
+#include "x11/X11FrontWindow.h"
 #include "text/RichTextExtraction.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/IgnoredAppsList.h"
@@ -33,14 +36,17 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -51,6 +57,45 @@ struct NoGesture final : GestureTrigger {
     void waitForTrust() override {}
     void stop() override {}
     bool isInstalled() const override { return false; }
+};
+
+// The capture's debug lines, which say what became of each copy (written on the capture thread), for
+// as long as it lives.
+class CaptureLog {
+public:
+    CaptureLog() {
+        std::lock_guard lock(mutex());
+        lines().clear();
+        previous_ = qInstallMessageHandler(&CaptureLog::keep);
+        QLoggingCategory::setFilterRules(QStringLiteral("ostrel.capture.debug=true"));
+    }
+    ~CaptureLog() {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous_);
+    }
+    CaptureLog(const CaptureLog&) = delete;
+    CaptureLog& operator=(const CaptureLog&) = delete;
+
+    bool says(const QString& text) const {
+        std::lock_guard lock(mutex());
+        return std::any_of(lines().begin(), lines().end(), [&](const QString& line) { return line.contains(text); });
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<QString>& lines() {
+        static std::vector<QString> kept;
+        return kept;
+    }
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) {
+        std::lock_guard lock(mutex());
+        lines().push_back(message);
+    }
+
+    QtMessageHandler previous_ = nullptr;
 };
 
 class SettingsX11Test : public ::testing::Test {
@@ -82,9 +127,12 @@ protected:
         ASSERT_TRUE(waitFor([&] { return launched; }));
     }
 
+    // Shows the settings window and waits until it holds the keyboard focus, and Qt knows it is active.
     SettingsView& openSettings() {
         settingsWindow.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(settingsWindow.window()));
+        EXPECT_TRUE(test::waitUntilFocused(static_cast<xcb_window_t>(settingsWindow.window()->winId())))
+            << test::describeFocus();
+        EXPECT_TRUE(waitFor([this] { return settingsWindow.window()->isActiveWindow(); }));
         return *view;
     }
 
@@ -92,6 +140,27 @@ protected:
         for (const auto m : modifiers) input.press(m);
         input.tap(key);
         for (const auto m : modifiers) input.release(m);
+    }
+
+    // Opens the settings and adds the application of that name in the chooser, which is modal: it is
+    // picked once the chooser lists it.
+    bool ignoreThroughTheChooser(const QString& name) {
+        SettingsView& settingsView = openSettings();
+        bool picked = false;
+        QTimer picker;
+        QObject::connect(&picker, &QTimer::timeout, [&] {
+            auto* chooser = qobject_cast<ApplicationChooser*>(QApplication::activeModalWidget());
+            if (chooser == nullptr) return;
+            const auto matches = chooser->list()->findItems(name, Qt::MatchExactly);
+            if (matches.isEmpty()) return;
+            matches.front()->setSelected(true);
+            chooser->addButton()->click();
+            picked = true;
+            picker.stop();
+        });
+        picker.start(50);
+        settingsView.ignoredApps()->addButton()->click();
+        return picked;
     }
 
     std::optional<ClipItem> stored(const std::string& title) {
@@ -114,7 +183,9 @@ protected:
     X11Workspace workspace{desktopFiles};
     ManualScheduler scheduler;
     test::FakePermissions permissions;
-    X11PasteKeystroke keystroke{QGuiApplication::clipboard()};
+    X11FrontWindow frontWindow;
+    PanelFocus panelFocus{frontWindow};
+    X11PasteKeystroke keystroke{QGuiApplication::clipboard(), frontWindow};
     FakeNotifier notifier;
     AppDelegate delegate{
         preferences,
@@ -127,12 +198,12 @@ protected:
             .makeHotKey = [](std::function<void()> action) { return std::make_unique<HotKey>(std::move(action)); },
             .makeCommandTaps = [](std::function<void()>) { return std::make_unique<NoGesture>(); },
             .makePanel =
-                [](HistoryModel& model, Preferences& prefs, std::function<bool()> denied) {
+                [this](HistoryModel& model, Preferences& prefs, std::function<bool()> denied) {
                     return std::make_unique<HistoryPanelHandle>(
                         std::make_unique<HistoryPanelController>(
                             model, prefs, std::move(denied),
                             [](HistoryModel&, QWidget* parent) { return new QLabel(QStringLiteral("preview"), parent); }),
-                        nullptr);
+                        panelFocus, nullptr);
                 },
             .notifier = notifier,
         },
@@ -141,6 +212,7 @@ protected:
     ThemeIconSource iconSource{*desktopFiles};
     IconCache icons{iconSource};
     QtScheduler chooserScheduler;
+    X11AppWindows chooserWindows;
     test::FakeLoginItem login;
     X11ShortcutAvailability availability;
     SettingsView* view = nullptr;
@@ -158,7 +230,20 @@ protected:
             .holdHotKey = [this](bool held) { delegate.holdHotKey(held); },
             .chooseFolder = nullptr,
             .chooseApplications =
-                [this](QWidget* parent) { return ApplicationChooser::choose(*desktopFiles, icons, chooserScheduler, parent); },
+                [this](QWidget* parent) {
+                    return ApplicationChooser::choose(
+                        ApplicationChooser::Services{
+                            .index = *desktopFiles,
+                            .icons = icons,
+                            .scheduler = chooserScheduler,
+                            .windows = chooserWindows,
+                            .historySources = ApplicationChooser::historySourcesOf(delegate.store()),
+                            .chooseProgram = nullptr,
+                            .currentDesktops = "",
+                            .searchPath = "",
+                        },
+                        parent);
+                },
         });
         view = made.get();
         return made;
@@ -221,35 +306,47 @@ TEST_F(SettingsX11Test, AnApplicationAddedToTheIgnoredListIsNoLongerRecorded) {
     ASSERT_TRUE(waitFor([&] { return (before = stored("before ignoring")).has_value(); }));
     EXPECT_EQ(before->source.bundleID, "org.example.Editor");
 
-    SettingsView& settingsView = openSettings();
-    IgnoredAppsList& ignored = *settingsView.ignoredApps();
-    // The chooser is modal: pick the editor in it once it lists the applications.
-    bool picked = false;
-    QTimer picker;
-    QObject::connect(&picker, &QTimer::timeout, [&] {
-        auto* chooser = qobject_cast<ApplicationChooser*>(QApplication::activeModalWidget());
-        if (chooser == nullptr || chooser->list()->count() == 0) return;
-        const auto matches = chooser->list()->findItems(QStringLiteral("Example Editor"), Qt::MatchExactly);
-        if (matches.isEmpty()) return;
-        matches.front()->setSelected(true);
-        chooser->addButton()->click();
-        picked = true;
-        picker.stop();
-    });
-    picker.start(50);
-    ignored.addButton()->click();
-    ASSERT_TRUE(picked);
+    ASSERT_TRUE(ignoreThroughTheChooser(QStringLiteral("Example Editor")));
     EXPECT_EQ(preferences.ignoredApps(), (std::vector<IgnoredApp>{{"org.example.Editor", "Example Editor"}}));
     settingsWindow.window()->close();
 
-    // The next copy from the editor is left out; one from elsewhere, made after it, is recorded.
+    // The next copy from the editor is left out (the editor is not even asked for its targets); one
+    // from elsewhere, made after it, is recorded.
+    const CaptureLog log;
     owner.emplace(QStringList{"--show", "--class", "editor,Editor", "--target", "UTF8_STRING=after ignoring"});
     ASSERT_TRUE(owner->ready());
-    ASSERT_TRUE(owner->wasAskedFor(QStringLiteral("TARGETS"), 10'000)) << "the program never looked at the copy";
+    ASSERT_TRUE(waitFor([&] { return log.says(QStringLiteral("not recorded: a sensitive type or an ignored application")); }))
+        << "the program never looked at the copy";
     owner.emplace(QStringList{"--show", "--class", "other,Other", "--target", "UTF8_STRING=from another program"});
     ASSERT_TRUE(owner->ready());
     ASSERT_TRUE(waitFor([&] { return stored("from another program").has_value(); }));
     EXPECT_FALSE(stored("after ignoring")) << "copies of an ignored application are not recorded";
+}
+
+// A program without a desktop file is recorded by its window's class; the chooser offers it by that
+// name, from the history and from its open window, and ignoring it leaves its next copy out.
+TEST_F(SettingsX11Test, AnApplicationWithoutADesktopFileIsOfferedAndIgnoredByTheNameCaptureGivesIt) {
+    launch();
+    std::optional<test::ClipboardOwnerProcess> owner;
+    owner.emplace(QStringList{"--show", "--class", "scratchpad,Scratchpad", "--target", "UTF8_STRING=a first note"});
+    ASSERT_TRUE(owner->ready());
+    std::optional<ClipItem> first;
+    ASSERT_TRUE(waitFor([&] { return (first = stored("a first note")).has_value(); }));
+    EXPECT_EQ(first->source.bundleID, "Scratchpad");
+
+    ASSERT_TRUE(ignoreThroughTheChooser(QStringLiteral("Scratchpad")));
+    EXPECT_EQ(preferences.ignoredApps(), (std::vector<IgnoredApp>{{"Scratchpad", "Scratchpad"}}));
+    settingsWindow.window()->close();
+
+    const CaptureLog log;
+    owner.emplace(QStringList{"--show", "--class", "scratchpad,Scratchpad", "--target", "UTF8_STRING=a second note"});
+    ASSERT_TRUE(owner->ready());
+    ASSERT_TRUE(waitFor([&] { return log.says(QStringLiteral("not recorded: a sensitive type or an ignored application")); }))
+        << "the program never looked at the copy";
+    owner.emplace(QStringList{"--show", "--class", "other,Other", "--target", "UTF8_STRING=from another program"});
+    ASSERT_TRUE(owner->ready());
+    ASSERT_TRUE(waitFor([&] { return stored("from another program").has_value(); }));
+    EXPECT_FALSE(stored("a second note")) << "copies of the ignored program are not recorded";
 }
 
 } // namespace

@@ -55,15 +55,22 @@ TEST_F(ConvertibleMimeTypesTest, EveryFileTheConverterTakesHasItsTypeListed) {
     for (const UniformType& type : UniformTypeTable::standard().types()) {
         for (const std::string_view extension : type.extensions) {
             if (!converts(std::string(extension))) continue;
-            const QMimeType named =
-                mime.mimeTypeForFile(QStringLiteral("file.") + QString::fromUtf8(extension.data(), qsizetype(extension.size())),
-                                     QMimeDatabase::MatchExtension);
-            if (named.isDefault()) continue; // the desktop has no name for it: Open With cannot offer it
+            // A name may stand for several types (".ts": a transport stream, or a translation
+            // source); the desktop tells them apart by content, so one of them listed will do.
+            const QList<QMimeType> named = mime.mimeTypesForFileName(
+                QStringLiteral("file.") + QString::fromUtf8(extension.data(), qsizetype(extension.size())));
+            if (named.isEmpty()) continue; // the desktop has no name for it: Open With cannot offer it
             // The desktop offers an application for a file whose type, or a type it inherits, is listed.
-            bool offered = listed.count(named.name().toStdString()) > 0;
-            for (const QString& parent : named.allAncestors()) offered = offered || listed.count(parent.toStdString()) > 0;
-            for (const QString& alias : named.aliases()) offered = offered || listed.count(alias.toStdString()) > 0;
-            EXPECT_TRUE(offered) << "." << extension << " (" << named.name().toStdString() << ") is converted but not listed";
+            bool offered = false;
+            QStringList names;
+            for (const QMimeType& candidate : named) {
+                names.push_back(candidate.name());
+                offered = offered || listed.count(candidate.name().toStdString()) > 0;
+                for (const QString& parent : candidate.allAncestors()) offered = offered || listed.count(parent.toStdString()) > 0;
+                for (const QString& alias : candidate.aliases()) offered = offered || listed.count(alias.toStdString()) > 0;
+            }
+            EXPECT_TRUE(offered) << "." << extension << " (" << names.join(u", ").toStdString()
+                                 << ") is converted but not listed";
         }
     }
 }

@@ -1,10 +1,12 @@
 // The status panel's window and its close rules, offscreen, over a fake desktop and a manual clock:
-// presses outside, losing activation, Escape, holding open, and the wait for a drag that may reach
-// the panel.
+// presses outside, losing activation, Escape, holding open, the wait for a drag that may reach the
+// panel, and where each close leaves the activation.
 #include "status/MemoryPanelController.h"
 
+#include "FakeFrontWindow.h"
 #include "FakePanelDesktop.h"
 #include "ManualScheduler.h"
+#include "PanelFocus.h"
 #include "status/StatusPanel.h"
 
 #include <QApplication>
@@ -45,8 +47,11 @@ protected:
     FakePanelDesktop desktop;
     ManualScheduler scheduler;
     PanelPlacement::ScreenLayout screens{{screen}, screen};
+    // No window is active unless a test says so.
+    FakeFrontWindow frontWindow;
+    PanelFocus focus{frontWindow};
     QWidget* content = new QWidget;
-    MemoryPanelController controller{content, desktop, scheduler, [this] { return screens; }};
+    MemoryPanelController controller{content, desktop, scheduler, [this] { return screens; }, &focus};
     int closes = 0;
     int reached = 0;
 };
@@ -243,6 +248,48 @@ TEST_F(MemoryPanelControllerTest, EscapeClosesUnlessHeldOpenAndGoesNoFurther) {
     // Once closed, Escape is nobody's business here.
     QApplication::sendEvent(&other, &letter);
     EXPECT_EQ(other.text(), "aa");
+}
+
+// The window in front before the panel opened has the activation again after Escape or the icon's
+// click; a press elsewhere or another window's activation leaves it where it went, and the history row
+// hands the window over to the history panel.
+TEST_F(MemoryPanelControllerTest, ClosingGivesTheActivationBackOnlyOnEscapeAndTheOwnersClose) {
+    using Then = MemoryPanelController::Then;
+    constexpr FrontWindow::Window editor = 0x2a00007;
+    constexpr FrontWindow::Window statusPanel = 0x1e00020;
+    frontWindow.own = {statusPanel};
+    struct Case {
+        const char* how;
+        std::function<void()> close;
+        bool givenBack;
+    };
+    const Case cases[] = {
+        {"Escape",
+         [&] {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&controller.panel(), &escape);
+         },
+         true},
+        {"the icon clicked again", [&] { controller.close(); }, true},
+        {"a left press elsewhere", [&] { desktop.press(Button::left); }, false},
+        {"a right press elsewhere", [&] { desktop.press(Button::right); }, false},
+        {"another window activated", [&] { deactivate(); }, false},
+        {"the settings row", [&] { controller.close(Then::leaveFocus); }, false},
+        {"the history row", [&] { controller.close(Then::openHistory); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        frontWindow.activeWindow = editor;
+        frontWindow.activations.clear();
+        showPanel();
+        frontWindow.activeWindow = statusPanel;
+        c.close();
+        EXPECT_FALSE(controller.isShown());
+        EXPECT_EQ(frontWindow.activations, c.givenBack ? std::vector<FrontWindow::Window>{editor}
+                                                       : std::vector<FrontWindow::Window>{});
+    }
+    frontWindow.activeWindow = 0x3100004; // activated by the window manager meanwhile
+    EXPECT_EQ(focus.opening(), editor) << "the history panel opening next takes over the window in front";
 }
 
 TEST_F(MemoryPanelControllerTest, FollowsItsContentsSizeKeepingTheTopLeftCorner) {

@@ -6,6 +6,7 @@
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 #include "WindowStates.h"
+#include "X11Focus.h"
 #include "converter/ConverterView.h"
 #include "converter/DropZone.h"
 #include "status/MemoryPanelController.h"
@@ -55,10 +56,14 @@ protected:
         }
     }
 
+    // Shows the panel and waits until it holds the keyboard focus, and Qt knows it is active.
     void showPanel() {
         controller.show(QRect(940, 0, 40, 24));
-        ASSERT_TRUE(waitUntil([this] { return controller.panel().isActiveWindow(); })) << "the panel never became active";
+        ASSERT_TRUE(waitUntilFocused(panelWindow())) << "the panel never became active: " << describeFocus();
+        ASSERT_TRUE(waitUntil([this] { return controller.panel().isActiveWindow(); })) << "Qt never told";
     }
+
+    xcb_window_t panelWindow() { return static_cast<xcb_window_t>(controller.panel().winId()); }
 
     void moveTo(QPoint point) { input.moveTo(static_cast<std::int16_t>(point.x()), static_cast<std::int16_t>(point.y())); }
 
@@ -82,9 +87,8 @@ protected:
     // The window manager keeps the panel out of the task bar and above the other windows.
     bool outOfTaskbarAndAbove() {
         XcbConnection& connection = input.connection();
-        const auto window = static_cast<xcb_window_t>(controller.panel().winId());
-        return hasWindowState(connection, window, "_NET_WM_STATE_SKIP_TASKBAR") &&
-               hasWindowState(connection, window, "_NET_WM_STATE_ABOVE");
+        return hasWindowState(connection, panelWindow(), "_NET_WM_STATE_SKIP_TASKBAR") &&
+               hasWindowState(connection, panelWindow(), "_NET_WM_STATE_ABOVE");
     }
 
     // A point of the panel's content on the screen.
@@ -137,12 +141,15 @@ TEST_F(MemoryPanelX11Test, AClickInAnotherWindowClosesThePanelAndTheWheelDoesNot
 
 TEST_F(MemoryPanelX11Test, EscapeClosesThePanelAndItOpensAgainOutOfTheTaskbar) {
     showPanel();
+    ASSERT_FALSE(isWithdrawn(input.connection(), panelWindow())) << "the window manager holds the shown panel";
     input.tap(XK_Escape);
     EXPECT_TRUE(waitUntil([this] { return !controller.isShown(); }));
     EXPECT_FALSE(controller.isWatching());
     // Qt lets go of the hidden panel's focus a moment later; a panel shown again before that is
-    // active on the desktop but not to Qt.
+    // active on the desktop but not to Qt. And the window manager drops the window's state as it lets
+    // go of it: a panel shown again before that may lose its state.
     ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() != controller.panel().windowHandle(); }));
+    ASSERT_TRUE(waitUntil([this] { return isWithdrawn(input.connection(), panelWindow()); }));
     showPanel();
     EXPECT_TRUE(waitUntil([this] { return outOfTaskbarAndAbove(); })) << "the state was dropped as it hid";
     input.tap(XK_Escape);

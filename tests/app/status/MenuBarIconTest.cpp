@@ -170,26 +170,58 @@ TEST(MenuBarIconTest, TheSharedIconsAreMadeOnceAndDrawForEverySizeAndMode) {
 namespace ostrel {
 namespace {
 
-// Every variant at every size, on a light and a dark strip, for people to look at.
+// Every variant at every size, on a light and a dark strip, for people to look at: the file holds
+// each one where it was drawn, and the four variants of a size are four different pictures.
 TEST(MenuBarIconTest, WritesAPictureOfEveryVariant) {
     const int width = 8 + 4 * (16 + 22 + 24 + 32 + 48 + 5 * 8);
+    const QColor backgrounds[] = {QColor(236, 236, 236), QColor(40, 40, 44)};
+    struct Cell {
+        QRect place;
+        QImage expected; // the variant over its strip's background
+    };
+    std::vector<Cell> cells;
     QImage strip(width, 2 * 64, QImage::Format_ARGB32);
-    strip.fill(QColor(236, 236, 236));
     QPainter painter(&strip);
-    painter.fillRect(0, 64, width, 64, QColor(40, 40, 44));
     for (const int band : {0, 1}) {
+        painter.fillRect(0, band * 64, width, 64, backgrounds[band]);
         const QColor ink = band == 0 ? QColor(Qt::black) : QColor(Qt::white);
         int x = 8;
         for (const auto& [dot, opacity] : {std::pair{false, 1.0}, {true, 1.0}, {false, 0.5}, {true, 0.5}}) {
             for (const int size : sizes) {
-                painter.drawImage(x, band * 64 + (64 - size) / 2, MenuBarIcon::render(dot, size, 1.0, ink, opacity));
+                const QImage icon = MenuBarIcon::render(dot, size, 1.0, ink, opacity);
+                const QRect place(x, band * 64 + (64 - size) / 2, size, size);
+                painter.drawImage(place.topLeft(), icon);
+                QImage expected(size, size, QImage::Format_ARGB32);
+                expected.fill(backgrounds[band]);
+                QPainter(&expected).drawImage(0, 0, icon);
+                cells.push_back({place, expected});
                 x += size + 8;
             }
         }
     }
     painter.end();
     ASSERT_TRUE(QDir().mkpath(QStringLiteral(OSTREL_SCREENSHOT_DIR)));
-    EXPECT_TRUE(strip.save(QStringLiteral(OSTREL_SCREENSHOT_DIR "/tray-icons.png")));
+    const QString file = QStringLiteral(OSTREL_SCREENSHOT_DIR "/tray-icons.png");
+    ASSERT_TRUE(strip.save(file));
+
+    const QImage saved = QImage(file).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(saved.size(), strip.size());
+    for (const Cell& cell : cells) {
+        EXPECT_EQ(saved.copy(cell.place), cell.expected) << "at " << cell.place.x() << "," << cell.place.y();
+    }
+    // Per strip, the plain, dotted, dimmed and dimmed dotted icons of one size, in that order.
+    constexpr std::size_t sizeCount = std::size(sizes);
+    for (std::size_t band = 0; band < 2; ++band) {
+        for (std::size_t size = 0; size < sizeCount; ++size) {
+            for (std::size_t a = 0; a < 4; ++a) {
+                for (std::size_t b = a + 1; b < 4; ++b) {
+                    const std::size_t base = band * 4 * sizeCount + size;
+                    EXPECT_NE(cells[base + a * sizeCount].expected, cells[base + b * sizeCount].expected)
+                        << "variants " << a << " and " << b << " at " << sizes[size];
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Appearance.h"
 #include "FakeIconSource.h"
 #include "ManualScheduler.h"
+#include "Screenshots.h"
 #include "panel/PanelStyle.h"
 #include "panel/SymbolIcons.h"
 #include "settings/MemorySettingsStore.h"
@@ -43,18 +44,26 @@ TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDarkEveryTextLegible) {
         });
         controller.show(false);
         int previousHeight = 0;
-        for (const char* step : {"explaining", "waiting", "granted"}) {
+        std::vector<QImage> pictures;
+        const std::pair<const char*, WelcomeFlow::Step> steps[] = {{"explaining", WelcomeFlow::Step::explaining},
+                                                                  {"waiting", WelcomeFlow::Step::waiting},
+                                                                  {"granted", WelcomeFlow::Step::granted}};
+        for (const auto& [step, shown] : steps) {
             SCOPED_TRACE(std::string(step) + " " + paletteName);
-            if (std::string(step) == "waiting") controller.view()->allowButton()->click();
-            if (std::string(step) == "granted") {
+            if (shown == WelcomeFlow::Step::waiting) controller.view()->allowButton()->click();
+            if (shown == WelcomeFlow::Step::granted) {
                 granted = true;
                 scheduler.advance(WelcomeWindowController::checkInterval);
             }
+            ASSERT_EQ(controller.model().flow().step(), shown);
             // Layouts settle in the event loop, as they do before anything is painted on screen.
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
             const QImage picture = controller.window()->grab().toImage();
-            ASSERT_TRUE(picture.save(outputFolder + QStringLiteral("/welcome-%1-%2.png").arg(QLatin1String(step), QLatin1String(paletteName))));
+            ASSERT_TRUE(test::writePicture(
+                picture, outputFolder + QStringLiteral("/welcome-%1-%2.png").arg(QLatin1String(step), QLatin1String(paletteName))));
+            EXPECT_TRUE(test::inTheLookOf(picture, palette));
+            pictures.push_back(picture);
             // The whole text shows: the window is as tall as its content asks.
             EXPECT_GE(controller.window()->height(), controller.view()->heightForWidth(controller.view()->width()));
             EXPECT_GT(picture.height(), 400);
@@ -65,6 +74,7 @@ TEST(WelcomeScreenshotTest, WritesEachStepInLightAndDarkEveryTextLegible) {
 
             test::expectLegible(*controller.view(), std::string(paletteName) + ", " + step);
         }
+        EXPECT_TRUE(test::allDiffer(pictures)) << "each step shows differently";
     }
     QApplication::setPalette(original);
 }

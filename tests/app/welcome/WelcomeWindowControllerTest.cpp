@@ -164,6 +164,28 @@ TEST_F(WelcomeWindowControllerTest, TheCheckRunsOnlyWhileTheWindowIsOpenAndNever
     EXPECT_EQ(checks, reopened + 3);
 }
 
+// The program may hide the window without closing it (the application menu's Hide); the check stops
+// then too, and a grant made meanwhile does not bring the window back.
+TEST_F(WelcomeWindowControllerTest, HidingTheWindowStopsTheCheckAsClosingDoes) {
+    for (const bool closing : {true, false}) {
+        SCOPED_TRACE(closing ? "closed" : "hidden");
+        granted = false;
+        controller.show(false);
+        ASSERT_TRUE(controller.isChecking());
+        if (closing) {
+            controller.window()->close();
+        } else {
+            controller.window()->hide();
+        }
+        EXPECT_FALSE(controller.isChecking());
+        const int before = checks;
+        granted = true;
+        scheduler.advance(10s);
+        EXPECT_EQ(checks, before);
+        EXPECT_FALSE(controller.window()->isVisible()) << "the grant brought the window back";
+    }
+}
+
 // Counts the repaints a window asks for.
 class UpdateCounter final : public QObject {
 public:

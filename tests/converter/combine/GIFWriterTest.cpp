@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stop_token>
 
 namespace ostrel {
@@ -25,6 +26,16 @@ RGBAImage frame(int width, int height, std::uint8_t r, std::uint8_t g, std::uint
             p[2] = corner ? 0 : b;
             p[3] = a;
         }
+    }
+    return image;
+}
+
+// Noise, so that reducing it is real work.
+RGBAImage noise(int width, int height, std::uint32_t seed) {
+    RGBAImage image{width, height, Bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
+    for (std::uint8_t& sample : image.pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<std::uint8_t>(seed >> 24);
     }
     return image;
 }
@@ -139,13 +150,7 @@ TEST(GIFWriterTest, RefusesWhatItCannotWrite) {
 }
 
 TEST(GIFWriterTest, AStopCutsShortTheFrameBeingReduced) {
-    // Noise, so that reducing it is real work.
-    RGBAImage noisy{240, 180, Bytes(240 * 180 * 4)};
-    std::uint32_t seed = 12345;
-    for (std::uint8_t& sample : noisy.pixels) {
-        seed = seed * 1664525u + 1013904223u;
-        sample = static_cast<std::uint8_t>(seed >> 24);
-    }
+    const RGBAImage noisy = noise(240, 180, 12345);
     GIFWriter going(1, 0.5);
     going.add(noisy);
     EXPECT_FALSE(going.finish().empty());
@@ -155,6 +160,25 @@ TEST(GIFWriterTest, AStopCutsShortTheFrameBeingReduced) {
     GIFWriter stopped(1, 0.5, stop.get_token());
     stopped.add(noisy);
     expectEncodingFailed([&] { stopped.finish(); });
+}
+
+std::size_t threadsOfThisProcess() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+TEST(GIFWriterTest, FramesAreReducedWithoutAThreadTeamLeftWaitingBehind) {
+    // The quantizer's OpenMP threads spin while they wait for its next frame; frames are reduced by
+    // the quantizer alone on threads of their own instead, which are gone once the GIF is finished.
+    const RGBAImage noisy = noise(300, 200, 99);
+    const std::size_t before = threadsOfThisProcess();
+    GIFWriter writer(6, 0.1);
+    for (int k = 0; k < 6; ++k) writer.add(noisy);
+    const auto gif = readGIF(writer.finish());
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->frames.size(), 6u);
+    EXPECT_EQ(threadsOfThisProcess(), before);
 }
 
 } // namespace

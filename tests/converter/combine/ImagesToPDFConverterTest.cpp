@@ -59,6 +59,38 @@ TEST_F(ImagesToPDFConverterTest, OffersAndConversion) {
     EXPECT_FALSE(converter.handles(Conversion::convert(ImageFormat::jpeg)));
 }
 
+TEST_F(ImagesToPDFConverterTest, TheOfferUsesTheQualityChoiceOnlyForPicturesMadeJPEGAgain) {
+    const auto file = [this](const std::string& name, const PictureRecipe& recipe) {
+        writeFile(folder / name, test::makePicture(recipe));
+        const auto input = InputFile::detect(folder / name);
+        EXPECT_TRUE(input) << name;
+        return input.value_or(InputFile{});
+    };
+    const InputFile upright = file("upright.jpg", {.suffix = ".jpg"});
+    const InputFile grey = file("grey.jpg", {.suffix = ".jpg", .grey = true});
+    const InputFile turned = file("turned.jpg", {.suffix = ".jpg", .orientation = 6});
+    const InputFile cmyk = file("cmyk.jpg", {.suffix = ".jpg", .cmyk = true});
+    const InputFile opaque = file("opaque.png", {.suffix = ".png"});
+    const InputFile clear = file("clear.png", {.suffix = ".png", .alpha = true});
+    const InputFile missing{folder / "missing.png", InputKind::image, "public.png"};
+    struct Case {
+        std::vector<InputFile> files;
+        bool usesQuality;
+    };
+    const Case cases[] = {
+        {{upright}, false}, {{upright, grey, clear}, false}, {{turned}, true},         {{cmyk}, true},
+        {{opaque}, true},   {{clear, opaque}, true},         {{upright, turned}, true}, {{missing}, true},
+    };
+    const ImagesToPDFConverter converter;
+    for (const Case& c : cases) {
+        const auto offers = converter.offers(c.files, {});
+        ASSERT_EQ(offers.size(), 1u);
+        std::string names;
+        for (const auto& f : c.files) names += f.url.filename().string() + " ";
+        EXPECT_EQ(offers[0].usesQuality(), c.usesQuality) << names;
+    }
+}
+
 TEST_F(ImagesToPDFConverterTest, AnEmptySelectionDoesNothing) {
     EXPECT_EQ(run({}), ConversionOutcome{});
     EXPECT_TRUE(progressCalls.empty());

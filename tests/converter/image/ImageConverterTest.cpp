@@ -210,6 +210,35 @@ TEST_F(ImageConverterTest, PicturesThatRecordNoResolutionAreWrittenAt72PerInch) 
     }
 }
 
+TEST_F(ImageConverterTest, APhotoTurnedUprightTurnsItsResolutionWithIt) {
+    // 300 pixels per inch across and 150 down as stored; a quarter turn makes the rows columns.
+    struct Case {
+        int orientation;
+        double across, down;
+    };
+    const Case cases[] = {{1, 300, 150}, {3, 300, 150}, {6, 150, 300}, {8, 150, 300}, {5, 150, 300}};
+    for (const char* suffix : {".jpg", ".tif"}) {
+        for (const Case& c : cases) {
+            const std::string name = "turned-" + std::to_string(c.orientation) + suffix;
+            test::writeFile(folder / name, test::makePicture({.suffix = suffix, .width = 90, .height = 60,
+                                                              .orientation = c.orientation, .dpi = 300, .verticalDPI = 150}));
+            const auto input = InputFile::detect(folder / name);
+            ASSERT_TRUE(input) << name;
+            for (const ImageFormat format : {ImageFormat::png, ImageFormat::jpeg}) {
+                const auto outcome = run(Conversion::convert(format), {*input});
+                ASSERT_EQ(outcome.saved.size(), 1u) << name;
+                const auto facts = readPicture(outcome.saved[0]);
+                ASSERT_TRUE(facts) << name;
+                const bool turned = c.orientation >= 5;
+                EXPECT_EQ(facts->width, turned ? 60 : 90) << name;
+                EXPECT_NEAR(facts->pixelsPerInch, c.across, 0.5) << name << " as " << title(format);
+                EXPECT_NEAR(facts->pixelsPerInchDown, c.down, 0.5) << name << " as " << title(format);
+                std::filesystem::remove(outcome.saved[0]);
+            }
+        }
+    }
+}
+
 TEST_F(ImageConverterTest, ATurnedPhotoLosesItsStaleXMPOrientationAndExifThumbnail) {
     const std::string xmp =
         R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">)"

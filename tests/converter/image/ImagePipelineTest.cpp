@@ -329,7 +329,9 @@ TEST_F(ImagePipelineTest, OutputPropertiesResetOrientationAndSizeAndKeepTheRest)
     EXPECT_EQ(jpeg.text(ImageProperties::exifPixelXDimension), "300");
     EXPECT_EQ(jpeg.text(ImageProperties::exifPixelYDimension), "400");
     EXPECT_EQ(jpeg.real(ImageProperties::lossyCompressionQuality), 0.85);
-    EXPECT_EQ(jpeg.real(ImageProperties::xResolution), 11.8);
+    // Turned a quarter: what was across is down.
+    EXPECT_EQ(jpeg.real(ImageProperties::yResolution), 11.8);
+    EXPECT_FALSE(jpeg.contains(ImageProperties::xResolution));
     EXPECT_EQ(jpeg.text("exif-ifd0-Artist"), "Ann");
     EXPECT_TRUE(jpeg.contains("xmp-data"));
 

@@ -52,20 +52,33 @@ TEST(ReadableTypesTest, ReadableImageTypesAreTheImageTypesTheLoadersName) {
     EXPECT_EQ(fromList, (std::unordered_set<std::string>{"public.jpeg", "public.svg-image"}));
 }
 
-TEST(ReadableTypesTest, ReadableMediaTypesComeFromTheDemuxers) {
+TEST(ReadableTypesTest, EveryMediaTypeOfTheTableWhoseContainerTheReaderOpensIsReadable) {
+    const UniformTypeTable& table = UniformTypeTable::standard();
     const auto& types = InputFile::readableMediaTypes();
-    for (const auto& id : {"public.mpeg-4", "com.apple.quicktime-movie", "com.apple.m4a-audio", "public.mp3",
-                           "com.microsoft.waveform-audio", "public.aiff-audio", "org.xiph.flac", "org.matroska.mkv",
-                           "org.webmproject.webm", "public.avi"}) {
-        EXPECT_TRUE(types.count(id)) << id;
+    std::set<std::string> withContainer;
+    for (const auto& [type, demuxer] : ReadableTypes::mediaContainers()) {
+        EXPECT_TRUE(table.type(type)) << type << " is not in the table";
+        EXPECT_TRUE(ReadableTypes::mediaReaderOpens(demuxer)) << demuxer << " (" << type << ") is not opened";
+        EXPECT_TRUE(types.count(std::string(type))) << type;
+        withContainer.emplace(type);
     }
+    // Every audiovisual type of the table has its container, except MIDI: notes, not sound.
+    for (const UniformType& type : table.types()) {
+        const std::string id(type.identifier);
+        if (!table.conforms(id, TypeID::audiovisual) || type.extensions.empty()) continue;
+        EXPECT_EQ(withContainer.count(id) > 0, id != "public.midi-audio") << id;
+    }
+    EXPECT_FALSE(types.count("public.midi-audio"));
     EXPECT_FALSE(types.count("public.png"));
+    for (const auto* demuxer : {"hls", "concat", "image2", "matroska,webm", ""}) {
+        EXPECT_FALSE(ReadableTypes::mediaReaderOpens(demuxer)) << demuxer;
+    }
 
-    ReadableTypes::MediaTags tags;
-    tags.extensions = {"wav"};
-    tags.mimeTypes = {"video/webm"};
-    EXPECT_EQ(ReadableTypes::mediaTypes(UniformTypeTable::standard(), tags),
-              (std::unordered_set<std::string>{"com.microsoft.waveform-audio", "org.webmproject.webm"}));
+    // A type is readable when its container is one the reader takes.
+    const std::vector<ReadableTypes::MediaContainer> containers{
+        {"com.microsoft.waveform-audio", "wav"}, {"org.xiph.ogv", "ogg"}, {"public.png", "png_pipe"}, {"x.unknown", "wav"}};
+    EXPECT_EQ(ReadableTypes::mediaTypes(table, containers, [](std::string_view d) { return d != "ogg"; }),
+              (std::unordered_set<std::string>{"com.microsoft.waveform-audio"}));
 }
 
 } // namespace

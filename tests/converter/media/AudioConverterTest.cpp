@@ -1,8 +1,11 @@
 #include "FaultyCalls.h"
 #include "MediaFixture.h"
+#include "MountedDisk.h"
 #include "media/AudioConverter.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
+
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -213,6 +216,47 @@ TEST_F(AudioConverterTest, AnUnwritableFolderFailsBeforeDecoding) {
                                                                "\u201D: permission denied. Choose another folder in Settings."}}));
     EXPECT_EQ(names(), std::set<std::string>{"good.wav"});
     EXPECT_TRUE(scratchIsEmpty());
+}
+
+TEST_F(AudioConverterTest, SoundIsMadeWhereNobodyElseCanReadItUntilItHasItsName) {
+    const InputFile source = soundFile("long.wav", false, 16, 44100, 2, 200000);
+    for (const AudioFormat format : {AudioFormat::aiff, AudioFormat::m4a}) {
+        std::vector<std::string> seen;
+        const std::set<std::string> before = names();
+        const ConversionOutcome outcome = converter.run(
+            Conversion::audio(format), {source}, ConversionSettings{},
+            [&](double done, int) {
+                if (done <= 0 || done >= 1) return;
+                // Under way: nothing in the shared temporary folder, nothing to see in the output folder.
+                for (const auto& name : test::listFolder(scratch.path())) seen.push_back("temporary folder: " + name);
+                for (const auto& name : names()) {
+                    if (!before.count(name)) seen.push_back("output folder: " + name);
+                }
+            },
+            {});
+        ASSERT_EQ(outcome.saved.size(), 1u) << title(format);
+        EXPECT_TRUE(seen.empty()) << title(format) << ": " << seen.front();
+        struct stat status {};
+        ASSERT_EQ(::stat(outcome.saved[0].c_str(), &status), 0);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << title(format);
+    }
+}
+
+TEST_F(AudioConverterTest, AReadOnlyDiskIsNotAMissingPermission) {
+    const InputFile good = soundFile("good.wav", false, 16, 8000, 1, 800);
+    const auto archive = folder / "Archive";
+    std::filesystem::create_directory(archive);
+    const test::MountedDisk disk(archive, "1m", test::MountedDisk::Access::readOnly);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a read-only file system here";
+    ConversionSettings settings;
+    settings.destination = OutputDestination::folder(archive);
+    const std::string readOnly = "Can't save in \u201CArchive\u201D: the disk is read-only. Choose another folder in Settings.";
+    for (const AudioFormat format : {AudioFormat::aiff, AudioFormat::m4a}) {
+        const ConversionOutcome outcome = converter.run(Conversion::audio(format), {good}, settings, {}, {});
+        EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"good.wav", readOnly}})) << title(format);
+    }
 }
 
 } // namespace

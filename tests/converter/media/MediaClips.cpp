@@ -9,6 +9,9 @@ extern "C" {
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -49,6 +52,7 @@ public:
         if (spec_.coverArt) addCover();
         AVDictionary* options = nullptr;
         if (spec_.indexFirst) av_dict_set(&options, "movflags", "+faststart", 0);
+        for (const auto& [name, value] : spec_.muxerOptions) av_dict_set(&options, name.c_str(), value.c_str(), 0);
         if (spec_.encrypted) {
             av_dict_set(&options, "encryption_scheme", "cenc-aes-ctr", 0);
             av_dict_set(&options, "encryption_key", "00112233445566778899aabbccddeeff", 0);
@@ -85,7 +89,8 @@ private:
         video_.codec = avcodec_alloc_context3(codec);
         video_.codec->width = spec_.width;
         video_.codec->height = spec_.height;
-        video_.codec->pix_fmt = AV_PIX_FMT_YUV420P;
+        // Motion JPEG takes its 4:2:0 pictures in full range only.
+        video_.codec->pix_fmt = codec->id == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
         video_.codec->time_base = AVRational{1, spec_.fps};
         video_.codec->framerate = AVRational{spec_.fps, 1};
         video_.codec->gop_size = 10;
@@ -168,7 +173,7 @@ private:
 
     void writeVideo() {
         for (int k = 0; k < spec_.frames; ++k) {
-            std::unique_ptr<AVFrame, FrameFree> frame(picture(AV_PIX_FMT_YUV420P, spec_.width, spec_.height, k));
+            std::unique_ptr<AVFrame, FrameFree> frame(picture(video_.codec->pix_fmt, spec_.width, spec_.height, k));
             frame->pts = k;
             check(avcodec_send_frame(video_.codec, frame.get()), "video frame");
             drain(video_);
@@ -302,6 +307,21 @@ void writeClaimedPictureSize(const std::filesystem::path& path, int width, int h
     writeRawStreams(path, {video, sound}, std::string(1600, '\x11'), 20);
     avcodec_parameters_free(&video);
     avcodec_parameters_free(&sound);
+}
+
+void spoilPicture(const std::filesystem::path& path, int index) {
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string start("\xFF\xD8\xFF", 3);
+    std::size_t at = bytes.find(start);
+    for (int k = 0; k < index && at != std::string::npos; ++k) at = bytes.find(start, at + 1);
+    const std::size_t end = at == std::string::npos ? at : bytes.find("\xFF\xD9", at);
+    if (end == std::string::npos) throw std::runtime_error("no such picture in " + path.string());
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(end + 2), '\0');
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string wavClaimingRate(int rate, int frames) {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ostrel::test {
 
@@ -26,6 +28,7 @@ struct ClipSpec {
     bool coverArt = false;   // a still picture marked as the cover
     bool encrypted = false;  // common encryption of every sample (MP4 only)
     bool indexFirst = false; // the MP4 index before the media data
+    std::vector<std::pair<std::string, std::string>> muxerOptions;  // more options of the container
 };
 
 // The grey level of frame `k` in the band across the top.
@@ -43,6 +46,10 @@ void writeSubtitlesOnly(const std::filesystem::path& path);
 // A Matroska file with a tone and an MPEG-4 video stream that claims pictures of `width` × `height` but
 // holds nothing a decoder could tell the size from.
 void writeClaimedPictureSize(const std::filesystem::path& path, int width, int height);
+
+// Overwrites the `index`-th picture (from 0) of a Motion JPEG file with zeros, from its start marker to
+// its end marker, so that no decoder can make anything of it.
+void spoilPicture(const std::filesystem::path& path, int index);
 
 // A WAV file of 16-bit mono samples whose header claims `rate` samples a second.
 std::string wavClaimingRate(int rate, int frames);

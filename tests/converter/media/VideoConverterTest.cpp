@@ -219,6 +219,32 @@ TEST_F(VideoConverterTest, GIFFramesAreTakenAtTheirTimesTurnedUprightAndNarrowed
     EXPECT_EQ(narrow->frames.size(), 3u);
 }
 
+TEST_F(VideoConverterTest, APictureThatCannotBeDecodedAfterAGoodOneIsReplacedByIt) {
+    ClipSpec spec;
+    spec.muxer = "avi";
+    spec.videoCodec = "mjpeg";
+    spec.frames = 10;
+    const InputFile third = clip("third.avi", spec);
+    test::spoilPicture(third.url, 2);
+    const InputFile first = clip("first.avi", spec);
+    test::spoilPicture(first.url, 0);
+
+    const ConversionOutcome outcome = run(Conversion::videoToGIF(), {third, first});
+    ASSERT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "third.gif"});
+    EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"first.avi", "Ostrel couldn't open this video."}}))
+        << "a first picture that cannot be decoded has no good one before it";
+
+    const auto gif = test::readGIF(test::readFile(folder / "third.gif"));
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(gif->frames.size(), 10u) << "every tenth of a second has its frame";
+    const auto band = [&](std::size_t k) { return gif->frames[k].at(32, 4); };
+    EXPECT_TRUE(near(band(2), band(1)[0], band(1)[1], band(1)[2], 4)) << "the second picture stands in for the third";
+    for (const std::size_t k : {0u, 2u, 3u, 4u}) {
+        EXPECT_FALSE(near(band(k), band(k + 1)[0], band(k + 1)[1], band(k + 1)[2], 12)) << "pictures " << k << " and " << k + 1;
+    }
+    EXPECT_TRUE(near(gif->frames[2].at(8, 30), 255, 0, 0)) << "a whole picture, not a grey one";
+}
+
 TEST_F(VideoConverterTest, EachBadFileFailsWithItsOwnMessageAndTheRunGoesOn) {
     ClipSpec silentSpec;
     silentSpec.frames = 3;

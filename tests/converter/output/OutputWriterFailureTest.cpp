@@ -2,17 +2,18 @@
 #include "output/OutputWriter.h"
 
 #include "FaultyCalls.h"
+#include "MountedDisk.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <grp.h>
-#include <sched.h>
-#include <sys/mount.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace ostrel {
@@ -202,54 +203,23 @@ TEST(OutputWriterFailureTest, ACopyFailingInItsFinalPlaceIsRemoved) {
     EXPECT_TRUE(listFolder(folder.path()).empty());
 }
 
-TEST(OutputWriterFailureTest, MoveFailuresRemoveTheTemporaryFileAndLeaveNothing) {
-    struct Case {
-        std::string name;
-        std::function<void(FaultyCalls&)> fault;
-        std::string reason;
-    };
-    const std::vector<Case> cases{
-        {"rename refused", [](FaultyCalls& c) { c.renameError = EACCES; }, "permission denied"},
-        {"read-only", [](FaultyCalls& c) { c.renameError = EROFS; }, "the disk is read-only"},
-        {"disk full while copying across file systems",
-         [](FaultyCalls& c) {
-             c.renameError = EXDEV;
-             c.writeError = ENOSPC;
-             c.writeAllowance = 10'000;
-         },
-         "the disk is full"},
-    };
-    for (const Case& c : cases) {
-        TempFolder folder;
-        std::filesystem::create_directory(folder / "out");
-        const auto temporary = folder / "export.tmp";
-        writeFile(temporary, picture);
-        FaultyCalls calls;
-        c.fault(calls);
-        EXPECT_EQ(messageOf([&] { OutputWriter(calls).move(temporary, "clip", "mp4", folder / "out"); }),
-                  cannotWrite(folder / "out", c.reason))
-            << c.name;
-        EXPECT_FALSE(std::filesystem::exists(temporary)) << c.name;
-        EXPECT_TRUE(listFolder(folder / "out").empty()) << c.name;
-    }
-}
-
-TEST(OutputWriterFailureTest, MoveCopiesWhenRenamingCannotCrossFileSystems) {
+TEST(OutputWriterFailureTest, HiddenFilesThatEarlierRunsLeftBehindAreRemovedButNotThoseBeingWritten) {
     TempFolder folder;
-    std::filesystem::create_directory(folder / "out");
-    writeFile(folder / "out" / "clip.mp4", "older");
-    writeFile(folder / "export.tmp", picture);
-    for (const int renameError : {EXDEV, EINVAL}) {
-        FaultyCalls calls;
-        calls.renameError = renameError;
-        calls.linkError = renameError == EINVAL ? EXDEV : 0;  // no safe rename, and another device
-        writeFile(folder / "export.tmp", picture);
-        const auto moved = OutputWriter(calls).move(folder / "export.tmp", "clip", "mp4", folder / "out");
-        EXPECT_EQ(readFile(moved), picture);
-        EXPECT_FALSE(std::filesystem::exists(folder / "export.tmp"));
-    }
-    EXPECT_EQ(listFolder(folder / "out"), (std::set<std::string>{"clip.mp4", "clip (1).mp4", "clip (2).mp4"}));
-    EXPECT_EQ(readFile(folder / "out" / "clip.mp4"), toBytes("older"));
+    const std::string abandoned = ".ostrel-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.part";
+    const std::string busy = ".ostrel-1F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.part";
+    writeFile(folder / abandoned, "left by a run that ended");
+    writeFile(folder / busy, "being written");
+    writeFile(folder / ".ostrel-notes.part", "not ours");
+    // Another writer holds its file while it writes.
+    const int held = ::open((folder / busy).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    FaultyCalls calls;
+    calls.tmpfileOpen = EOPNOTSUPP;  // hidden files are staged here
+    EXPECT_EQ(OutputWriter(calls).write(picture, "photo", "png", folder.path()), folder / "photo.png");
+    ::close(held);
+    EXPECT_EQ(listFolder(folder.path()), (std::set<std::string>{"photo.png", busy, ".ostrel-notes.part"}));
 }
 
 TEST(OutputWriterFailureTest, CheckWritable) {
@@ -261,6 +231,9 @@ TEST(OutputWriterFailureTest, CheckWritable) {
               cannotWrite(folder.path(), "permission denied"));
     EXPECT_EQ(messageOf([&] { OutputWriter().checkWritable(folder / "missing"); }),
               ConversionError::cannotWrite("missing", "permission denied").errorDescription());
+    calls.accessError = EROFS;
+    EXPECT_EQ(messageOf([&] { OutputWriter(calls).checkWritable(folder.path()); }),
+              cannotWrite(folder.path(), "the disk is read-only"));
 }
 
 // Runs `body` as a user without the right to write into a folder that root owns, and returns what it
@@ -307,31 +280,11 @@ TEST(OutputWriterFailureTest, AFolderWithoutWritePermission) {
     EXPECT_TRUE(listFolder(folder).empty());
 }
 
-// A 64 KiB memory file system mounted for this test alone, in a mount namespace of its own.
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::filesystem::path& at) : at_(at) {
-        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0) return;
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
-        mounted_ = ::mount("ostrel-test", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return mounted_; }
-
-private:
-    std::filesystem::path at_;
-    bool mounted_ = false;
-};
-
 TEST(OutputWriterFailureTest, AFullDiskLeavesNoPartialFile) {
     TempFolder outer;
     const auto folder = outer / "Small";
     std::filesystem::create_directory(folder);
-    SmallDisk disk(folder);
+    const test::MountedDisk disk(folder, "64k");
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
 
     const Bytes large(1 << 20, 0x42);
@@ -339,15 +292,38 @@ TEST(OutputWriterFailureTest, AFullDiskLeavesNoPartialFile) {
     EXPECT_EQ(messageOf([&] { writer.write(large, "photo", "png", folder); }), cannotWrite(folder, "the disk is full"));
     EXPECT_TRUE(listFolder(folder).empty());
 
-    // The same for a finished export that has to be copied over from the temporary folder.
-    const auto temporary = outer / "export.tmp";
-    writeFile(temporary, large);
-    EXPECT_EQ(messageOf([&] { writer.move(temporary, "clip", "mp4", folder); }), cannotWrite(folder, "the disk is full"));
+    // The same for a writer that opens the file by name and says only that it failed.
+    EXPECT_EQ(messageOf([&] {
+                  writer.writeByName(
+                      [&large](const std::filesystem::path& path) {
+                          std::FILE* file = std::fopen(path.c_str(), "wb");
+                          const bool written = file && std::fwrite(large.data(), 1, large.size(), file) == large.size();
+                          if (file && std::fclose(file) == 0 && written) return;
+                          throw ConversionError::encodingFailed("MP4");
+                      },
+                      "clip", "mp4", folder);
+              }),
+              cannotWrite(folder, "the disk is full"));
     EXPECT_TRUE(listFolder(folder).empty());
-    EXPECT_FALSE(std::filesystem::exists(temporary));
 
     // The space is free again: a small file fits and takes the plain name.
     EXPECT_EQ(writer.write(toBytes("small"), "photo", "png", folder), folder / "photo.png");
+}
+
+TEST(OutputWriterFailureTest, AReadOnlyDiskIsToldApartFromAMissingPermission) {
+    TempFolder outer;
+    const auto folder = outer / "Archive";
+    std::filesystem::create_directory(folder);
+    const test::MountedDisk disk(folder, "64k", test::MountedDisk::Access::readOnly);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a read-only file system here";
+
+    const OutputWriter writer;
+    const std::string expected = cannotWrite(folder, "the disk is read-only");
+    EXPECT_EQ(messageOf([&] { writer.checkWritable(folder); }), expected);
+    EXPECT_EQ(messageOf([&] { writer.write(picture, "photo", "png", folder); }), expected);
+    EXPECT_EQ(messageOf([&] { writer.makeFolder("Pages", folder); }), expected);
+    EXPECT_EQ(messageOf([&] { writer.writeByName([](const std::filesystem::path&) {}, "clip", "mp4", folder); }),
+              expected);
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "output/OutputWriter.h"
 
+#include "FaultyCalls.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <regex>
+#include <cstdio>
 #include <thread>
 
 namespace ostrel {
@@ -30,6 +32,20 @@ std::string messageOf(F&& f) {
         return error.errorDescription();
     }
     return "(no error)";
+}
+
+// Writes `content` to the file at `path` by its name, as the media libraries do.
+void writeByItsName(const std::filesystem::path& path, const Bytes& content) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
+    EXPECT_EQ(std::fclose(file), 0);
+}
+
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 TEST(OutputWriterTest, Names) {
@@ -80,14 +96,10 @@ TEST(OutputWriterTest, WriteWithoutExtensionAndEmptyContents) {
     struct stat status {};
     ASSERT_EQ(::stat((folder / "notes").c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(status.st_mode & 0777, 0666 & ~[] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
-    }()) << "a new file gets the usual permissions";
+    EXPECT_EQ(status.st_mode & 0777, newFileMode()) << "a new file gets the usual permissions";
 }
 
-TEST(OutputWriterTest, AfterTheLastNumberWriteAndMoveGiveUpWithoutReplacing) {
+TEST(OutputWriterTest, AfterTheLastNumberWritesGiveUpWithoutReplacing) {
     TempFolder outer;
     const std::filesystem::path folder = outer / "Exports";
     std::filesystem::create_directory(folder);
@@ -96,48 +108,77 @@ TEST(OutputWriterTest, AfterTheLastNumberWriteAndMoveGiveUpWithoutReplacing) {
 
     EXPECT_EQ(messageOf([&] { writer.write(toBytes("new"), "photo", "png", folder); }), tooMany(folder, "files"));
 
-    const std::filesystem::path temporary = outer / "export.tmp";
-    writeFile(temporary, "exported");
-    EXPECT_EQ(messageOf([&] { writer.move(temporary, "photo", "png", folder); }), tooMany(folder, "files"));
-    EXPECT_FALSE(std::filesystem::exists(temporary)) << "the temporary file is removed on failure too";
+    EXPECT_EQ(messageOf([&] {
+                  writer.writeByName([](const std::filesystem::path& p) { writeByItsName(p, toBytes("new")); },
+                                     "photo", "png", folder);
+              }),
+              tooMany(folder, "files"));
 
     EXPECT_EQ(listFolder(folder).size(), 10'000u);
     for (int i : {0, 1, 5000, 9999}) EXPECT_EQ(readFile(folder / OutputWriter::name("photo", "png", i)), toBytes("old"));
 }
 
-TEST(OutputWriterTest, MoveTakesTheFirstFreeNameAndRemovesTheTemporaryFile) {
-    TempFolder folder;
-    std::filesystem::create_directory(folder / "out");
-    writeFile(folder / "out" / "clip.mp4", "existing");
-    writeFile(folder / "export.tmp", "exported");
-    const OutputWriter writer;
-    const auto moved = writer.move(folder / "export.tmp", "clip", "mp4", folder / "out");
-    EXPECT_EQ(moved, folder / "out" / "clip (1).mp4");
-    EXPECT_EQ(readFile(moved), toBytes("exported"));
-    EXPECT_EQ(readFile(folder / "out" / "clip.mp4"), toBytes("existing"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "export.tmp"));
+TEST(OutputWriterTest, WriteByNameMakesTheFileWhereNobodySeesItThenGivesItTheFirstFreeName) {
+    for (const bool unnamed : {true, false}) {
+        const char* staging = unnamed ? "unnamed" : "hidden";
+        TempFolder folder;
+        writeFile(folder / "clip.mp4", "existing");
+        test::FaultyCalls calls;
+        if (!unnamed) calls.tmpfileOpen = EOPNOTSUPP;
+        const OutputWriter writer(calls);
+        const auto saved = writer.writeByName(
+            [&](const std::filesystem::path& path) {
+                writeByItsName(path, toBytes("exported"));
+                // Nothing in the shared temporary folder, and nothing anybody else may read.
+                EXPECT_NE(path.parent_path(), std::filesystem::temp_directory_path()) << staging;
+                struct stat status {};
+                ASSERT_EQ(::stat(path.c_str(), &status), 0) << staging;
+                if (unnamed) {
+                    EXPECT_EQ(status.st_nlink, 0u) << "no name in any folder";
+                    EXPECT_EQ(listFolder(folder.path()), std::set<std::string>{"clip.mp4"});
+                } else {
+                    EXPECT_EQ(path.parent_path(), folder.path());
+                    EXPECT_TRUE(path.filename().string().starts_with(".ostrel-")) << path;
+                    EXPECT_EQ(status.st_mode & 0777, 0600u) << path;
+                }
+            },
+            "clip", "mp4", folder.path());
+        EXPECT_EQ(saved, folder / "clip (1).mp4") << staging;
+        EXPECT_EQ(readFile(saved), toBytes("exported")) << staging;
+        EXPECT_EQ(readFile(folder / "clip.mp4"), toBytes("existing")) << staging;
+        struct stat status {};
+        ASSERT_EQ(::stat(saved.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, newFileMode()) << staging << ": once placed, it has the usual permissions";
+        EXPECT_EQ(listFolder(folder.path()), (std::set<std::string>{"clip.mp4", "clip (1).mp4"})) << staging;
+
+        // A writer that fails leaves nothing, and its own error comes out.
+        try {
+            writer.writeByName(
+                [](const std::filesystem::path& path) {
+                    writeByItsName(path, toBytes("half"));
+                    throw ConversionError::encodingFailed("MP4");
+                },
+                "clip", "mp4", folder.path());
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error, ConversionError::encodingFailed("MP4")) << staging;
+        }
+        EXPECT_EQ(listFolder(folder.path()), (std::set<std::string>{"clip.mp4", "clip (1).mp4"})) << staging;
+    }
 }
 
-TEST(OutputWriterTest, MoveCopiesAcrossFileSystems) {
-    // /dev/shm is a memory file system on most machines; the test folder lies elsewhere.
-    TempFolder folder;
-    struct stat shm {}, here {};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(folder.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
-        ::access("/dev/shm", W_OK) != 0) {
-        GTEST_SKIP() << "no second file system to move from";
+TEST(OutputWriterTest, LeftoverExportsOfThisUserGoFromTheTemporaryFolder) {
+    TempFolder temporary;
+    const ScopedEnv temporaryFolder("TMPDIR", temporary.path().c_str());
+    const std::string uuid = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    for (const std::string& name : std::vector<std::string>{"ostrel-" + uuid + ".mp4", "ostrel-" + uuid + ".wav", "ostrel-" + uuid + ".m4a",
+                                   "ostrel-not-a-uuid.mp4", "ostrel-" + uuid, "holiday.mp4"}) {
+        writeFile(temporary / name, "x");
     }
-    const std::filesystem::path temporary = "/dev/shm/ostrel-move-test-" + std::to_string(::getpid()) + ".wav";
-    Bytes content(3 << 20);
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i * 7);
-    writeFile(temporary, content);
-    writeFile(folder / "tone.wav", "existing");
-
-    const auto moved = OutputWriter().move(temporary, "tone", "wav", folder.path());
-    EXPECT_EQ(moved, folder / "tone (1).wav");
-    EXPECT_EQ(readFile(moved), content);
-    EXPECT_EQ(readFile(folder / "tone.wav"), toBytes("existing"));
-    EXPECT_FALSE(std::filesystem::exists(temporary));
-    EXPECT_EQ(listFolder(folder.path()), (std::set<std::string>{"tone.wav", "tone (1).wav"}));
+    std::filesystem::create_directory(temporary / ("ostrel-" + uuid + ".d"));
+    OutputWriter::removeLeftoverExports();
+    EXPECT_EQ(listFolder(temporary.path()),
+              (std::set<std::string>{"ostrel-not-a-uuid.mp4", "ostrel-" + uuid, "holiday.mp4", "ostrel-" + uuid + ".d"}));
 }
 
 TEST(OutputWriterTest, MakeFolderSkipsTakenNamesOfAnyKind) {
@@ -182,17 +223,20 @@ TEST(OutputWriterTest, DirectoryForEachDestination) {
     EXPECT_EQ(messageOf([&] { OutputWriter::directory("/a/b.png", OutputDestination::folder(folder / "Exports/")); }),
               "The folder \xE2\x80\x9C"
               "Exports\xE2\x80\x9D is gone. Choose another one in Settings.");
-}
+    EXPECT_FALSE(std::filesystem::exists(folder / "Exports"));
 
-TEST(OutputWriterTest, TemporaryURLsAreFreshNamesInTheTemporaryFolder) {
-    const auto first = OutputWriter::temporaryURL("m4a");
-    const auto second = OutputWriter::temporaryURL("m4a");
-    EXPECT_NE(first, second);
-    EXPECT_EQ(first.parent_path(), std::filesystem::temp_directory_path());
-    EXPECT_TRUE(std::regex_match(first.filename().string(),
-                                 std::regex("ostrel-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.m4a")))
-        << first;
-    EXPECT_FALSE(std::filesystem::exists(first));
+    // The default folder is made when missing; one that names a file is not a folder.
+    EXPECT_EQ(OutputWriter::directory("/a/b.png", OutputDestination::defaultFolder(folder / "Downloads")),
+              folder / "Downloads");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "Downloads"));
+    EXPECT_EQ(messageOf([&] { OutputWriter::directory("/a/b.png", OutputDestination::defaultFolder(folder / "movie.mov")); }),
+              "The folder \xE2\x80\x9C"
+              "movie.mov\xE2\x80\x9D is gone. Choose another one in Settings.");
+    EXPECT_EQ(messageOf([&] {
+                  OutputWriter::directory("/a/b.png", OutputDestination::defaultFolder(folder / "movie.mov" / "Downloads"));
+              }),
+              "Can't save in \xE2\x80\x9C"
+              "Downloads\xE2\x80\x9D: Not a directory. Choose another folder in Settings.");
 }
 
 TEST(OutputWriterTest, ConcurrentWritersNeverReplaceEachOther) {

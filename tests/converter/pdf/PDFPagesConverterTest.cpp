@@ -15,9 +15,9 @@
 #include <sched.h>
 #include <zlib.h>
 
-#include <set>
-
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <stop_token>
 
 namespace ostrel {
@@ -248,15 +248,23 @@ TEST_F(PDFPagesConverterTest, SeveralPagesGoIntoANewFolderNamedAfterThePDF) {
     EXPECT_EQ(listFolder(folder / "report"), names);
 }
 
+TEST_F(PDFPagesConverterTest, TwoPagesAreSeveralAndGoIntoAFolderToo) {
+    const InputFile brief = pdf("brief.pdf", makePDF(numberedPages(2, 72, 72)));
+    const auto outcome = run({brief});
+    EXPECT_EQ(outcome.saved, (std::vector<std::filesystem::path>{folder / "brief" / "brief 01.png",
+                                                                  folder / "brief" / "brief 02.png"}));
+    EXPECT_EQ(listFolder(folder.path()), (std::set<std::string>{"brief", "brief.pdf"}));
+}
+
 TEST_F(PDFPagesConverterTest, AHundredPagesAreNumberedWithThreeDigitsInPageOrderOnSeveralThreads) {
     const InputFile long_ = pdf("long.pdf", makePDF(numberedPages(100, 20, 20)));
     const auto outcome = run({long_}, ImageFormat::png, 4);
     ASSERT_EQ(outcome.saved.size(), 100u);
     for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(outcome.saved[static_cast<std::size_t>(i)].filename(),
-                  PDFPagesConverter::pageFileName("long", i + 1, 100) + ".png");
+        char name[16];
+        std::snprintf(name, sizeof name, "long %03d.png", i + 1);
+        EXPECT_EQ(outcome.saved[static_cast<std::size_t>(i)], folder / "long" / name);
     }
-    EXPECT_EQ(outcome.saved.front().filename(), "long 001.png");
     const auto calls = progress.calls();
     ASSERT_EQ(calls.size(), 101u);
     for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], (std::pair{double(i), 100}));

@@ -23,6 +23,9 @@ std::vector<WorkerRequest> everyRequest() {
         {5, WorkerRequest::Cancel{}},
         {6, WorkerRequest::Run{Conversion::combinePDF(), {photo}, ConversionSettings{}}},
     };
+    ConversionSettings downloads;
+    downloads.destination = OutputDestination::defaultFolder("/home/me/Downloads");
+    requests.push_back({7, WorkerRequest::Run{Conversion::convert(ImageFormat::png), {photo}, downloads}});
     std::uint64_t id = 100;
     for (const Conversion& conversion : everyConversion()) {
         requests.push_back({++id, WorkerRequest::Run{conversion, {photo, clip}, settings}});
@@ -44,7 +47,10 @@ std::vector<WorkerReply> everyReply() {
         {7, WorkerReply::Selection{selection}},
         {8, WorkerReply::Offers{{ConversionOffer(Conversion::convert(ImageFormat::png), OfferGroup::to, "PNG"),
                                  ConversionOffer(Conversion::fitUnder(SizeLimit{500'000}), OfferGroup::maxSize,
-                                                 "500 KB", "Smaller pictures")}}},
+                                                 "500 KB", "Smaller pictures"),
+                                 ConversionOffer(Conversion::combinePDF(), OfferGroup::combine, "One PDF"),
+                                 ConversionOffer(Conversion::combinePDF(), OfferGroup::combine, "One PDF")
+                                     .withoutQuality()}}},
         {9, WorkerReply::Thumbnail{picture}},
         {10, WorkerReply::Thumbnail{std::nullopt}},
         {11, WorkerReply::Progress{2.5, 7}},

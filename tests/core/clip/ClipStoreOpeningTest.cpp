@@ -1,6 +1,7 @@
 #include "ClipStoreFixture.h"
 
 #include "clip/ClipListing.h"
+#include "clip/NewerHistoryError.h"
 #include "clip/SQLiteError.h"
 
 #include <sys/stat.h>
@@ -123,6 +124,49 @@ TEST_F(ClipStoreTest, MigratesADatabaseWithoutTheTwoLateColumns) {
     EXPECT_EQ(migrated.stats(), (StoreStats{1, 9, 0}));
     EXPECT_EQ(ClipListing("entry", ClipFilter::all, 10).items(db, ListingPlan::matchesFirst).size(), 1u)
         << "the search index holds the entries that were there before it";
+}
+
+TEST_F(ClipStoreTest, AHistoryCarriesTheSchemaVersionOfItsBuild) {
+    EXPECT_EQ(scalar("PRAGMA user_version"), ClipStore::schemaVersion) << "a new history";
+    store.reset();
+    test::TemporaryDirectory old;
+    {
+        SQLiteDatabase db((old / "history.sqlite").string());
+        db.execute("CREATE TABLE items (\n" + itemsColumns + ")");
+    }
+    ClipStore migrated(old.path());
+    SQLiteDatabase db((old / "history.sqlite").string());
+    auto version = db.prepare("PRAGMA user_version");
+    ASSERT_TRUE(version.step());
+    EXPECT_EQ(version.row().int64(0), ClipStore::schemaVersion) << "an older history, once migrated";
+}
+
+TEST_F(ClipStoreTest, AHistoryOfANewerBuildIsRefusedAndLeftAsItIs) {
+    store.reset();
+    test::TemporaryDirectory newer;
+    const auto database = newer / "history.sqlite";
+    {
+        SQLiteDatabase db(database.string());
+        db.execute("CREATE TABLE items (id INTEGER PRIMARY KEY, content_id TEXT NOT NULL, labels TEXT);\n"
+                   "INSERT INTO items (content_id, labels) VALUES ('c1', 'work');\n"
+                   "PRAGMA user_version = " + std::to_string(ClipStore::schemaVersion + 1) + ";");
+    }
+    const auto bytes = [&] {
+        std::ifstream in(database, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    try {
+        ClipStore refused(newer.path());
+        FAIL() << "opened a history of a newer build";
+    } catch (const NewerHistoryError& error) {
+        EXPECT_EQ(error.version(), ClipStore::schemaVersion + 1);
+        const std::string text = error.what();
+        EXPECT_NE(text.find("history.sqlite"), std::string::npos) << text;
+        EXPECT_NE(text.find("version is " + std::to_string(ClipStore::schemaVersion + 1)), std::string::npos) << text;
+    }
+    EXPECT_EQ(bytes(), before) << "nothing in it changed";
+    EXPECT_FALSE(std::filesystem::exists(newer / "history.sqlite-wal"));
 }
 
 TEST_F(ClipStoreTest, AHistoryGainsTheIndexesAtOpeningInOneTransaction) {

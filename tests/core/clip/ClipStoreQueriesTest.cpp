@@ -149,6 +149,18 @@ TEST_F(ClipStoreTest, ABlobFileNameOutsideTheBlobFolderIsNeverRead) {
     EXPECT_TRUE(std::filesystem::exists(dir / "secret.txt"));
 }
 
+TEST_F(ClipStoreTest, SourcesNameEachApplicationOnceByItsLatestCopyMostRecentFirst) {
+    insert(text("one"), 10, app("org.gnome.TextEditor", "Texteditor"));
+    insert(text("two"), 20, app("Gimp-2.10", "Gimp-2.10"));
+    insert(text("three"), 30, app("org.gnome.TextEditor", "Text Editor"));
+    insert(text("no source"), 40);
+    insert(text("blank source"), 50, app("", ""));
+    const ClipID trashed = insert(text("four"), 60, app("org.keepassxc.KeePassXC", "KeePassXC"));
+    store->trash({trashed}, std::nullopt);
+    EXPECT_EQ(store->sources(), (std::vector<SourceApp>{app("org.gnome.TextEditor", "Text Editor"),
+                                                        app("Gimp-2.10", "Gimp-2.10")}));
+}
+
 TEST_F(ClipStoreTest, StatisticsOfAnEmptyHistoryAreZero) { EXPECT_EQ(store->stats(), (StoreStats{0, 0, 0})); }
 
 // The statistics are kept up to date rather than counted; after every kind of change they are what

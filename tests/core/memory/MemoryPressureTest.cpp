@@ -92,6 +92,11 @@ TEST(MemoryPressureTest, SwapAndInstalledMemory) {
 
     tree.meminfo(24'682'116, 23'452'156, 0, 0);
     EXPECT_EQ(memory.swap(), (SwapUsage{0, 0}));
+
+    // More swap free than there is (a swap area being turned off, read half-way) is no reading, and
+    // never a used figure wrapped round to an absurd one.
+    tree.meminfo(24'682'116, 23'452'156, 1'048'576, 1'048'577);
+    EXPECT_EQ(memory.swap(), (SwapUsage{0, 0}));
 }
 
 } // namespace

@@ -179,6 +179,7 @@ TEST(PreferencesTest, DefaultsWithNothingStored) {
     EXPECT_TRUE(prefs.ignoredApps().empty());
     EXPECT_EQ(prefs.converterSaveLocation(), ConverterSaveLocation::nextToOriginal);
     EXPECT_EQ(prefs.converterFolder(), downloads);
+    EXPECT_TRUE(prefs.converterFolderIsDefault());
     EXPECT_FALSE(prefs.copyConversionResult());
     EXPECT_EQ(prefs.converterQuality(), "good");
     EXPECT_EQ(prefs.svgScale(), 2);

@@ -56,6 +56,7 @@ std::optional<PictureFacts> readPicture(const Bytes& encoded) {
     facts.hasProfile = vips_image_get_typeof(image, VIPS_META_ICC_NAME) != 0;
     facts.sixteenBit = vips_image_get_format(image) == VIPS_FORMAT_USHORT;
     facts.pixelsPerInch = vips_image_get_xres(image) * 25.4;
+    facts.pixelsPerInchDown = vips_image_get_yres(image) * 25.4;
     const char* unit = nullptr;
     if (vips_image_get_typeof(image, "resolution-unit") && vips_image_get_string(image, "resolution-unit", &unit) == 0 &&
         unit) {

@@ -22,7 +22,8 @@ struct PictureFacts {
     std::optional<int> exifPixelYDimension;
     bool hasProfile = false;
     bool sixteenBit = false;               // 16 bits a sample
-    double pixelsPerInch = 0;              // the resolution libvips read
+    double pixelsPerInch = 0;              // the resolution libvips read, across
+    double pixelsPerInchDown = 0;          // and down
     std::optional<std::string> resolutionUnit;  // "in" or "cm" when the file states a unit libvips reports
     std::string xmp;                       // the XMP packet, empty for none
     bool hasExifThumbnail = false;         // libvips found an Exif thumbnail

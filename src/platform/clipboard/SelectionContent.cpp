@@ -1,5 +1,6 @@
-#include "clipboard/SelectionItems.h"
+#include "clipboard/SelectionContent.h"
 
+#include "LogCategories.h"
 #include "clipboard/X11TypeTable.h"
 #include "clip/PasteboardType.h"
 
@@ -59,16 +60,40 @@ void addOnce(std::vector<std::string>& types, std::string type) {
 
 } // namespace
 
-std::vector<std::unique_ptr<PasteboardItem>> selectionItems(std::shared_ptr<SelectionSource> source,
-                                                            std::int64_t listLimit) {
-    auto content = std::make_shared<Content>();
-    for (auto& target : source->targets()) {
-        if (!X11TypeTable::isProtocolTarget(target)) content->targets.push_back(std::move(target));
+SelectionContent::SelectionContent(std::shared_ptr<SelectionSource> source, std::int64_t listLimit, std::size_t maxFiles)
+    : source_(std::move(source)), listLimit_(listLimit), maxFiles_(maxFiles) {}
+
+const std::vector<std::string>& SelectionContent::targets() {
+    if (!targets_) {
+        targets_.emplace();
+        for (auto& target : source_->targets()) {
+            if (!X11TypeTable::isProtocolTarget(target)) targets_->push_back(std::move(target));
+        }
     }
-    content->source = std::move(source);
+    return *targets_;
+}
+
+std::vector<std::string> SelectionContent::offeredTypes() {
+    // What a text/uri-list stands for is known only once it is read; it is never sensitive.
+    std::vector<std::string> types;
+    for (const auto& target : targets()) {
+        if (target == X11TypeTable::mozURL) addOnce(types, std::string(PT::url));
+        else if (auto identifier = X11TypeTable::identifierForTarget(target)) addOnce(types, std::move(*identifier));
+    }
+    return types;
+}
+
+std::vector<std::unique_ptr<PasteboardItem>> SelectionContent::items() {
+    auto content = std::make_shared<Content>();
+    content->source = source_;
+    content->targets = targets();
     if (content->offers(X11TypeTable::uriList)) {
-        if (auto list = content->source->read(std::string(X11TypeTable::uriList), listLimit)) {
-            content->uris = X11TypeTable::parseUriList(*list);
+        if (auto list = source_->read(std::string(X11TypeTable::uriList), listLimit_)) {
+            content->uris = X11TypeTable::parseUriList(*list, maxFiles_);
+        }
+        if (content->uris.moreFiles) {
+            qCWarning(logCapture, "a list of more than %zu files is not recorded", maxFiles_);
+            content->uris.files.clear();
         }
     }
 
