@@ -5,6 +5,7 @@
 #include "PDFFacts.h"
 #include "ProgressRecorder.h"
 #include "TempFolder.h"
+#include "UnusualPictures.h"
 #include "WordPackages.h"
 #include "document/Document.h"
 #include "document/HTMLPieces.h"
@@ -303,6 +304,42 @@ TEST_F(DocumentConverterTest, AnHTMLDocumentIsHeldOnePieceAtATimeAndLosesNothing
     EXPECT_GT(facts->pages.size(), 10u);
     // Every word once, in order: none lost where the pieces meet, none drawn twice where pages break.
     EXPECT_EQ(wordsOf(facts->allText()), wordsOf(expected));
+}
+
+TEST_F(DocumentConverterTest, ADocumentThatFailsInALaterPieceFailsAloneAndLeavesNothing) {
+    // Many pages of text, then a picture that claims more pixels than a document may hold: the
+    // pieces before it are typeset and written out before the picture is read.
+    std::string html = "<html><body>";
+    std::string body;
+    for (int i = 0; i < 400; ++i) {
+        std::string paragraph;
+        for (int word = 0; word < 40; ++word) paragraph += " w" + std::to_string((i * 37 + word) % 991);
+        html += "<p>" + paragraph + "</p>";
+        body += paragraphXML(paragraph);
+    }
+    const Bytes huge = test::pngDeclaring(40'000, 40'000);
+    const QByteArray base64 = QByteArray(reinterpret_cast<const char*>(huge.data()), static_cast<qsizetype>(huge.size())).toBase64();
+    html += "<p><img src=\"data:image/png;base64," + base64.toStdString() + "\"></p></body></html>";
+    WordParts parts;
+    parts.relationships = {{"rIdHuge", test::imageRelationship, "media/huge.png"}};
+    parts.files["word/media/huge.png"] = toString(huge);
+    parts.body = body + "<w:p>" + test::pictureXML("rIdHuge", 40'000, 40'000) + "</w:p>";
+    const InputFile page = file("page.html", toBytes(html), "public.html");
+    const InputFile report = word("report.docx", parts);
+    const InputFile good = word("good.docx", paragraphXML("fine"));
+    ASSERT_GE(HTMLPieces(toBytes(html), 4 << 10).count(), 10u);
+
+    const DocumentConverter pieces(DocumentReader(OfficeConverter(), {.htmlBytes = 4 << 10, .wordLines = 20}));
+    for (const InputFile& input : {page, report}) {
+        std::size_t handedOn = 0;
+        const auto count = [&](std::span<const std::uint8_t> bytes) { handedOn += bytes.size(); };
+        EXPECT_THROW(pieces.write(input, DocumentOutput::pdf, count), ConversionError) << input.url;
+        EXPECT_GT(handedOn, 0u) << input.url << ": the failure comes after output was handed on";
+    }
+    const auto outcome = run({page, report, good}, DocumentOutput::pdf, pieces);
+    EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"page.html", unreadable}, {"report.docx", unreadable}}));
+    EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "good.pdf"});
+    EXPECT_EQ(test::listFolder(folder.path()), (std::set<std::string>{"page.html", "report.docx", "good.docx", "good.pdf"}));
 }
 
 std::string jpegText(const QImage& image) {
