@@ -1,5 +1,6 @@
 #include "document/DocumentConverter.h"
 
+#include "EncodedPictures.h"
 #include "FailurePrinting.h"
 #include "LibreOfficeRunner.h"
 #include "PDFFacts.h"
@@ -13,7 +14,6 @@
 #include "vocabulary/ConversionError.h"
 #include "vocabulary/DocumentFormat.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 
@@ -37,16 +37,6 @@ using test::writeFile;
 const std::string unreadable = "Ostrel couldn't read this document.";
 const std::string empty = "This document has no text.";
 const std::string docxType(DocumentFormat::docx);
-
-std::string pngText(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data.toStdString();
-}
 
 class DocumentConverterTest : public ::testing::Test {
 protected:
@@ -151,7 +141,7 @@ TEST_F(DocumentConverterTest, OnlyWhiteSpaceIsEmptyForBothOutputsAndNothingIsWri
 TEST_F(DocumentConverterTest, ADocumentOfPicturesOnlyMakesAPDFButNoText) {
     WordParts parts;
     parts.relationships = {{"rIdPicture", test::imageRelationship, "media/p.png"}};
-    parts.files["word/media/p.png"] = pngText(40, 20);
+    parts.files["word/media/p.png"] = test::filledPNG(40, 20, Qt::blue);
     parts.body = "<w:p>" + test::pictureXML("rIdPicture", 40, 20) + "</w:p>";
     const InputFile pictures = word("album.docx", parts);
 
@@ -168,9 +158,9 @@ TEST_F(DocumentConverterTest, ADocumentOfPicturesOnlyMakesAPDFButNoText) {
 }
 
 TEST_F(DocumentConverterTest, HTMLIsTypesetOnA4AndLoadsNothingFromOutside) {
-    writeFile(folder / "secret.png", toBytes(pngText(30, 30)));
+    writeFile(folder / "secret.png", toBytes(test::filledPNG(30, 30, Qt::blue)));
     writeFile(folder / "style.css", "p { margin-left: 300px; }");
-    const std::string inlinePicture = QByteArray::fromStdString(pngText(12, 12)).toBase64().toStdString();
+    const std::string inlinePicture = test::base64(test::filledPNG(12, 12, Qt::blue));
     const std::string html = "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body>"
                              "<p>Words</p><img src=\"secret.png\"><img src=\"file://" + (folder / "secret.png").string() +
                              "\"><img src=\"http://127.0.0.1:9/x.png\"><img src=\"data:image/png;base64," + inlinePicture +
@@ -221,32 +211,22 @@ TEST_F(DocumentConverterTest, HTMLNestedPastItsLimitsFailsBeforeItIsRead) {
     EXPECT_EQ(pdf(deepest).pages.size(), 1u);
 }
 
-// How many pictures the PDF holds: its image objects.
-std::size_t imageObjects(const Bytes& pdf) {
-    const std::string text(pdf.begin(), pdf.end());
-    std::size_t count = 0;
-    for (std::size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(DocumentConverterTest, APictureShownAgainIsStoredOnce) {
     // One picture shown five times made five copies of it in the PDF.
-    const std::string picture = QByteArray::fromStdString(pngText(40, 30)).toBase64().toStdString();
+    const std::string picture = test::base64(test::filledPNG(40, 30, Qt::blue));
     std::string html = "<p>Pictures</p>";
     for (int i = 0; i < 5; ++i) html += "<p><img src=\"data:image/png;base64," + picture + "\"></p>";
     const Bytes fromHTML = DocumentConverter().convert(file("album.html", toBytes(html), "public.html"), DocumentOutput::pdf);
     ASSERT_EQ(test::readPDFFacts(fromHTML)->pages.at(0).pictures.size(), 5u);
-    EXPECT_EQ(imageObjects(fromHTML), 1u);
+    EXPECT_EQ(test::imageObjects(fromHTML), 1u);
 
     WordParts parts;
     parts.relationships = {{"rIdPicture", test::imageRelationship, "media/blue.png"}};
-    parts.files["word/media/blue.png"] = pngText(40, 30);
+    parts.files["word/media/blue.png"] = test::filledPNG(40, 30, Qt::blue);
     for (int i = 0; i < 5; ++i) parts.body += "<w:p>" + test::pictureXML("rIdPicture", 40, 30) + "</w:p>";
     const Bytes fromWord = DocumentConverter().convert(word("album.docx", parts), DocumentOutput::pdf);
     ASSERT_EQ(test::readPDFFacts(fromWord)->pages.at(0).pictures.size(), 5u);
-    EXPECT_EQ(imageObjects(fromWord), 1u);
+    EXPECT_EQ(test::imageObjects(fromWord), 1u);
 }
 
 // The words of `text`, split at white space.
@@ -318,8 +298,7 @@ TEST_F(DocumentConverterTest, ADocumentThatFailsInALaterPieceFailsAloneAndLeaves
         body += paragraphXML(paragraph);
     }
     const Bytes huge = test::pngDeclaring(40'000, 40'000);
-    const QByteArray base64 = QByteArray(reinterpret_cast<const char*>(huge.data()), static_cast<qsizetype>(huge.size())).toBase64();
-    html += "<p><img src=\"data:image/png;base64," + base64.toStdString() + "\"></p></body></html>";
+    html += "<p><img src=\"data:image/png;base64," + test::base64(toString(huge)) + "\"></p></body></html>";
     WordParts parts;
     parts.relationships = {{"rIdHuge", test::imageRelationship, "media/huge.png"}};
     parts.files["word/media/huge.png"] = toString(huge);
@@ -342,14 +321,6 @@ TEST_F(DocumentConverterTest, ADocumentThatFailsInALaterPieceFailsAloneAndLeaves
     EXPECT_EQ(test::listFolder(folder.path()), (std::set<std::string>{"page.html", "report.docx", "good.docx", "good.pdf"}));
 }
 
-std::string jpegText(const QImage& image) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
-    return data.toStdString();
-}
-
 TEST_F(DocumentConverterTest, WordJPEGsShownWholeGoIntoThePDFAsTheyAre) {
     QImage colour(160, 120, QImage::Format_RGB32);
     colour.fill(QColor(200, 40, 40));
@@ -361,9 +332,9 @@ TEST_F(DocumentConverterTest, WordJPEGsShownWholeGoIntoThePDFAsTheyAre) {
     parts.relationships = {{"rIdColour", test::imageRelationship, "media/colour.jpeg"},
                            {"rIdGrey", test::imageRelationship, "media/grey.jpeg"},
                            {"rIdLarge", test::imageRelationship, "media/large.jpeg"}};
-    parts.files["word/media/colour.jpeg"] = jpegText(colour);
-    parts.files["word/media/grey.jpeg"] = jpegText(grey);
-    parts.files["word/media/large.jpeg"] = jpegText(large);
+    parts.files["word/media/colour.jpeg"] = test::encoded(colour, "JPEG", 80);
+    parts.files["word/media/grey.jpeg"] = test::encoded(grey, "JPEG", 80);
+    parts.files["word/media/large.jpeg"] = test::encoded(large, "JPEG", 80);
     // The colour picture twice at its size; the grey one at twice its size; the large one at a tenth,
     // which is decoded no larger than needed and so encoded again.
     parts.body = "<w:p>" + test::pictureXML("rIdColour", 160, 120) + "</w:p><w:p>" + test::pictureXML("rIdGrey", 160, 120) +
@@ -374,7 +345,7 @@ TEST_F(DocumentConverterTest, WordJPEGsShownWholeGoIntoThePDFAsTheyAre) {
     EXPECT_NE(pdf.find(parts.files["word/media/colour.jpeg"]), std::string::npos);
     EXPECT_NE(pdf.find(parts.files["word/media/grey.jpeg"]), std::string::npos);
     EXPECT_EQ(pdf.find(parts.files["word/media/large.jpeg"]), std::string::npos);
-    EXPECT_EQ(imageObjects(bytes), 3u);
+    EXPECT_EQ(test::imageObjects(bytes), 3u);
 
     const auto facts = test::readPDFFacts(bytes);
     ASSERT_TRUE(facts);

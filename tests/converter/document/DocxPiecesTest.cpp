@@ -1,13 +1,10 @@
 #include "document/DocxPieces.h"
 
+#include "EncodedPictures.h"
 #include "PDFFacts.h"
+#include "PieceTypesetting.h"
 #include "TempFolder.h"
 #include "WordPackages.h"
-#include "document/DocumentConverter.h"
-#include "document/PDFTypesetter.h"
-
-#include <QBuffer>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -39,37 +36,9 @@ std::string item(const std::string& text, int list) {
     return paragraphXML(text, "", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::to_string(list) + "\"/></w:numPr>");
 }
 
-std::string pngText(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data.toStdString();
-}
-
-struct Typeset {
-    Bytes pdf;
-    std::size_t pieces = 0;
-};
-
-Typeset typesetInPieces(const std::filesystem::path& file, std::size_t pieceLines) {
+test::TypesetPieces typesetInPieces(const std::filesystem::path& file, std::size_t pieceLines) {
     DocxPieces source(file, pieceLines, {});
-    Typeset result;
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        PDFTypesetter typesetter(buffer, source.layout(), "pieces");
-        while (const auto piece = source.next()) {
-            ++result.pieces;
-            typesetter.add(*piece);
-        }
-        typesetter.finish();
-    }
-    result.pdf.assign(pdf.begin(), pdf.end());
-    return result;
+    return test::typesetPieces(source, source.layout());
 }
 
 TEST(DocxPiecesTest, AWordDocumentReadInPiecesIsTypesetAsItIsInOne) {
@@ -77,7 +46,7 @@ TEST(DocxPiecesTest, AWordDocumentReadInPiecesIsTypesetAsItIsInOne) {
     WordParts parts;
     parts.numbering = numbering;
     parts.relationships = {{"rIdPicture", test::imageRelationship, "media/p.png"}};
-    parts.files["word/media/p.png"] = pngText(60, 40);
+    parts.files["word/media/p.png"] = test::filledPNG(60, 40, Qt::darkGreen);
     const std::string spaced = "<w:spacing w:before=\"120\" w:after=\"240\"/>";
     for (int i = 0; i < 40; ++i) {
         parts.body += paragraphXML(words(30 + i % 9, i), i % 5 == 0 ? "<w:b/>" : "", spaced);
@@ -98,8 +67,8 @@ TEST(DocxPiecesTest, AWordDocumentReadInPiecesIsTypesetAsItIsInOne) {
     const std::filesystem::path file = folder / "pieces.docx";
     test::writeFile(file, test::wordPackage(parts));
 
-    const Typeset whole = typesetInPieces(file, std::numeric_limits<std::size_t>::max());
-    const Typeset cut = typesetInPieces(file, 1);
+    const auto whole = typesetInPieces(file, std::numeric_limits<std::size_t>::max());
+    const auto cut = typesetInPieces(file, 1);
     ASSERT_EQ(whole.pieces, 1u);
     EXPECT_GT(cut.pieces, 10u);
     const auto one = test::readPDFFacts(whole.pdf);

@@ -1,10 +1,8 @@
 #include "document/HTMLPieces.h"
 
+#include "EncodedPictures.h"
 #include "PDFFacts.h"
-#include "document/PDFTypesetter.h"
-
-#include <QBuffer>
-#include <QImage>
+#include "PieceTypesetting.h"
 
 #include <gtest/gtest.h>
 
@@ -32,52 +30,15 @@ std::string paragraphs(int count, Make paragraph) {
     return html;
 }
 
-std::string pngBase64(int width, int height, Qt::GlobalColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data.toBase64().toStdString();
-}
-
-struct Typeset {
-    Bytes pdf;
-    std::size_t pieces = 0;
-};
-
-Typeset typesetInPieces(const std::string& html, std::size_t pieceBytes, const PageLayout& layout = smallPages) {
+test::TypesetPieces typesetInPieces(const std::string& html, std::size_t pieceBytes) {
     HTMLPieces source(toBytes(html), pieceBytes);
-    Typeset result;
-    result.pieces = source.count();
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        PDFTypesetter typesetter(buffer, layout, "pieces");
-        while (const auto piece = source.next()) {
-            typesetter.add(*piece);
-        }
-        typesetter.finish();
-    }
-    result.pdf.assign(pdf.begin(), pdf.end());
-    return result;
-}
-
-std::size_t imageObjects(const Bytes& pdf) {
-    const std::string text(pdf.begin(), pdf.end());
-    std::size_t count = 0;
-    for (std::size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) {
-        ++count;
-    }
-    return count;
+    return test::typesetPieces(source, smallPages);
 }
 
 TEST(HTMLPiecesTest, ADocumentReadInPiecesIsTypesetAsItIsInOne) {
     const std::string head = "<html><head><style>p { text-align: justify } h2 { color: #224 }</style></head>"
                              "<body style=\"margin-top: 30px\">";
-    const std::string picture = pngBase64(60, 30, Qt::darkCyan);
+    const std::string picture = test::base64(test::filledPNG(60, 30, Qt::darkCyan));
     const std::vector<std::pair<const char*, std::string>> documents{
         {"paragraphs and headings",
          head + paragraphs(24, [](int i) {
@@ -110,8 +71,8 @@ TEST(HTMLPiecesTest, ADocumentReadInPiecesIsTypesetAsItIsInOne) {
          })},
     };
     for (const auto& [name, html] : documents) {
-        const Typeset whole = typesetInPieces(html, html.size() + 1);
-        const Typeset cut = typesetInPieces(html, 1);
+        const auto whole = typesetInPieces(html, html.size() + 1);
+        const auto cut = typesetInPieces(html, 1);
         ASSERT_EQ(whole.pieces, 1u) << name;
         EXPECT_GT(cut.pieces, 4u) << name;
         const auto one = test::readPDFFacts(whole.pdf);
@@ -123,7 +84,7 @@ TEST(HTMLPiecesTest, ADocumentReadInPiecesIsTypesetAsItIsInOne) {
             EXPECT_EQ(many->pages[page].text, one->pages[page].text) << name << ", page " << page + 1;
             EXPECT_EQ(many->pages[page].pictures.size(), one->pages[page].pictures.size()) << name << ", page " << page + 1;
         }
-        EXPECT_EQ(imageObjects(cut.pdf), imageObjects(whole.pdf)) << name;
+        EXPECT_EQ(test::imageObjects(cut.pdf), test::imageObjects(whole.pdf)) << name;
     }
 }
 
@@ -144,24 +105,18 @@ TEST(HTMLPiecesTest, EachPieceHoldsItsShareOfTheSource) {
 
 TEST(HTMLPiecesTest, APictureIsKeptWhileALaterPieceShowsIt) {
     const auto img = [](const std::string& data) { return "<p><img src=\"data:image/png;base64," + data + "\"></p>"; };
-    const std::string shownTwice = img(pngBase64(30, 20, Qt::red));
-    const std::string html = shownTwice + img(pngBase64(20, 20, Qt::green)) + "<p>" + words(20, 1) + "</p>" +
-                             img(pngBase64(20, 30, Qt::blue)) + "<p>" + words(20, 2) + "</p>" + shownTwice;
+    const std::string shownTwice = img(test::base64(test::filledPNG(30, 20, Qt::red)));
+    const std::string green = img(test::base64(test::filledPNG(20, 20, Qt::green)));
+    const std::string blue = img(test::base64(test::filledPNG(20, 30, Qt::blue)));
+    const std::string html =
+        shownTwice + green + "<p>" + words(20, 1) + "</p>" + blue + "<p>" + words(20, 2) + "</p>" + shownTwice;
     HTMLPieces source(toBytes(html), 1);
     ASSERT_EQ(source.count(), 6u);
     std::vector<qsizetype> kept;
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    PDFTypesetter typesetter(buffer, smallPages, "pictures");
-    while (const auto piece = source.next()) {
-        typesetter.add(*piece);
-        kept.push_back(source.picturesKept());
-    }
-    typesetter.finish();
+    const Bytes pdf = test::typesetPieces(source, smallPages, [&] { kept.push_back(source.picturesKept()); }).pdf;
     // Green and blue are let go of once shown; red stays for its second showing.
     EXPECT_EQ(kept, (std::vector<qsizetype>{1, 2, 1, 2, 1, 1}));
-    EXPECT_EQ(imageObjects(Bytes(pdf.begin(), pdf.end())), 3u);
+    EXPECT_EQ(test::imageObjects(pdf), 3u);
 }
 
 } // namespace

@@ -80,4 +80,13 @@ std::uint32_t colourAt(const Bytes& pdf, int page, int x, int y) {
     return colour;
 }
 
+std::size_t imageObjects(const Bytes& pdf) {
+    const std::string text(pdf.begin(), pdf.end());
+    std::size_t count = 0;
+    for (std::size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 } // namespace ostrel::test

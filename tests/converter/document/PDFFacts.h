@@ -35,4 +35,8 @@ std::optional<PDFFacts> readPDFFacts(const Bytes& pdf);
 // page drawn on white at 72 dots an inch; 0 when there is no such page.
 std::uint32_t colourAt(const Bytes& pdf, int page, int x, int y);
 
+// How many pictures the PDF holds: its image objects, found in its bytes (Qt's writer leaves them
+// uncompressed).
+std::size_t imageObjects(const Bytes& pdf);
+
 } // namespace ostrel::test
