@@ -26,8 +26,6 @@ BoundedTextDocument::BoundedTextDocument(std::shared_ptr<DocumentPictures> pictu
 
 BoundedTextDocument::~BoundedTextDocument() { --aliveCount; }
 
-int BoundedTextDocument::alive() { return aliveCount.load(); }
-
 int BoundedTextDocument::mostAlive() { return mostAliveCount.load(); }
 
 void BoundedTextDocument::resetMostAlive() { mostAliveCount = aliveCount.load(); }

@@ -65,9 +65,8 @@ public:
         std::shared_ptr<DocumentPictures> pictures = std::make_shared<DocumentPictures>(DocumentLimits::pictureBytes));
     ~BoundedTextDocument() override;
 
-    // How many of these documents exist, and the most that existed at once since resetMostAlive: a
-    // document read in pieces is held one piece at a time.
-    static int alive();
+    // The most of these documents that existed at once since resetMostAlive: a document read in
+    // pieces is held one piece at a time.
     static int mostAlive();
     static void resetMostAlive();
 

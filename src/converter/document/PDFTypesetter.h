@@ -48,9 +48,6 @@ public:
     // Ends the PDF. Throws ConversionError::encodingFailed("PDF") when it cannot be ended.
     void finish();
 
-    // The pages begun so far.
-    int pages() const { return page_ + 1; }
-
     // The PDF of `document` in one piece, as add describes.
     static Bytes typeset(QTextDocument& document, const PageLayout& layout, const QString& title,
                          int maxPages = pageCap, std::stop_token stop = {});

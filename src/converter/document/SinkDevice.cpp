@@ -15,7 +15,6 @@ SinkDevice::SinkDevice(const OutputWriter::Sink& sink) : sink_(sink) {
 
 qint64 SinkDevice::writeData(const char* data, qint64 size) {
     if (failure_) return -1;
-    if (discarding_) return size;
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size));
     if (gathered_.size() + bytes.size() > pieceBytes) handOn();
     if (bytes.size() >= pieceBytes) {
@@ -41,7 +40,7 @@ void SinkDevice::handOn(std::span<const std::uint8_t> bytes) {
 }
 
 void SinkDevice::flush() {
-    if (!discarding_) handOn();
+    handOn();
     if (failure_) std::rethrow_exception(failure_);
 }
 

@@ -20,9 +20,6 @@ public:
     // Hands on what is gathered; throws the sink's failure, if any.
     void flush();
 
-    // From now on, takes what is written and hands nothing on: the output is abandoned.
-    void discard() { discarding_ = true; }
-
     bool isSequential() const override { return true; }
 
 protected:
@@ -36,7 +33,6 @@ private:
     const OutputWriter::Sink& sink_;
     std::vector<std::uint8_t> gathered_;
     std::exception_ptr failure_;
-    bool discarding_ = false;
 };
 
 } // namespace ostrel
