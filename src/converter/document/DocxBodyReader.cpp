@@ -60,12 +60,6 @@ DocxBodyReader::DocxBodyReader(BoundedTextDocument& document, const DocxPackage&
                                double textWidth)
     : document_(&document), package_(package), styles_(styles), textWidth_(textWidth), cursor_(&document) {}
 
-void DocxBodyReader::read(const pugi::xml_node& body, std::stop_token stop) {
-    begin(*document_, std::move(stop));
-    blocks(body, 0);
-    end();
-}
-
 void DocxBodyReader::begin(BoundedTextDocument& document, std::stop_token stop) {
     stop_ = std::move(stop);
     if (&document != document_) {

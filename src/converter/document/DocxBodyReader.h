@@ -33,15 +33,12 @@ public:
     DocxBodyReader(BoundedTextDocument& document, const DocxPackage& package, const DocxStyles& styles,
                    double textWidth);
 
-    // Throws ConversionError::unreadableDocument when the body passes the limits of DocumentLimits,
-    // and CancellationError when `stop` is requested (it is looked at before each paragraph). The
-    // text document takes the body in one edit, so nothing is laid out while it is written, and keeps
-    // no steps to undo.
-    void read(const pugi::xml_node& body, std::stop_token stop = {});
-
-    // Reading a body element by element, as `read` does, into `document` and then into further ones,
-    // each going on from where the one before ended (a list goes on as a new list): begin, elements,
-    // end, and again for the next document.
+    // Reads a body element by element into `document` and then into further ones, each going on from
+    // where the one before ended (a list goes on as a new list): begin, elements, end, and again for
+    // the next document. Each document takes its elements in one edit, so nothing is laid out while
+    // they are written, and keeps no steps to undo. `element` throws
+    // ConversionError::unreadableDocument when the body passes the limits of DocumentLimits, and
+    // CancellationError when `stop` is requested (it is looked at before each paragraph).
     void begin(BoundedTextDocument& document, std::stop_token stop);
     void element(const pugi::xml_node& node) { blocks(node, 0, true); }
     void end();

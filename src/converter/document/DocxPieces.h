@@ -4,6 +4,7 @@
 #include "document/DocxBodyReader.h"
 #include "document/DocxPackage.h"
 #include "document/DocxStyles.h"
+#include "document/XMLChildren.h"
 
 #include <pugixml.hpp>
 
@@ -15,10 +16,12 @@
 namespace ostrel {
 
 // A Word document read in pieces of about `pieceLines` paragraphs (and line breaks and table rows)
-// each, so that the text document and its layout never hold more than one piece. The main part and
-// its XML tree are read whole and kept while the pieces are read. The body is cut before a paragraph
-// of its own, never before a table, nor where a numbered list goes on past the cut: a list starts at
-// one in each text document, and numbering cannot start it anywhere else.
+// each, so that the text document and its layout never hold more than one piece. The main part's
+// text is kept whole while the pieces are read, but never its tree: a scan finds the elements of the
+// body, and each is parsed when it is read (and once before, for the numbered lists it shows). The
+// body is cut before a paragraph of its own, never before a table, nor where a numbered list goes on
+// past the cut: a list starts at one in each text document, and numbering cannot start it anywhere
+// else.
 class DocxPieces final : public TextPieces {
 public:
     static constexpr std::size_t defaultPieceLines = 1000;
@@ -35,11 +38,12 @@ public:
 
 private:
     void findCuts();
+    // The tree of the body's element `index`, parsed into `tree`.
+    pugi::xml_node parse(std::size_t index, pugi::xml_document& tree) const;
 
     DocxPackage package_;
-    std::string main_;  // read in place: the tree's text lives in it
-    pugi::xml_document xml_;
-    pugi::xml_node body_;
+    std::string main_;
+    std::vector<XMLSpan> elements_;  // of the body, in `main_`
     DocxStyles styles_;
     PageLayout layout_;
     std::shared_ptr<DocumentPictures> pictures_;
@@ -47,9 +51,8 @@ private:
     std::stop_token stop_;
     std::unique_ptr<BoundedTextDocument> first_;  // the document the reader was made with
     std::optional<DocxBodyReader> reader_;
-    pugi::xml_node next_;             // the body's next element to read
-    std::size_t index_ = 0;           // its index among the body's elements
-    std::vector<bool> cutBefore_;     // by index: whether a piece may start there
+    std::size_t next_ = 0;         // the index of the body's next element to read
+    std::vector<bool> cutBefore_;  // by index: whether a piece may start there
 };
 
 } // namespace ostrel
