@@ -5,13 +5,7 @@
 // Each benchmark times every operation on its own and reports the median (p50) and 99th-percentile
 // (p99) in milliseconds.
 
-#include "ClipStoreActor.h"
-#include "xdg/DesktopFileIndex.h"
-#include "xdg/ImageFileThumbnailer.h"
-#include "QtScheduler.h"
 #include "TemporaryDirectory.h"
-#include "xdg/ThemeIconSource.h"
-#include "xdg/XdgDesktopServices.h"
 #include "clip/ClipStore.h"
 #include "clip/PasteboardType.h"
 #include "history/HistoryModel.h"
@@ -19,8 +13,14 @@
 #include "panel/HistoryPanelController.h"
 #include "panel/preview/IconCache.h"
 #include "panel/preview/PreviewPane.h"
+#include "scheduling/QtScheduler.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Preferences.h"
+#include "store/ClipStoreActor.h"
+#include "xdg/DesktopFileIndex.h"
+#include "xdg/ImageFileThumbnailer.h"
+#include "xdg/ThemeIconSource.h"
+#include "xdg/XdgDesktopServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

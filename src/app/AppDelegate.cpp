@@ -1,7 +1,7 @@
 #include "AppDelegate.h"
 
-#include "HistoryCaptureRules.h"
 #include "LogCategories.h"
+#include "capture/HistoryCaptureRules.h"
 #include "converter/ConvertedFilesClipboard.h"
 #include "converter/ConverterModel.h"
 #include "memory/MemoryModel.h"

@@ -1,20 +1,21 @@
 #pragma once
 
-#include "ClipStoreActor.h"
-#include "ClipboardMonitor.h"
-#include "FailureNotices.h"
-#include "HistoryPanelControl.h"
-#include "Scheduler.h"
+#include "capture/ClipboardMonitor.h"
 #include "history/HistoryModel.h"
 #include "keys/GestureTrigger.h"
 #include "keys/ShortcutTrigger.h"
+#include "notices/FailureNotices.h"
+#include "panel/HistoryPanelControl.h"
 #include "paste/PasteKeystroke.h"
 #include "paste/Paster.h"
+#include "scheduling/Scheduler.h"
 #include "settings/AppStatus.h"
 #include "settings/PermissionProbe.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsWindow.h"
 #include "shell/DeveloperPreviews.h"
-#include "shell/ShellWindows.h"
+#include "store/ClipStoreActor.h"
+#include "welcome/WelcomeWindow.h"
 
 #include <QList>
 #include <QMenu>

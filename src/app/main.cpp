@@ -1,9 +1,5 @@
 #include "AppDelegate.h"
-#include "Appearance.h"
-#include "FreedMemoryRelease.h"
 #include "LogCategories.h"
-#include "PanelFocus.h"
-#include "QtScheduler.h"
 #include "clipboard/X11Pasteboard.h"
 #include "conversion/WorkerConversionService.h"
 #include "converter/ConverterModel.h"
@@ -11,15 +7,15 @@
 #include "keys/CommandTapMonitor.h"
 #include "keys/HotKey.h"
 #include "keys/X11ShortcutAvailability.h"
+#include "memory/MemoryModel.h"
+#include "memory/MemoryView.h"
+#include "memory/SystemMemory.h"
 #include "panel/HistoryPanelController.h"
-#include "panel/HistoryPanelHandle.h"
+#include "panel/PanelFocus.h"
 #include "panel/preview/IconCache.h"
 #include "panel/preview/PreviewPane.h"
 #include "paste/SystemSettingsLink.h"
 #include "paste/X11PasteKeystroke.h"
-#include "memory/MemoryModel.h"
-#include "memory/MemoryView.h"
-#include "memory/SystemMemory.h"
 #include "process/Allocator.h"
 #include "process/DesktopApplicationControl.h"
 #include "process/DesktopApplicationResolver.h"
@@ -27,6 +23,8 @@
 #include "process/QtProcessLauncher.h"
 #include "process/SystemMemoryReadings.h"
 #include "process/SystemdScope.h"
+#include "scheduling/FreedMemoryRelease.h"
+#include "scheduling/QtScheduler.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/LaunchArgumentSettings.h"
 #include "settings/MemorySettingsStore.h"
@@ -42,11 +40,12 @@
 #include "status/MenuBarIcon.h"
 #include "text/RichTextExtraction.h"
 #include "welcome/WelcomeWindowController.h"
-#include "x11/X11Permissions.h"
-#include "x11/X11Session.h"
+#include "window/Appearance.h"
 #include "x11/X11AppWindows.h"
 #include "x11/X11FrontWindow.h"
 #include "x11/X11PanelDesktop.h"
+#include "x11/X11Permissions.h"
+#include "x11/X11Session.h"
 #include "x11/X11Workspace.h"
 #include "xdg/DataFolder.h"
 #include "xdg/DesktopFileIndex.h"
@@ -221,12 +220,11 @@ int main(int argc, char* argv[]) {
                 },
             .makePanel =
                 [&](HistoryModel& model, Preferences& prefs, std::function<bool()> accessDenied) {
-                    auto controller =
-                        std::make_unique<HistoryPanelController>(model, prefs, std::move(accessDenied), makePreview);
-                    new HistoryTrace(model, controller.get());
-                    return std::make_unique<HistoryPanelHandle>(
-                        std::move(controller), panelFocus,
+                    auto panel = std::make_unique<HistoryPanelController>(
+                        model, prefs, std::move(accessDenied), makePreview, &panelFocus,
                         [&keystroke](std::optional<PanelFocus::Window> front) { keystroke.setFrontWindow(front); });
+                    new HistoryTrace(model, panel.get());
+                    return panel;
                 },
             .notifier = notifier,
             .systemShortcuts = std::move(systemShortcuts),

@@ -1,5 +1,5 @@
 #include "AppDelegateFixture.h"
-#include "HistoryCaptureRules.h"
+#include "capture/HistoryCaptureRules.h"
 #include "clip/PasteboardType.h"
 #include "clip/SQLiteDatabase.h"
 #include "process/CachePurge.h"

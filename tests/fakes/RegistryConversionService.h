@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Scheduler.h"
 #include "conversion/ConversionService.h"
 #include "registry/ConverterRegistry.h"
+#include "scheduling/Scheduler.h"
 #include "xdg/FileThumbnailer.h"
 
 #include <QObject>

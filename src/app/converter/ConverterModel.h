@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Scheduler.h"
 #include "conversion/ConversionService.h"
 #include "converter/ConverterPhase.h"
 #include "converter/ConverterTexts.h"
 #include "input/InputSelection.h"
+#include "scheduling/Scheduler.h"
 #include "settings/Preferences.h"
 #include "vocabulary/ConversionOffer.h"
 #include "vocabulary/ConversionOutcome.h"

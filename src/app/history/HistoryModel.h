@@ -1,7 +1,5 @@
 #pragma once
 
-#include "AsyncClipStore.h"
-#include "Scheduler.h"
 #include "clip/ClipFilter.h"
 #include "clip/ClipItem.h"
 #include "clip/ListSelection.h"
@@ -9,6 +7,8 @@
 #include "history/DaySection.h"
 #include "history/PreviewContent.h"
 #include "locale/DayCalendar.h"
+#include "scheduling/Scheduler.h"
+#include "store/AsyncClipStore.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Scheduler.h"
 #include "memory/IdleTracker.h"
 #include "memory/MemoryPressure.h"
 #include "memory/MemoryRow.h"
 #include "memory/SwapUsage.h"
 #include "process/MemoryReadings.h"
+#include "scheduling/Scheduler.h"
 
 #include <QObject>
 

@@ -38,8 +38,9 @@ private:
 };
 
 HistoryPanelController::HistoryPanelController(HistoryModel& model, Preferences& preferences,
-                                               std::function<bool()> accessDenied, PreviewFactory preview, QObject* parent)
-    : QObject(parent), model_(model), panel_(std::make_unique<HistoryPanel>()) {
+                                               std::function<bool()> accessDenied, PreviewFactory preview,
+                                               PanelFocus* focus, Noted noted)
+    : model_(model), focus_(focus), noted_(std::move(noted)), panel_(std::make_unique<HistoryPanel>()) {
     QPointer<HistoryPanelController> self(this);
     // The banner's "Open Settings" calls whatever callback the controller holds at that moment.
     auto openSettings = [self] {
@@ -62,16 +63,11 @@ HistoryPanelController::~HistoryPanelController() {
 
 bool HistoryPanelController::isOpen() const { return panel_->isVisible(); }
 
-void HistoryPanelController::toggle() {
-    if (isOpen()) {
-        close();
-    } else {
-        open();
-    }
-}
-
 void HistoryPanelController::open() {
     if (isOpen()) return;
+    // Before the panel shows: then the window in front is still the one the user works in.
+    if (focus_) front_ = focus_->opening();
+    if (noted_) noted_(front_);
     model_.panelWillOpen();
     view_->refreshBanner();
     position();
@@ -85,8 +81,7 @@ void HistoryPanelController::close(bool giveFocusBack) {
     // Hiding the active panel tells it at once that it is no longer active, which is this close.
     if (!isOpen() || closing_) return;
     closing_ = true;
-    const auto onClose = onClose_;
-    onClose(giveFocusBack);
+    if (focus_) focus_->closing(front_, giveFocusBack);
     removeKeyMonitor();
     panel_->hide();
     closing_ = false;

@@ -1,8 +1,8 @@
 #include "settings/ApplicationChooser.h"
 
-#include "ClipStoreActor.h"
-#include "Scheduler.h"
 #include "panel/preview/IconCache.h"
+#include "scheduling/Scheduler.h"
+#include "store/ClipStoreActor.h"
 #include "xdg/DesktopFileIndex.h"
 #include "xdg/SingleInstance.h"
 

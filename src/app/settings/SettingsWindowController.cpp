@@ -1,6 +1,6 @@
 #include "settings/SettingsWindowController.h"
 
-#include "WindowPlacement.h"
+#include "window/WindowPlacement.h"
 
 #include <QEvent>
 #include <QLayout>

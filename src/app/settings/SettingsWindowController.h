@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ShellWindows.h"
+#include "settings/SettingsWindow.h"
 
 #include <QObject>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scheduler.h"
+#include "scheduling/Scheduler.h"
 #include "shell/DeveloperPreviews.h"
 #include "welcome/WelcomeWindowController.h"
 

@@ -1,6 +1,6 @@
 #include "status/MemoryPanelController.h"
 
-#include "PanelFocus.h"
+#include "panel/PanelFocus.h"
 #include "status/StatusPanel.h"
 #include "status/StatusPanelPlacement.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Scheduler.h"
 #include "panel/PanelPlacement.h"
+#include "scheduling/Scheduler.h"
 #include "status/StatusPanelPlacement.h"
 #include "x11/PanelDesktop.h"
 

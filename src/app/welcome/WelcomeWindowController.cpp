@@ -1,6 +1,6 @@
 #include "welcome/WelcomeWindowController.h"
 
-#include "WindowPlacement.h"
+#include "window/WindowPlacement.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Scheduler.h"
-#include "shell/ShellWindows.h"
+#include "scheduling/Scheduler.h"
 #include "welcome/WelcomeModel.h"
 #include "welcome/WelcomeView.h"
+#include "welcome/WelcomeWindow.h"
 
 #include <QIcon>
 #include <QObject>

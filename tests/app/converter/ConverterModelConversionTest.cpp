@@ -3,14 +3,14 @@
 #include "ConverterWorld.h"
 
 #include "FakePasteboard.h"
-#include "QtScheduler.h"
-#include "TemporaryDirectory.h"
 #include "PictureFacts.h"
 #include "PictureRecipe.h"
+#include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 #include "clip/PasteboardType.h"
 #include "conversion/WorkerConversionService.h"
 #include "converter/ConvertedFilesClipboard.h"
+#include "scheduling/QtScheduler.h"
 
 #include <gtest/gtest.h>
 

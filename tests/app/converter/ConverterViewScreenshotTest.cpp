@@ -2,9 +2,9 @@
 // written to build/test-output (outside the repository).
 #include "converter/ConverterView.h"
 
-#include "Appearance.h"
 #include "ConverterWorld.h"
 #include "Screenshots.h"
+#include "window/Appearance.h"
 
 #include <QDir>
 #include <QImage>

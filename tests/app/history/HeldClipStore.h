@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AsyncClipStore.h"
 #include "clip/ClipStore.h"
+#include "store/AsyncClipStore.h"
 
 #include <QPointer>
 

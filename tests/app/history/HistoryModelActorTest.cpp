@@ -1,8 +1,8 @@
 // The model over the real store actor and Qt's timers and background thread, as the program runs it.
-#include "ClipStoreActor.h"
 #include "HistoryModelFixture.h"
-#include "QtScheduler.h"
 #include "WaitUntil.h"
+#include "scheduling/QtScheduler.h"
+#include "store/ClipStoreActor.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,6 @@
 #include "memory/MemoryModel.h"
 
 #include "EnsureQtApplication.h"
-#include "QtScheduler.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 #include "memory/SystemMemory.h"
@@ -9,6 +8,7 @@
 #include "process/DesktopApplicationResolver.h"
 #include "process/QtProcessLauncher.h"
 #include "process/SystemMemoryReadings.h"
+#include "scheduling/QtScheduler.h"
 #include "settings/MemorySettingsStore.h"
 #include "x11/X11AppWindows.h"
 

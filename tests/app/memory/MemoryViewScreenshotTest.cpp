@@ -2,9 +2,9 @@
 // people to look at; written to build/test-output (outside the repository).
 #include "MemoryViewWorld.h"
 
-#include "Appearance.h"
 #include "Screenshots.h"
 #include "memory/AppRow.h"
+#include "window/Appearance.h"
 
 #include <QDir>
 #include <QEnterEvent>

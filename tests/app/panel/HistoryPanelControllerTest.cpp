@@ -7,6 +7,7 @@
 #include "panel/SearchBar.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QLineEdit>
 #include <QScreen>
@@ -171,43 +172,87 @@ TEST_F(HistoryPanelControllerTest, AnotherWindowBecomingActiveClosesThePanel) {
     EXPECT_FALSE(model.hasLoaded()) << "the model heard panelDidClose";
 }
 
-// Each close tells the owner once whether the activation goes back to the window in front before the
-// panel opened: not when another window took it or the settings open next. Hiding the active panel
-// also reports its loss of activation, which is that same close.
-TEST_F(HistoryPanelControllerTest, EveryCloseTellsOnceWhetherTheActivationGoesBack) {
-    std::vector<bool> told;
-    controller.setOnClose([&](bool giveFocusBack) { told.push_back(giveFocusBack); });
+constexpr FrontWindow::Window editor = 0x2a00007;
+constexpr FrontWindow::Window otherApp = 0x3100004;
+constexpr FrontWindow::Window ownWindow = 0x1e00011;
+
+TEST_F(HistoryPanelControllerTest, TheFrontWindowIsNotedOnceForEachOpeningBeforeThePanelShows) {
+    desktop.own = {ownWindow};
+    desktop.activeWindow = editor;
+    addTexts(2);
+    controller.toggle();
+    settle();
+    EXPECT_TRUE(controller.isOpen());
+    EXPECT_EQ(noted, (std::vector<std::optional<FrontWindow::Window>>{editor}));
+    EXPECT_FALSE(shownWhenNoted) << "noted while the other window is still in front";
+    EXPECT_EQ(titles().size(), 2u);
+
+    controller.open();
+    EXPECT_EQ(noted.size(), 1u) << "an open panel is not opened again";
+
+    controller.toggle();
+    EXPECT_FALSE(controller.isOpen());
+    EXPECT_TRUE(model.items().empty()) << "the model hears the closing";
+    EXPECT_EQ(noted.size(), 1u);
+
+    desktop.activeWindow = ownWindow;
+    controller.open();
+    EXPECT_EQ(noted.back(), std::nullopt) << "never a window of this program";
+    controller.close();
+    EXPECT_FALSE(controller.isOpen());
+    controller.toggle();
+    EXPECT_EQ(noted.size(), 3u);
+}
+
+// Every way the panel closes, and where the activation goes: back, once, to the window in front before
+// the panel opened while the panel still has it; nowhere when another window took it or the settings
+// open next. Hiding the active panel also reports its loss of activation, which is that same close.
+TEST_F(HistoryPanelControllerTest, ClosingGivesTheActivationBackUnlessItWentElsewhereOrTheSettingsOpen) {
+    desktop.own = {ownWindow};
+    int settingsOpened = 0;
+    controller.setOpenSettings([&] { ++settingsOpened; });
     QWidget other;
     other.resize(200, 100);
     struct Case {
         const char* how;
         std::function<void()> close;
-        bool giveFocusBack;
+        std::vector<FrontWindow::Window> activations;
     };
     const Case cases[] = {
-        {"Escape", [&] { key(Qt::Key_Escape); }, true},
-        {"the trigger again", [&] { controller.toggle(); }, true},
-        {"Ctrl+comma", [&] { key(Qt::Key_Comma, Qt::ControlModifier); }, false},
-        {"another window active",
+        {"Escape", [&] { key(Qt::Key_Escape); }, {editor}},
+        {"the trigger again", [&] { controller.toggle(); }, {editor}},
+        {"the delegate, after a choice", [&] { controller.close(); }, {editor}},
+        {"Ctrl+comma, the settings", [&] { key(Qt::Key_Comma, Qt::ControlModifier); }, {}},
+        {"another program's window activated",
+         [&] {
+             desktop.activeWindow = otherApp;
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QCoreApplication::sendEvent(&controller.panel(), &deactivate);
+         },
+         {}},
+        {"another window of ours active",
          [&] {
              other.show();
              QApplication::setActiveWindow(&other);
              ASSERT_TRUE(QTest::qWaitFor([this] { return !controller.isOpen(); }));
          },
-         false},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        told.clear();
+        desktop.activeWindow = editor;
+        desktop.activations.clear();
         openPanel();
         QApplication::setActiveWindow(&controller.panel());
         ASSERT_TRUE(controller.panel().isActiveWindow());
+        // The panel is the active window now, as the window manager reports it.
+        desktop.activeWindow = ownWindow;
         c.close();
         settle();
         EXPECT_FALSE(controller.isOpen());
-        EXPECT_EQ(told, std::vector<bool>{c.giveFocusBack});
-        other.hide();
+        EXPECT_EQ(desktop.activations, c.activations);
     }
+    EXPECT_EQ(settingsOpened, 1);
 }
 
 TEST_F(HistoryPanelControllerTest, TheBannerFollowsTheAccessTestAtEachOpening) {

@@ -4,13 +4,13 @@
 #include "SettingsWorld.h"
 
 #include "../ContrastMeasure.h"
-#include "Appearance.h"
 #include "Screenshots.h"
 #include "panel/PanelStyle.h"
 #include "settings/FormSection.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/ShortcutRecorder.h"
+#include "window/Appearance.h"
 
 #include <QApplication>
 #include <QDir>

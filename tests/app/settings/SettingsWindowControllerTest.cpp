@@ -1,9 +1,9 @@
 #include "settings/SettingsWindowController.h"
 
 #include "SettingsWorld.h"
-#include "WindowPlacement.h"
 #include "settings/FormSection.h"
 #include "settings/SettingsView.h"
+#include "window/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCursor>

@@ -1,39 +1,23 @@
 // The settings window with the real delegate on an X server: a shortcut recorded in the window opens the
 // history panel when another client presses it, and an application added to the ignored list has its
 // copies left out from then on.
-#include "AppDelegate.h"
 #include "ClipboardOwnerProcess.h"
-#include "EnsureQtApplication.h"
 #include "FakeInput.h"
 #include "FakeLoginItem.h"
-#include "FakeNotifier.h"
-#include "FakePermissions.h"
-#include "ManualScheduler.h"
-#include "QtScheduler.h"
-#include "TemporaryDirectory.h"
+#include "X11DelegateFixture.h"
 #include "X11Focus.h"
-#include "clipboard/X11Pasteboard.h"
-#include "keys/GestureTrigger.h"
-#include "keys/HotKey.h"
 #include "keys/X11ShortcutAvailability.h"
-#include "panel/HistoryPanelHandle.h"
 #include "panel/preview/IconCache.h"
-#include "paste/X11PasteKeystroke.h"
-#include "x11/X11AppWindows.h"
-#include "x11/X11FrontWindow.h"
-#include "text/RichTextExtraction.h"
+#include "scheduling/QtScheduler.h"
 #include "settings/ApplicationChooser.h"
 #include "settings/IgnoredAppsList.h"
-#include "settings/MemorySettingsStore.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/ShortcutRecorder.h"
-#include "x11/X11Workspace.h"
+#include "x11/X11AppWindows.h"
 #include "xdg/ThemeIconSource.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -46,18 +30,12 @@
 #include <algorithm>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace ostrel {
 namespace {
-
-// The gesture is not what these tests are about.
-struct NoGesture final : GestureTrigger {
-    void install() override {}
-    void waitForTrust() override {}
-    void stop() override {}
-    bool isInstalled() const override { return false; }
-};
 
 // The capture's debug lines, which say what became of each copy (written on the capture thread), for
 // as long as it lives.
@@ -98,33 +76,12 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-class SettingsX11Test : public ::testing::Test {
+class SettingsX11Test : public test::X11DelegateFixture {
 protected:
-    static void SetUpTestSuite() { test::ensureQtApplication<QApplication>("ostrel_app_settings_x11_tests"); }
-
     SettingsX11Test() {
         std::filesystem::create_directories(home.path() / "applications");
         std::ofstream(home.path() / "applications/org.example.Editor.desktop")
             << "[Desktop Entry]\nType=Application\nExec=true\nName=Example Editor\nStartupWMClass=Editor\n";
-    }
-
-    // Runs Qt's events and the calls due until `done` holds, for at most ten seconds.
-    bool waitFor(const std::function<bool()>& done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > 10'000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            scheduler.runDue();
-        }
-        return true;
-    }
-
-    void launch() {
-        bool launched = false;
-        QObject::connect(&delegate, &AppDelegate::launched, [&] { launched = true; });
-        delegate.applicationDidFinishLaunching();
-        ASSERT_TRUE(waitFor([&] { return launched; }));
     }
 
     // Shows the settings window and waits until it holds the keyboard focus, and Qt knows it is active.
@@ -163,51 +120,40 @@ protected:
         return picked;
     }
 
-    std::optional<ClipItem> stored(const std::string& title) {
-        std::optional<std::vector<ClipItem>> items;
-        delegate.store()->items("", ClipFilter::all, 100, nullptr,
-                                [&](StoreResult<std::vector<ClipItem>> result) { items = result.value(); });
-        if (!waitFor([&] { return items.has_value(); })) return std::nullopt;
-        for (auto& item : *items) {
-            if (item.title == title) return item;
-        }
-        return std::nullopt;
-    }
+    // A program of that window class copies a first text, recorded under `recordedAs`; the user adds it
+    // in the chooser, which offers it as `offeredAs`. Its next copy is left out (the program is not even
+    // asked for its targets); one from elsewhere, made after it, is recorded.
+    struct Ignoring {
+        const char* windowClass;
+        const char* firstCopy;
+        const char* nextCopy;
+        std::string recordedAs;
+        QString offeredAs;
+        IgnoredApp ignored;
+    };
+    void expectLeftOutOnceIgnored(const Ignoring& program) {
+        ASSERT_NO_FATAL_FAILURE(launch());
+        const auto copy = [&](const char* windowClass, const char* text) {
+            owner.emplace(QStringList{"--show", "--class", windowClass, "--target", QStringLiteral("UTF8_STRING=") + text});
+            return owner->ready();
+        };
+        ASSERT_TRUE(copy(program.windowClass, program.firstCopy));
+        std::optional<ClipItem> first;
+        ASSERT_TRUE(waitFor([&] { return (first = stored(program.firstCopy)).has_value(); }));
+        EXPECT_EQ(first->source.bundleID, program.recordedAs);
 
-    test::TemporaryDirectory home;
-    MemorySettingsStore settings;
-    Preferences preferences{settings, home.path()};
-    std::shared_ptr<DesktopFileIndex> desktopFiles =
-        std::make_shared<DesktopFileIndex>(std::vector<std::filesystem::path>{home.path() / "applications"});
-    X11Pasteboard pasteboard{QGuiApplication::clipboard(), extractPlainText};
-    X11Workspace workspace{desktopFiles};
-    ManualScheduler scheduler;
-    test::FakePermissions permissions;
-    X11FrontWindow frontWindow;
-    PanelFocus panelFocus{frontWindow};
-    X11PasteKeystroke keystroke{QGuiApplication::clipboard(), frontWindow};
-    FakeNotifier notifier;
-    AppDelegate delegate{
-        preferences,
-        AppDelegate::Platform{
-            .pasteboard = pasteboard,
-            .workspace = workspace,
-            .scheduler = scheduler,
-            .permissions = permissions,
-            .keystroke = keystroke,
-            .makeHotKey = [](std::function<void()> action) { return std::make_unique<HotKey>(std::move(action)); },
-            .makeCommandTaps = [](std::function<void()>) { return std::make_unique<NoGesture>(); },
-            .makePanel =
-                [this](HistoryModel& model, Preferences& prefs, std::function<bool()> denied) {
-                    return std::make_unique<HistoryPanelHandle>(
-                        std::make_unique<HistoryPanelController>(
-                            model, prefs, std::move(denied),
-                            [](HistoryModel&, QWidget* parent) { return new QLabel(QStringLiteral("preview"), parent); }),
-                        panelFocus, nullptr);
-                },
-            .notifier = notifier,
-        },
-        home.path() / "data"};
+        ASSERT_TRUE(ignoreThroughTheChooser(program.offeredAs));
+        EXPECT_EQ(preferences.ignoredApps(), std::vector<IgnoredApp>{program.ignored});
+        settingsWindow.window()->close();
+
+        const CaptureLog log;
+        ASSERT_TRUE(copy(program.windowClass, program.nextCopy));
+        ASSERT_TRUE(waitFor([&] { return log.says(QStringLiteral("not recorded: a sensitive type or an ignored application")); }))
+            << "the program never looked at the copy";
+        ASSERT_TRUE(copy("other,Other", "from another program"));
+        ASSERT_TRUE(waitFor([&] { return stored("from another program").has_value(); }));
+        EXPECT_FALSE(stored(program.nextCopy)) << "copies of an ignored application are not recorded";
+    }
 
     ThemeIconSource iconSource{*desktopFiles};
     IconCache icons{iconSource};
@@ -249,12 +195,13 @@ protected:
         return made;
     }};
     test::FakeInput input;
+    std::optional<test::ClipboardOwnerProcess> owner;
 };
 
 TEST_F(SettingsX11Test, ARecordedShortcutPressedByAnotherClientOpensTheHistoryPanel) {
     preferences.setOpenMethod(OpenMethod::shortcut);
     preferences.setShortcut(Shortcut{40, Shortcut::command | Shortcut::option, "K"});
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(delegate.hotKey()->isRegistered());
 
     SettingsView& settingsView = openSettings();
@@ -297,56 +244,24 @@ TEST_F(SettingsX11Test, ARecordedShortcutPressedByAnotherClientOpensTheHistoryPa
 }
 
 TEST_F(SettingsX11Test, AnApplicationAddedToTheIgnoredListIsNoLongerRecorded) {
-    launch();
     // The editor's copies are recorded under its desktop-file id, as the chooser names it.
-    std::optional<test::ClipboardOwnerProcess> owner;
-    owner.emplace(QStringList{"--show", "--class", "editor,Editor", "--target", "UTF8_STRING=before ignoring"});
-    ASSERT_TRUE(owner->ready());
-    std::optional<ClipItem> before;
-    ASSERT_TRUE(waitFor([&] { return (before = stored("before ignoring")).has_value(); }));
-    EXPECT_EQ(before->source.bundleID, "org.example.Editor");
-
-    ASSERT_TRUE(ignoreThroughTheChooser(QStringLiteral("Example Editor")));
-    EXPECT_EQ(preferences.ignoredApps(), (std::vector<IgnoredApp>{{"org.example.Editor", "Example Editor"}}));
-    settingsWindow.window()->close();
-
-    // The next copy from the editor is left out (the editor is not even asked for its targets); one
-    // from elsewhere, made after it, is recorded.
-    const CaptureLog log;
-    owner.emplace(QStringList{"--show", "--class", "editor,Editor", "--target", "UTF8_STRING=after ignoring"});
-    ASSERT_TRUE(owner->ready());
-    ASSERT_TRUE(waitFor([&] { return log.says(QStringLiteral("not recorded: a sensitive type or an ignored application")); }))
-        << "the program never looked at the copy";
-    owner.emplace(QStringList{"--show", "--class", "other,Other", "--target", "UTF8_STRING=from another program"});
-    ASSERT_TRUE(owner->ready());
-    ASSERT_TRUE(waitFor([&] { return stored("from another program").has_value(); }));
-    EXPECT_FALSE(stored("after ignoring")) << "copies of an ignored application are not recorded";
+    expectLeftOutOnceIgnored({.windowClass = "editor,Editor",
+                              .firstCopy = "before ignoring",
+                              .nextCopy = "after ignoring",
+                              .recordedAs = "org.example.Editor",
+                              .offeredAs = QStringLiteral("Example Editor"),
+                              .ignored = {"org.example.Editor", "Example Editor"}});
 }
 
 // A program without a desktop file is recorded by its window's class; the chooser offers it by that
 // name, from the history and from its open window, and ignoring it leaves its next copy out.
 TEST_F(SettingsX11Test, AnApplicationWithoutADesktopFileIsOfferedAndIgnoredByTheNameCaptureGivesIt) {
-    launch();
-    std::optional<test::ClipboardOwnerProcess> owner;
-    owner.emplace(QStringList{"--show", "--class", "scratchpad,Scratchpad", "--target", "UTF8_STRING=a first note"});
-    ASSERT_TRUE(owner->ready());
-    std::optional<ClipItem> first;
-    ASSERT_TRUE(waitFor([&] { return (first = stored("a first note")).has_value(); }));
-    EXPECT_EQ(first->source.bundleID, "Scratchpad");
-
-    ASSERT_TRUE(ignoreThroughTheChooser(QStringLiteral("Scratchpad")));
-    EXPECT_EQ(preferences.ignoredApps(), (std::vector<IgnoredApp>{{"Scratchpad", "Scratchpad"}}));
-    settingsWindow.window()->close();
-
-    const CaptureLog log;
-    owner.emplace(QStringList{"--show", "--class", "scratchpad,Scratchpad", "--target", "UTF8_STRING=a second note"});
-    ASSERT_TRUE(owner->ready());
-    ASSERT_TRUE(waitFor([&] { return log.says(QStringLiteral("not recorded: a sensitive type or an ignored application")); }))
-        << "the program never looked at the copy";
-    owner.emplace(QStringList{"--show", "--class", "other,Other", "--target", "UTF8_STRING=from another program"});
-    ASSERT_TRUE(owner->ready());
-    ASSERT_TRUE(waitFor([&] { return stored("from another program").has_value(); }));
-    EXPECT_FALSE(stored("a second note")) << "copies of the ignored program are not recorded";
+    expectLeftOutOnceIgnored({.windowClass = "scratchpad,Scratchpad",
+                              .firstCopy = "a first note",
+                              .nextCopy = "a second note",
+                              .recordedAs = "Scratchpad",
+                              .offeredAs = QStringLiteral("Scratchpad"),
+                              .ignored = {"Scratchpad", "Scratchpad"}});
 }
 
 } // namespace

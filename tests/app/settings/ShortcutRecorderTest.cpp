@@ -3,9 +3,9 @@
 #include "settings/ShortcutRecorder.h"
 
 #include "SettingsWorld.h"
-#include "Appearance.h"
 #include "panel/PanelStyle.h"
 #include "settings/FormSection.h"
+#include "window/Appearance.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "FakeFrontWindow.h"
 #include "FakePanelDesktop.h"
 #include "ManualScheduler.h"
-#include "PanelFocus.h"
+#include "panel/PanelFocus.h"
 #include "status/StatusPanel.h"
 
 #include <QApplication>

@@ -2,7 +2,6 @@
 // build/test-output (outside the repository), with the contrast of every text and symbol measured on
 // them.
 #include "../ContrastMeasure.h"
-#include "Appearance.h"
 #include "FakeIconSource.h"
 #include "ManualScheduler.h"
 #include "Screenshots.h"
@@ -10,6 +9,7 @@
 #include "panel/SymbolIcons.h"
 #include "settings/MemorySettingsStore.h"
 #include "welcome/WelcomeWindowController.h"
+#include "window/Appearance.h"
 
 #include <QApplication>
 #include <QDir>

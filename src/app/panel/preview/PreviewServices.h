@@ -1,10 +1,10 @@
 #pragma once
 
-#include "xdg/DesktopServices.h"
-#include "xdg/FileThumbnailer.h"
-#include "Scheduler.h"
 #include "locale/DateTimeText.h"
 #include "panel/preview/IconCache.h"
+#include "scheduling/Scheduler.h"
+#include "xdg/DesktopServices.h"
+#include "xdg/FileThumbnailer.h"
 
 #include <functional>
 

@@ -1,13 +1,13 @@
 #include "panel/preview/SingleFilePreview.h"
 
 #include "LogCategories.h"
-#include "xdg/DesktopServices.h"
-#include "xdg/FileThumbnailer.h"
-#include "Scheduler.h"
 #include "panel/preview/ElidedLabel.h"
 #include "panel/preview/IconCache.h"
 #include "panel/preview/PreviewStyle.h"
 #include "panel/preview/ShadowedImage.h"
+#include "scheduling/Scheduler.h"
+#include "xdg/DesktopServices.h"
+#include "xdg/FileThumbnailer.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -4,11 +4,10 @@
 #include "PreviewFixture.h"
 
 #include "../../ContrastMeasure.h"
-#include "Appearance.h"
 #include "PictureRecipe.h"
 #include "TemporaryDirectory.h"
-#include "panel/HistoryPanel.h"
 #include "panel/HistoryList.h"
+#include "panel/HistoryPanel.h"
 #include "panel/HistoryPanelController.h"
 #include "panel/HistoryRowDelegate.h"
 #include "panel/HistoryView.h"
@@ -16,6 +15,7 @@
 #include "panel/preview/ElidedLabel.h"
 #include "settings/MemorySettingsStore.h"
 #include "settings/Preferences.h"
+#include "window/Appearance.h"
 
 #include <QAbstractButton>
 #include <QApplication>

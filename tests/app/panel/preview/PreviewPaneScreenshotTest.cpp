@@ -2,8 +2,8 @@
 // selected entries, each in a light and a dark palette, written to build/test-output (outside the repository).
 #include "PreviewFixture.h"
 
-#include "Appearance.h"
 #include "PictureRecipe.h"
+#include "window/Appearance.h"
 #include "xdg/ImageFileThumbnailer.h"
 #include "xdg/ThemeIconSource.h"
 
