@@ -1,5 +1,7 @@
 #include "document/XMLChildren.h"
 
+#include <algorithm>
+
 namespace ostrel {
 
 namespace {
@@ -18,21 +20,20 @@ std::size_t endOf(std::string_view xml, std::size_t at, std::string_view termina
     return found == std::string_view::npos ? found : found + terminator.size();
 }
 
-// Past a '>' at bracket depth 0 and outside quotes, from `at`; npos when there is none.
-std::size_t tagEnd(std::string_view xml, std::size_t at) {
+// Past the first '>' from `at` outside quotes (and, with `brackets`, outside square brackets, as in a
+// document type declaration); npos when there is none.
+std::size_t tagEnd(std::string_view xml, std::size_t at, bool brackets) {
     char quote = 0;
-    int brackets = 0;
+    int depth = 0;
     for (; at < xml.size(); ++at) {
         const char c = xml[at];
         if (quote) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '[') {
-            ++brackets;
-        } else if (c == ']') {
-            --brackets;
-        } else if (c == '>' && brackets <= 0) {
+        } else if (brackets && (c == '[' || c == ']')) {
+            depth += c == '[' ? 1 : -1;
+        } else if (c == '>' && depth <= 0) {
             return at + 1;
         }
     }
@@ -57,7 +58,7 @@ std::optional<Tag> nextTag(std::string_view xml, std::size_t& at, bool& broken) 
         } else if (rest.starts_with("<?")) {
             end = endOf(xml, open + 2, "?>");
         } else if (rest.starts_with("<!")) {
-            end = tagEnd(xml, open + 2);
+            end = tagEnd(xml, open + 2, true);
         } else {
             Tag tag;
             tag.begin = open;
@@ -65,25 +66,13 @@ std::optional<Tag> nextTag(std::string_view xml, std::size_t& at, bool& broken) 
             const std::size_t nameStart = open + (tag.closing ? 2 : 1);
             const std::size_t nameEnd = std::min(xml.find_first_of(" \t\r\n/>", nameStart), xml.size());
             tag.name = xml.substr(nameStart, nameEnd - nameStart);
-            // Quotes only mean something within the attributes: a bracket there is a character.
-            char quote = 0;
-            std::size_t i = nameEnd;
-            for (; i < xml.size(); ++i) {
-                const char c = xml[i];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            if (i >= xml.size() || tag.name.empty()) {
+            // Within the attributes a bracket is a character.
+            tag.end = tagEnd(xml, nameEnd, false);
+            if (tag.end == std::string_view::npos || tag.name.empty()) {
                 broken = true;
                 return std::nullopt;
             }
-            tag.end = i + 1;
-            tag.empty = !tag.closing && xml[i - 1] == '/';
+            tag.empty = !tag.closing && xml[tag.end - 2] == '/';
             at = tag.end;
             return tag;
         }
