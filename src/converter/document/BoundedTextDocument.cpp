@@ -6,19 +6,38 @@
 #include <QImageReader>
 #include <QUrl>
 
+#include <atomic>
+
 namespace ostrel {
 
-bool BoundedTextDocument::reservePictureBytes(std::int64_t bytes) {
-    if (bytes < 0 || bytes > pictureBytesLeft_) {
-        overLimits_ = true;
-        return false;
+namespace {
+
+std::atomic<int> aliveCount{0};
+std::atomic<int> mostAliveCount{0};
+
+} // namespace
+
+BoundedTextDocument::BoundedTextDocument(std::shared_ptr<DocumentPictures> pictures) : pictures_(std::move(pictures)) {
+    const int now = ++aliveCount;
+    int most = mostAliveCount.load();
+    while (now > most && !mostAliveCount.compare_exchange_weak(most, now)) {
     }
-    pictureBytesLeft_ -= bytes;
-    return true;
 }
+
+BoundedTextDocument::~BoundedTextDocument() { --aliveCount; }
+
+int BoundedTextDocument::mostAlive() { return mostAliveCount.load(); }
+
+void BoundedTextDocument::resetMostAlive() { mostAliveCount = aliveCount.load(); }
 
 QVariant BoundedTextDocument::loadResource(int type, const QUrl& name) {
     if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) != 0) return {};
+    if (type == QTextDocument::ImageResource) {
+        if (const QImage* known = pictures_->find(name)) {
+            addResource(type, name, *known);
+            return *known;
+        }
+    }
     // data:[<type>][;base64],<data>
     const QByteArray url = name.toEncoded();
     const qsizetype comma = url.indexOf(',');
@@ -35,6 +54,7 @@ QVariant BoundedTextDocument::loadResource(int type, const QUrl& name) {
         if (image.isNull()) return {};
         // Kept under its name, so that each further use of the picture is this same image: it is
         // decoded and counted once, and the PDF holds it once.
+        pictures_->keep(name, image);
         addResource(type, name, image);
         return image;
     }

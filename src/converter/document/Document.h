@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocumentPictures.h"
 #include "document/PageLayout.h"
 
 #include <QTextDocument>
@@ -9,11 +10,26 @@
 
 namespace ostrel {
 
+// The text of a document read in pieces, one at a time: each piece is a text document that is laid
+// out, drawn and let go of after the piece before it, continuing where that one ended.
+class TextPieces {
+public:
+    virtual ~TextPieces() = default;
+
+    // The next piece; null after the last. Throws as the reader of the document does.
+    virtual std::unique_ptr<QTextDocument> next() = 0;
+};
+
 // A document as a reader made it: its text with character and paragraph formats, lists, tables and
-// pictures, and the pages it asks to be typeset on.
+// pictures, and the pages it asks to be typeset on. The text is read at once (`text`) or in pieces
+// (`pieces`).
 struct Document {
     std::unique_ptr<QTextDocument> text;
     PageLayout layout;
+    std::unique_ptr<TextPieces> pieces{};
+
+    // The text piece by piece: `text` first, then each of `pieces`; null after the last.
+    std::unique_ptr<QTextDocument> nextPiece();
 };
 
 // How much one document may hold, so that no file can take the machine's memory or time.
@@ -41,24 +57,33 @@ inline constexpr int tableCells = 100'000;
 
 // A text document that never loads anything from outside: no files, no network. Pictures and style
 // sheets written into the document itself as data: URLs are the only resources it resolves beyond
-// those a reader adds. Its pictures share one budget of decoded bytes; a picture that would pass it
-// is left out and the document marked as over its limits.
+// those a reader adds. Its pictures are those of `pictures`, which the pieces of one document share:
+// a picture that would pass their budget is left out and the document marked as over its limits.
 class BoundedTextDocument final : public QTextDocument {
 public:
-    BoundedTextDocument() = default;
+    explicit BoundedTextDocument(
+        std::shared_ptr<DocumentPictures> pictures = std::make_shared<DocumentPictures>(DocumentLimits::pictureBytes));
+    ~BoundedTextDocument() override;
+
+    // The most of these documents that existed at once since resetMostAlive: a document read in
+    // pieces is held one piece at a time.
+    static int mostAlive();
+    static void resetMostAlive();
 
     // Takes `bytes` of the picture budget; false (and the document marked) when they do not fit.
-    bool reservePictureBytes(std::int64_t bytes);
+    bool reservePictureBytes(std::int64_t bytes) { return pictures_->reserve(bytes); }
 
     // True once a picture was left out for the budget.
-    bool overLimits() const { return overLimits_; }
+    bool overLimits() const { return pictures_->overLimits(); }
+
+    // The pictures of the document this one is a piece of.
+    DocumentPictures& pictures() const { return *pictures_; }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
-    std::int64_t pictureBytesLeft_ = DocumentLimits::pictureBytes;
-    bool overLimits_ = false;
+    std::shared_ptr<DocumentPictures> pictures_;
 };
 
 } // namespace ostrel

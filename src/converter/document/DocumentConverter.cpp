@@ -1,9 +1,11 @@
 #include "document/DocumentConverter.h"
 
 #include "document/PDFTypesetter.h"
+#include "document/SinkDevice.h"
 #include "output/OutputWriter.h"
 #include "registry/RunEach.h"
 #include "text/WhiteSpace.h"
+#include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
 #include <QTextDocument>
@@ -49,14 +51,41 @@ std::string DocumentConverter::characters(const QTextDocument& document, bool wi
     return kept.toStdString();
 }
 
-Bytes DocumentConverter::convert(const InputFile& file, DocumentOutput output, std::stop_token stop) const {
+void DocumentConverter::write(const InputFile& file, DocumentOutput output, const OutputWriter::Sink& sink,
+                              std::stop_token stop) const {
     Document document = reader_.read(file, stop);
-    // Pictures are content of a PDF, but leave nothing in plain text.
-    const std::string text = characters(*document.text, output == DocumentOutput::pdf);
-    if (trimmingWhiteSpace(text).empty()) throw ConversionError::emptyDocument();
-    if (output == DocumentOutput::plainText) return Bytes(text.begin(), text.end());
-    return PDFTypesetter::typeset(*document.text, document.layout, QString::fromStdString(file.baseName()),
-                                  PDFTypesetter::pageCap, stop);
+    if (output == DocumentOutput::plainText) {
+        // Pictures leave nothing in plain text.
+        std::string text;
+        while (const auto piece = document.nextPiece()) {
+            throwIfCancelled(stop);
+            // Each piece starts a new paragraph.
+            if (!text.empty()) text += '\n';
+            text += characters(*piece, false);
+        }
+        if (trimmingWhiteSpace(text).empty()) throw ConversionError::emptyDocument();
+        sink(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        return;
+    }
+    SinkDevice device(sink);
+    PDFTypesetter typesetter(device, document.layout, QString::fromStdString(file.baseName()), PDFTypesetter::pageCap,
+                             stop);
+    // Pictures are content of a PDF. Each piece is let go of before the next is read.
+    bool empty = true;
+    while (const auto piece = document.nextPiece()) {
+        empty = empty && trimmingWhiteSpace(characters(*piece, true)).empty();
+        typesetter.add(*piece);
+    }
+    if (empty) throw ConversionError::emptyDocument();
+    typesetter.finish();
+    device.flush();
+}
+
+Bytes DocumentConverter::convert(const InputFile& file, DocumentOutput output, std::stop_token stop) const {
+    Bytes bytes;
+    const auto keep = [&](std::span<const std::uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); };
+    write(file, output, keep, std::move(stop));
+    return bytes;
 }
 
 ConversionOutcome DocumentConverter::run(const Conversion& conversion, const std::vector<InputFile>& files,
@@ -69,7 +98,8 @@ ConversionOutcome DocumentConverter::run(const Conversion& conversion, const std
         files, progress,
         [&](const InputFile& file, const FractionCallback&) {
             const std::filesystem::path folder = OutputWriter::directory(file.url, settings.destination);
-            return writer.write(convert(file, *output, stop), file.baseName(), fileExtension(*output), folder);
+            return writer.write([&](const OutputWriter::Sink& sink) { write(file, *output, sink, stop); },
+                                file.baseName(), fileExtension(*output), folder);
         },
         stop);
 }

@@ -3,6 +3,7 @@
 #include "base/Bytes.h"
 #include "document/DocumentReader.h"
 #include "output/FileSystemCalls.h"
+#include "output/OutputWriter.h"
 #include "registry/FileConverter.h"
 
 #include <string>
@@ -29,9 +30,15 @@ public:
     // pictures, this is the text output.
     static std::string characters(const QTextDocument& document, bool withPictures);
 
-    // The bytes of `file` converted to `output`. Throws the file's ConversionError (emptyDocument when
-    // it holds no text for the output: only white space, or for plain text only pictures too), and
-    // CancellationError once `stop` is requested while it is read or typeset.
+    // Converts `file` to `output` and hands the bytes to `sink` as they are made: a document read in
+    // pieces is typeset piece by piece. Throws the file's ConversionError (emptyDocument when it
+    // holds no text for the output: only white space, or for plain text only pictures too, found
+    // only once all its pieces are typeset), and CancellationError once `stop` is requested while it
+    // is read or typeset.
+    void write(const InputFile& file, DocumentOutput output, const OutputWriter::Sink& sink,
+               std::stop_token stop = {}) const;
+
+    // The bytes `write` makes, together.
     Bytes convert(const InputFile& file, DocumentOutput output, std::stop_token stop = {}) const;
 
 private:

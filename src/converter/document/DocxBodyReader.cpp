@@ -1,6 +1,7 @@
 #include "document/DocxBodyReader.h"
 
 #include "document/Document.h"
+#include "document/PassedPicture.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
@@ -57,25 +58,34 @@ QString runText(const pugi::xml_node& node) {
 
 DocxBodyReader::DocxBodyReader(BoundedTextDocument& document, const DocxPackage& package, const DocxStyles& styles,
                                double textWidth)
-    : document_(document), package_(package), styles_(styles), textWidth_(textWidth), cursor_(&document) {}
+    : document_(&document), package_(package), styles_(styles), textWidth_(textWidth), cursor_(&document) {}
 
-void DocxBodyReader::read(const pugi::xml_node& body, std::stop_token stop) {
+void DocxBodyReader::begin(BoundedTextDocument& document, std::stop_token stop) {
     stop_ = std::move(stop);
+    if (&document != document_) {
+        document_ = &document;
+        cursor_ = QTextCursor(&document);
+        freshBlock_ = true;
+        blockHasContent_ = false;
+        lists_.clear();
+        inDocument_.clear();
+    }
     // Within one edit the cursor does not lay out the paragraph it writes into after every run,
     // which made a paragraph of many runs take time that grew with the square of their number.
-    document_.setUndoRedoEnabled(false);
+    document_->setUndoRedoEnabled(false);
     cursor_.beginEditBlock();
-    blocks(body, 0);
-    cursor_.endEditBlock();
 }
+
+void DocxBodyReader::end() { cursor_.endEditBlock(); }
 
 void DocxBodyReader::countLine() {
     if (++lines_ > DocumentLimits::lines) throw ConversionError::unreadableDocument();
 }
 
-void DocxBodyReader::blocks(const pugi::xml_node& container, int depth) {
+void DocxBodyReader::blocks(const pugi::xml_node& container, int depth, bool itself) {
     if (depth > DocumentLimits::depth) throw ConversionError::unreadableDocument();
-    for (const pugi::xml_node& child : container.children()) {
+    for (pugi::xml_node child = itself ? container : container.first_child(); child;
+         child = itself ? pugi::xml_node() : child.next_sibling()) {
         const std::string_view name = nameOf(child);
         if (name == "w:p") {
             paragraph(child, depth);
@@ -245,18 +255,30 @@ void DocxBodyReader::picture(const pugi::xml_node& drawing) {
     const std::string part = blip.attribute("r:embed").value();
     auto [known, added] = pictureNames_.try_emplace({part, decoded.width(), decoded.height()});
     if (added) {
-        if (!document_.reservePictureBytes(std::int64_t{decoded.width()} * decoded.height() * 4)) {
-            throw ConversionError::unreadableDocument();
+        // A JPEG shown whole goes into a PDF as it is, neither decoded nor encoded again.
+        std::optional<PassedPicture> passed;
+        if (decoded == natural && reader.format() == "jpeg" &&
+            reader.transformation() == QImageIOHandler::TransformationNone) {
+            passed = PassedPicture::of(*bytes);
         }
+        const std::int64_t cost = passed ? static_cast<std::int64_t>(passed->jpeg.size())
+                                         : std::int64_t{decoded.width()} * decoded.height() * 4;
+        if (!document_->reservePictureBytes(cost)) throw ConversionError::unreadableDocument();
+        // A picture passed on is still read, at an eighth of its size, so that a damaged one is left
+        // out as any other that does not decode.
+        if (passed) reader.setScaledSize((QSizeF(natural) / 8).toSize().expandedTo(QSize(1, 1)));
         const QImage image = reader.read();
         if (image.isNull()) {
             pictureNames_.erase(known);
             return;
         }
-        known->second = QUrl(QStringLiteral("docx-picture:%1").arg(++pictures_));
-        document_.addResource(QTextDocument::ImageResource, known->second, image);
+        known->second = {QUrl(QStringLiteral("docx-picture:%1").arg(++pictures_)),
+                         passed ? document_->pictures().passOn(std::move(*passed)) : image};
     }
-    const QUrl& name = known->second;
+    const QUrl& name = known->second.name;
+    if (inDocument_.insert(name).second) {
+        document_->addResource(QTextDocument::ImageResource, name, known->second.image);
+    }
     QTextImageFormat format;
     format.setName(name.toString());
     format.setWidth(shown.width());

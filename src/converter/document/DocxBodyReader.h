@@ -3,10 +3,12 @@
 #include "document/DocxPackage.h"
 #include "document/DocxStyles.h"
 
+#include <QImage>
 #include <QTextCursor>
 #include <QUrl>
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <stop_token>
@@ -31,14 +33,22 @@ public:
     DocxBodyReader(BoundedTextDocument& document, const DocxPackage& package, const DocxStyles& styles,
                    double textWidth);
 
-    // Throws ConversionError::unreadableDocument when the body passes the limits of DocumentLimits,
-    // and CancellationError when `stop` is requested (it is looked at before each paragraph). The
-    // text document takes the body in one edit, so nothing is laid out while it is written, and keeps
-    // no steps to undo.
-    void read(const pugi::xml_node& body, std::stop_token stop = {});
+    // Reads a body element by element into `document` and then into further ones, each going on from
+    // where the one before ended (a list goes on as a new list): begin, elements, end, and again for
+    // the next document. Each document takes its elements in one edit, so nothing is laid out while
+    // they are written, and keeps no steps to undo. `element` throws
+    // ConversionError::unreadableDocument when the body passes the limits of DocumentLimits, and
+    // CancellationError when `stop` is requested (it is looked at before each paragraph).
+    void begin(BoundedTextDocument& document, std::stop_token stop);
+    void element(const pugi::xml_node& node) { blocks(node, 0, true); }
+    void end();
+
+    // The paragraphs, line breaks and table rows read so far.
+    int lines() const { return lines_; }
 
 private:
-    void blocks(const pugi::xml_node& container, int depth);
+    // The block elements within `container`, or `container` itself when `itself`.
+    void blocks(const pugi::xml_node& container, int depth, bool itself = false);
     void paragraph(const pugi::xml_node& node, int depth);
     void inlineContent(const pugi::xml_node& parent, const ParagraphProperties& paragraph, int depth);
     void run(const pugi::xml_node& node, const ParagraphProperties& paragraph);
@@ -52,7 +62,7 @@ private:
     void joinList(const ParagraphProperties& paragraph);
     void countLine();
 
-    BoundedTextDocument& document_;
+    BoundedTextDocument* document_;
     const DocxPackage& package_;
     const DocxStyles& styles_;
     double textWidth_;
@@ -62,8 +72,14 @@ private:
     bool breakBeforeNext_ = false;  // a section ended: the next paragraph starts a page
     int lines_ = 0;
     int pictures_ = 0;
-    // The resource names of the pictures decoded so far, by relationship and decoded size.
-    std::map<std::tuple<std::string, int, int>, QUrl> pictureNames_;
+    // The pictures decoded so far under their resource names, by relationship and decoded size, and
+    // the names the current document holds.
+    struct Picture {
+        QUrl name;
+        QImage image;
+    };
+    std::map<std::tuple<std::string, int, int>, Picture> pictureNames_;
+    std::set<QUrl> inDocument_;
     int tables_ = 0;  // the tables the cursor stands in
     std::map<std::pair<int, int>, QTextList*> lists_;
     std::stop_token stop_;

@@ -1,6 +1,7 @@
 #include "document/PDFTypesetter.h"
 
 #include "document/Document.h"
+#include "document/PictureHandler.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
@@ -15,11 +16,14 @@
 #include <QTextFrame>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextLayout>
+#include <QTextList>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
-namespace ostrel::PDFTypesetter {
+namespace ostrel {
 
 namespace {
 
@@ -34,6 +38,11 @@ constexpr double formatUnitsPerPoint = 96.0 / 72.0;
 constexpr double boundaryInset = 0.5;
 // Tab stops every half inch, in format units.
 constexpr double tabStopDistance = 48;
+
+// The height of a page as the layout breaks pages: in its fixed-point units of 1/64 point, rounded
+// down. Pages drawn at the height asked for would drift from the layout's by up to 1/64 point each,
+// and after some dozens of pages draw lines on the wrong page, hidden outside the text area.
+double layoutPageHeight(double height) { return std::floor(height * 64) / 64; }
 
 // Shrinks every picture larger than `area` (format units) to fit it, keeping its proportions.
 void fitPictures(QTextDocument& document, QSizeF area) {
@@ -126,7 +135,7 @@ int pagesByBreaks(QTextDocument& document) {
 // The text layout lays out lazily, as far as the paragraph asked for.
 void layOutInSteps(QTextDocument& document, double pageHeight, int maxPages, const std::stop_token& stop) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
-    const double end = pageHeight * maxPages;
+    const double end = pageHeight * std::max(maxPages, 0);
     for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
         throwIfCancelled(stop);
         if (it.currentFrame() != nullptr) continue;
@@ -136,69 +145,168 @@ void layOutInSteps(QTextDocument& document, double pageHeight, int maxPages, con
     throwIfCancelled(stop);
 }
 
+// The paragraph of the main flow that the top of a page at `top` (points from the top of the layout)
+// breaks, with lines above and below it; invalid when none does. `it` goes through the paragraphs,
+// page by page.
+QTextBlock brokenAt(QTextFrame::iterator& it, double top) {
+    for (; !it.atEnd(); ++it) {
+        if (it.currentFrame() != nullptr) continue;
+        const QTextBlock block = it.currentBlock();
+        const QTextLayout* layout = block.layout();
+        const double y = layout->position().y();
+        if (y + layout->boundingRect().bottom() <= top) continue;
+        if (y >= top || layout->lineCount() == 0 || y + layout->lineAt(0).y() >= top) return {};
+        return block;
+    }
+    return {};
+}
+
+// Draws the lines of `block` from `top` to `bottom` (points from the top of the layout), with the
+// paragraph's background: those that start there, and a line taller than a page that goes on over
+// it. The layout itself would draw from the line before the first, which belongs to the page before:
+// that line would be in the PDF twice, once hidden above the text area.
+void drawLines(QPainter& painter, const QTextBlock& block, double top, double bottom, double pageHeight) {
+    const QTextLayout* layout = block.layout();
+    const QPointF position = layout->position();
+    if (const QBrush background = block.blockFormat().background(); background.style() != Qt::NoBrush) {
+        QRectF area = layout->boundingRect().translated(position);
+        area.setTop(std::max(area.top(), top));
+        area.setBottom(std::min(area.bottom(), bottom));
+        painter.fillRect(area, background);
+    }
+    painter.setPen(Qt::black);
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const double y = position.y() + line.y();
+        if (y > bottom) break;
+        if (y < top && (line.height() <= pageHeight || y + line.height() <= top)) continue;
+        line.draw(&painter, position);
+    }
+}
+
 } // namespace
 
-Bytes typeset(QTextDocument& document, const PageLayout& layout, const QString& title, int maxPages,
-              std::stop_token stop) {
-    const auto failed = [] { return ConversionError::encodingFailed("PDF"); };
+PDFTypesetter::PDFTypesetter(QIODevice& output, const PageLayout& layout, const QString& title, int maxPages,
+                             std::stop_token stop)
+    : layout_(layout), maxPages_(maxPages), stop_(std::move(stop)), output_(output), writer_(&output_) {
+    writer_.setTitle(title);
+    writer_.setCreator(QStringLiteral("Ostrel"));
+    writer_.setResolution(resolution);
+    const QPageSize paper(QSizeF(layout.paperWidth, layout.paperHeight), QPageSize::Point, QString(),
+                          QPageSize::ExactMatch);
+    if (!writer_.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF())) || !painter_.begin(&writer_)) {
+        throw ConversionError::encodingFailed("PDF");
+    }
+}
+
+PDFTypesetter::~PDFTypesetter() {
+    if (painter_.isActive()) painter_.end();
+}
+
+void PDFTypesetter::continueAfterPreviousPiece(QTextDocument& piece) const {
+    // An empty paragraph as tall as the text of the pieces before on the current page stands first,
+    // with the margin below their last paragraph, so that the piece's first paragraph is placed, and
+    // its pages are broken, as they would be in one document.
+    QTextCursor cursor(&piece);
+    cursor.insertBlock();
+    const QTextBlock lead = piece.begin();
+    if (QTextList* list = lead.textList()) list->remove(lead);
+    QTextBlockFormat format;
+    // The height in format units; a hair more, since the layout rounds down to 1/64 point.
+    format.setLineHeight((end_ + 1.0 / 256) * formatUnitsPerPoint, QTextBlockFormat::FixedHeight);
+    format.setBottomMargin(endMargin_);
+    QTextCursor(lead).setBlockFormat(format);
+}
+
+void PDFTypesetter::add(QTextDocument& piece) {
+    throwIfCancelled(stop_);
+    if (started_) continueAfterPreviousPiece(piece);
+    // The piece's first page is the page the piece before ended on.
+    const int pagesLeft = maxPages_ - page_;
+    if (pagesByBreaks(piece) > pagesLeft) throw ConversionError::documentTooLong();
+
+    // The margins are the page's; the document itself adds none.
+    const QSizeF textArea(layout_.textWidth(), layout_.textHeight());
+    piece.setDocumentMargin(0);
+    piece.setUseDesignMetrics(true);
+    QTextOption option = piece.defaultTextOption();
+    option.setTabStopDistance(tabStopDistance);
+    piece.setDefaultTextOption(option);
+    fitPictures(piece, textArea * formatUnitsPerPoint);
+    const PaintDeviceScope device(piece, &writer_);
+    const PictureHandler pictures(*piece.documentLayout(), output_);
+    piece.setPageSize(textArea);
+    const double pageHeight = layoutPageHeight(textArea.height());
+    layOutInSteps(piece, pageHeight, pagesLeft, stop_);
+
+    const QSizeF size = piece.size();
+    const int pages = std::isfinite(size.height()) && size.height() < pageHeight * (pagesLeft + 1)
+                          ? std::max(1, static_cast<int>(std::ceil(size.height() / pageHeight)))
+                          : pagesLeft + 1;
+    if (auto* offline = dynamic_cast<BoundedTextDocument*>(&piece); offline && offline->overLimits()) {
+        throw ConversionError::unreadableDocument();
+    }
+    // Every page the layout made is drawn; one past the cap fails, and so does a layout that lost
+    // count.
+    if (pages > pagesLeft) throw ConversionError::documentTooLong();
+    if (!laidOutInOrder(piece, size.height())) throw ConversionError::encodingFailed("PDF");
+    draw(piece, pages, pageHeight);
+    started_ = true;
+    page_ += pages - 1;
+    end_ = std::max(0.0, size.height() - (pages - 1) * pageHeight);
+    endMargin_ = piece.rootFrame()->lastCursorPosition().block().blockFormat().bottomMargin();
+}
+
+void PDFTypesetter::draw(QTextDocument& piece, int pages, double pageHeight) {
+    const QSizeF textArea(layout_.textWidth(), layout_.textHeight());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    QTextFrame::iterator paragraphs = piece.rootFrame()->begin();
+    for (int page = 0; page < pages; ++page) {
+        throwIfCancelled(stop_);
+        if (page > 0 && !writer_.newPage()) throw ConversionError::encodingFailed("PDF");
+        const QRectF slice(0, page * pageHeight, textArea.width(), pageHeight);
+        painter_.save();
+        painter_.translate(layout_.left, layout_.top);
+        painter_.setClipRect(QRectF(QPointF(0, 0), textArea));
+        painter_.translate(0, -slice.top());
+        // Only what lies within the page is drawn, so no text is drawn twice, once hidden: a paragraph
+        // the page's top breaks is drawn apart from the rest.
+        const double bottom = slice.bottom() - boundaryInset;
+        double top = slice.top() + boundaryInset;
+        const QTextBlock broken = brokenAt(paragraphs, slice.top());
+        if (broken.isValid()) {
+            const QTextLayout* layout = broken.layout();
+            top = std::max(top, layout->position().y() + layout->boundingRect().bottom() + 1.0 / 64);
+        }
+        if (bottom > top) {
+            context.clip = QRectF(0, top, slice.width(), bottom - top);
+            piece.documentLayout()->draw(&painter_, context);
+        }
+        if (broken.isValid()) drawLines(painter_, broken, slice.top(), bottom, pageHeight);
+        painter_.restore();
+        if (output_.failed()) throw ConversionError::encodingFailed("PDF");
+    }
+}
+
+void PDFTypesetter::finish() {
+    output_.beginTail();
+    const bool ended = painter_.end();
+    output_.endTail();
+    if (!ended || output_.failed()) throw ConversionError::encodingFailed("PDF");
+}
+
+Bytes PDFTypesetter::typeset(QTextDocument& document, const PageLayout& layout, const QString& title, int maxPages,
+                             std::stop_token stop) {
     QByteArray pdf;
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&buffer);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Ostrel"));
-        writer.setResolution(resolution);
-        const QPageSize paper(QSizeF(layout.paperWidth, layout.paperHeight), QPageSize::Point, QString(),
-                              QPageSize::ExactMatch);
-        if (!writer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF()))) throw failed();
-        if (pagesByBreaks(document) > maxPages) throw ConversionError::documentTooLong();
-
-        // The margins are the page's; the document itself adds none.
-        const QSizeF textArea(layout.textWidth(), layout.textHeight());
-        document.setDocumentMargin(0);
-        document.setUseDesignMetrics(true);
-        QTextOption option = document.defaultTextOption();
-        option.setTabStopDistance(tabStopDistance);
-        document.setDefaultTextOption(option);
-        fitPictures(document, textArea * formatUnitsPerPoint);
-        const PaintDeviceScope device(document, &writer);
-        document.setPageSize(textArea);
-        layOutInSteps(document, textArea.height(), maxPages, stop);
-
-        const int pages = document.pageCount();
-        const QSizeF size = document.size();
-        if (auto* offline = dynamic_cast<BoundedTextDocument*>(&document); offline && offline->overLimits()) {
-            throw ConversionError::unreadableDocument();
-        }
-        // Every page the layout made is drawn; one past the cap fails, and so does a layout that lost
-        // count.
-        if (pages > maxPages) throw ConversionError::documentTooLong();
-        if (pages < 1 || !std::isfinite(size.height()) || size.height() > pages * textArea.height() + 1 ||
-            !laidOutInOrder(document, size.height())) {
-            throw failed();
-        }
-
-        QPainter painter;
-        if (!painter.begin(&writer)) throw failed();
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        for (int page = 0; page < pages; ++page) {
-            throwIfCancelled(stop);
-            if (page > 0 && !writer.newPage()) throw failed();
-            const QRectF slice(0, page * textArea.height(), textArea.width(), textArea.height());
-            painter.save();
-            painter.translate(layout.left, layout.top);
-            painter.setClipRect(QRectF(QPointF(0, 0), textArea));
-            painter.translate(0, -slice.top());
-            // Only what lies within the page is drawn, so no text is drawn twice, once hidden.
-            context.clip = slice.adjusted(0, boundaryInset, 0, -boundaryInset);
-            document.documentLayout()->draw(&painter, context);
-            painter.restore();
-        }
-        if (!painter.end()) throw failed();
+        PDFTypesetter typesetter(buffer, layout, title, maxPages, std::move(stop));
+        typesetter.add(document);
+        typesetter.finish();
     }
     return Bytes(pdf.begin(), pdf.end());
 }
 
-} // namespace ostrel::PDFTypesetter
+} // namespace ostrel

@@ -74,4 +74,19 @@ QString html(const Bytes& bytes) {
     return utf8OrLegacy(bytes);
 }
 
+Bytes htmlAsUTF8(Bytes bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const bool bom = text.starts_with("\xEF\xBB\xBF");
+    const auto declared = QStringConverter::encodingForHtml(view(bytes));
+    const bool other = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+                       declared == QStringConverter::Latin1 || declared == QStringConverter::Utf16 ||
+                       declared == QStringConverter::Utf16LE || declared == QStringConverter::Utf16BE;
+    if (!other && isValidUTF8(text)) {
+        if (bom) bytes.erase(bytes.begin(), bytes.begin() + 3);
+        return bytes;
+    }
+    const QByteArray utf8 = html(bytes).toUtf8();
+    return Bytes(utf8.begin(), utf8.end());
+}
+
 } // namespace ostrel::TextDecoding

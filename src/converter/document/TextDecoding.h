@@ -17,6 +17,9 @@ QString plainText(const Bytes& bytes);
 // document declares is taken first (ISO-8859-1 read as Windows-1252, as browsers do).
 QString html(const Bytes& bytes);
 
+// The HTML of `html` in UTF-8: its own bytes when they are UTF-8 already.
+Bytes htmlAsUTF8(Bytes bytes);
+
 // Windows-1252: ISO-8859-1 with printable characters in 0x80…0x9F; its five unassigned bytes become
 // the C1 controls of the same value.
 QString windows1252(const Bytes& bytes);

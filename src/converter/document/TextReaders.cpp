@@ -1,7 +1,7 @@
 #include "document/TextReaders.h"
 
+#include "document/HTMLPieces.h"
 #include "document/TextDecoding.h"
-#include "text/HTMLText.h"
 #include "vocabulary/ConversionError.h"
 
 #include <algorithm>
@@ -28,21 +28,9 @@ Document plainText(const Bytes& bytes) {
     return document;
 }
 
-Document html(Bytes bytes) {
-    const QString source = TextDecoding::html(bytes);
-    // The reader holds much more than the file while it reads; the file's bytes go first.
-    bytes = Bytes();
-    // The depth is known before the reader builds anything, which past these limits would take
-    // minutes or the whole stack.
-    constexpr HTMLNesting limits{DocumentLimits::htmlDepth, DocumentLimits::tableDepth};
-    const HTMLNesting nesting = htmlNesting(source.toStdString(), limits);
-    if (nesting.elements > limits.elements || nesting.tables > limits.tables) {
-        throw ConversionError::unreadableDocument();
-    }
-    Document document{std::make_unique<BoundedTextDocument>(), PageLayout{}};
-    document.text->setHtml(source);
-    if (document.text->blockCount() > DocumentLimits::lines) throw ConversionError::unreadableDocument();
-    return document;
+Document html(Bytes bytes, std::size_t pieceBytes) {
+    return Document{nullptr, PageLayout{},
+                    std::make_unique<HTMLPieces>(TextDecoding::htmlAsUTF8(std::move(bytes)), pieceBytes)};
 }
 
 } // namespace ostrel::TextReaders

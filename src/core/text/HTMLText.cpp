@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -131,7 +132,32 @@ public:
 
     std::size_t tables() const { return tables_; }
 
-    void open(std::string name) {
+    // Counts, from now on, the open elements that are not among `reopenable` (nor html, head or body).
+    void countElementsOutside(std::span<const std::string_view> reopenable) { reopenable_ = reopenable; }
+
+    // The open elements that are not among those given to countElementsOutside.
+    std::size_t elementsOutside() const { return outside_; }
+
+    // The start tags of the open elements but html, head and body, outermost first.
+    std::vector<std::string_view> openTags() const {
+        std::vector<std::string_view> tags;
+        for (std::size_t i = 0; i < stack_.size(); ++i) {
+            if (!isDocumentElement(stack_[i])) tags.push_back(tags_[i]);
+        }
+        return tags;
+    }
+
+    void open(std::string name, std::string_view tag = {}) {
+        endImplied(name);
+        if (name == "table") ++tables_;
+        ++counts_[name];
+        if (isOutside(name)) ++outside_;
+        stack_.push_back(std::move(name));
+        tags_.push_back(tag);
+    }
+
+    // Ends what an element `name` opened now would end.
+    void endImplied(const std::string& name) {
         const std::string_view innermost = stack_.empty() ? std::string_view() : std::string_view(stack_.back());
         if (name == "li") {
             if (innermost == "li") pop();
@@ -146,9 +172,6 @@ public:
         } else if (name == "thead" || name == "tbody" || name == "tfoot" || name == "caption") {
             if (tables_ > 0) popAbove(std::array<std::string_view, 1>{"table"});
         }
-        if (name == "table") ++tables_;
-        ++counts_[name];
-        stack_.push_back(std::move(name));
     }
 
     // Closes the nearest open `name` and everything opened inside it; nothing when none is open.
@@ -170,7 +193,16 @@ private:
             counts_.erase(found);
         }
         if (stack_.back() == "table") --tables_;
+        if (isOutside(stack_.back())) --outside_;
         stack_.pop_back();
+        tags_.pop_back();
+    }
+
+    static bool isDocumentElement(std::string_view name) { return name == "html" || name == "head" || name == "body"; }
+
+    bool isOutside(std::string_view name) const {
+        return !reopenable_.empty() && !isDocumentElement(name) &&
+               std::find(reopenable_.begin(), reopenable_.end(), name) == reopenable_.end();
     }
 
     // Pops until the innermost open element is one of `names`.
@@ -192,8 +224,11 @@ private:
     }
 
     std::vector<std::string> stack_;
+    std::vector<std::string_view> tags_;  // the start tag of each open element
     std::unordered_map<std::string, std::size_t> counts_;  // of the open elements, by name
     std::size_t tables_ = 0;
+    std::span<const std::string_view> reopenable_;
+    std::size_t outside_ = 0;
 };
 
 // Collects text with HTML's white-space rules and line breaks between blocks.
@@ -261,6 +296,102 @@ HTMLNesting htmlNesting(std::string_view html, HTMLNesting stopAbove) {
 
 std::size_t htmlNestingDepth(std::string_view html, std::size_t stopAbove) {
     return htmlNesting(html, {stopAbove, std::numeric_limits<std::size_t>::max()}).elements;
+}
+
+namespace {
+
+bool contains(std::span<const std::string_view> names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The first element a piece that starts with `tag` opens that is not among the elements it may open
+// again, through white space between their start tags; "" when it opens none within as many as may be
+// opened again.
+std::string firstOpened(std::string_view html, const Tag& tag, const HTMLCutRules& rules) {
+    std::string name = tag.name;
+    std::size_t at = tag.end;
+    for (std::size_t depth = 0; contains(rules.reopen, name); ++depth) {
+        at = html.find_first_not_of(" \t\r\n\f", at);
+        if (depth >= rules.reopenDepth || at == std::string_view::npos || html[at] != '<') return "";
+        const Tag next = readTag(html, at);
+        if (next.closing || next.name.empty()) return "";
+        name = next.name;
+        at = next.end;
+    }
+    return name;
+}
+
+} // namespace
+
+HTMLOutline htmlOutline(std::string_view html, std::size_t pieceBytes, const HTMLCutRules& rules) {
+    // What may stand before the body's content: the head and its elements, the document element,
+    // comments, declarations and white space.
+    static constexpr std::array<std::string_view, 9> headElements{"html", "head",  "meta",   "link",    "base",
+                                                                  "title", "style", "script", "basefont"};
+    HTMLOutline outline;
+    OpenElements open;
+    open.countElementsOutside(rules.reopen);
+    bool inHead = true;
+    std::size_t textFrom = 0;  // where the text since the last tag began
+    std::size_t pieceStart = 0;
+    bool filled = false;  // the piece so far holds more than start tags and white space
+    for (std::size_t i = html.find('<'); i != std::string_view::npos && i < html.size(); i = html.find('<', i)) {
+        const std::size_t at = i;
+        Tag tag = readTag(html, at);
+        i = tag.end;
+        const std::size_t textStart = textFrom;
+        textFrom = tag.end;
+        if (inHead || !filled) {
+            const std::string_view text = html.substr(textStart, at - textStart);
+            filled = !std::all_of(text.begin(), text.end(), isAsciiSpace);
+        }
+        if (inHead) {
+            if (filled) {
+                outline.contentStart = textStart;
+                inHead = false;
+            } else if (!tag.closing && tag.name == "body") {
+                outline.contentStart = tag.end;
+                outline.bodyTag = at;
+                inHead = false;
+            } else if (!tag.name.empty() && !isOneOf(tag.name, headElements)) {
+                outline.contentStart = at;
+                inHead = false;
+            }
+        }
+        if (tag.name.empty()) continue;
+        if (tag.closing) {
+            filled = filled || !inHead;
+            open.close(tag.name);
+            continue;
+        }
+        if (filled && at >= pieceStart + pieceBytes && contains(rules.startPiece, tag.name) &&
+            !contains(rules.neverFirst, firstOpened(html, tag, rules))) {
+            open.endImplied(tag.name);
+            if (open.elementsOutside() == 0 && open.depth() <= rules.reopenDepth + 3) {
+                auto reopen = open.openTags();
+                if (reopen.size() <= rules.reopenDepth) {
+                    outline.cuts.push_back({at, std::move(reopen)});
+                    pieceStart = at;
+                    filled = false;
+                }
+            }
+        }
+        if (tag.selfClosing || isOneOf(tag.name, voidElements)) {
+            filled = filled || !inHead;
+            continue;
+        }
+        if (isOneOf(tag.name, hiddenElements)) {
+            i = skipRawText(html, i, tag.name);
+            textFrom = i;
+            continue;
+        }
+        open.open(std::move(tag.name), html.substr(at, tag.end - at));
+    }
+    if (inHead) {
+        const std::string_view text = html.substr(std::min(textFrom, html.size()));
+        outline.contentStart = std::all_of(text.begin(), text.end(), isAsciiSpace) ? html.size() : textFrom;
+    }
+    return outline;
 }
 
 std::string plainTextOfHTMLTags(std::string_view html) {

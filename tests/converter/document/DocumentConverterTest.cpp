@@ -1,17 +1,19 @@
 #include "document/DocumentConverter.h"
 
+#include "EncodedPictures.h"
 #include "FailurePrinting.h"
 #include "LibreOfficeRunner.h"
 #include "PDFFacts.h"
 #include "ProgressRecorder.h"
 #include "TempFolder.h"
+#include "UnusualPictures.h"
 #include "WordPackages.h"
 #include "document/Document.h"
+#include "document/HTMLPieces.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 #include "vocabulary/DocumentFormat.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 
@@ -19,6 +21,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <sstream>
 #include <thread>
 
 namespace ostrel {
@@ -33,16 +37,6 @@ using test::writeFile;
 const std::string unreadable = "Ostrel couldn't read this document.";
 const std::string empty = "This document has no text.";
 const std::string docxType(DocumentFormat::docx);
-
-std::string pngText(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data.toStdString();
-}
 
 class DocumentConverterTest : public ::testing::Test {
 protected:
@@ -147,7 +141,7 @@ TEST_F(DocumentConverterTest, OnlyWhiteSpaceIsEmptyForBothOutputsAndNothingIsWri
 TEST_F(DocumentConverterTest, ADocumentOfPicturesOnlyMakesAPDFButNoText) {
     WordParts parts;
     parts.relationships = {{"rIdPicture", test::imageRelationship, "media/p.png"}};
-    parts.files["word/media/p.png"] = pngText(40, 20);
+    parts.files["word/media/p.png"] = test::filledPNG(40, 20, Qt::blue);
     parts.body = "<w:p>" + test::pictureXML("rIdPicture", 40, 20) + "</w:p>";
     const InputFile pictures = word("album.docx", parts);
 
@@ -164,9 +158,9 @@ TEST_F(DocumentConverterTest, ADocumentOfPicturesOnlyMakesAPDFButNoText) {
 }
 
 TEST_F(DocumentConverterTest, HTMLIsTypesetOnA4AndLoadsNothingFromOutside) {
-    writeFile(folder / "secret.png", toBytes(pngText(30, 30)));
+    writeFile(folder / "secret.png", toBytes(test::filledPNG(30, 30, Qt::blue)));
     writeFile(folder / "style.css", "p { margin-left: 300px; }");
-    const std::string inlinePicture = QByteArray::fromStdString(pngText(12, 12)).toBase64().toStdString();
+    const std::string inlinePicture = test::base64(test::filledPNG(12, 12, Qt::blue));
     const std::string html = "<html><head><link rel=\"stylesheet\" href=\"style.css\"></head><body>"
                              "<p>Words</p><img src=\"secret.png\"><img src=\"file://" + (folder / "secret.png").string() +
                              "\"><img src=\"http://127.0.0.1:9/x.png\"><img src=\"data:image/png;base64," + inlinePicture +
@@ -217,32 +211,160 @@ TEST_F(DocumentConverterTest, HTMLNestedPastItsLimitsFailsBeforeItIsRead) {
     EXPECT_EQ(pdf(deepest).pages.size(), 1u);
 }
 
-// How many pictures the PDF holds: its image objects.
-std::size_t imageObjects(const Bytes& pdf) {
-    const std::string text(pdf.begin(), pdf.end());
-    std::size_t count = 0;
-    for (std::size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(DocumentConverterTest, APictureShownAgainIsStoredOnce) {
     // One picture shown five times made five copies of it in the PDF.
-    const std::string picture = QByteArray::fromStdString(pngText(40, 30)).toBase64().toStdString();
+    const std::string picture = test::base64(test::filledPNG(40, 30, Qt::blue));
     std::string html = "<p>Pictures</p>";
     for (int i = 0; i < 5; ++i) html += "<p><img src=\"data:image/png;base64," + picture + "\"></p>";
     const Bytes fromHTML = DocumentConverter().convert(file("album.html", toBytes(html), "public.html"), DocumentOutput::pdf);
     ASSERT_EQ(test::readPDFFacts(fromHTML)->pages.at(0).pictures.size(), 5u);
-    EXPECT_EQ(imageObjects(fromHTML), 1u);
+    EXPECT_EQ(test::imageObjects(fromHTML), 1u);
 
     WordParts parts;
     parts.relationships = {{"rIdPicture", test::imageRelationship, "media/blue.png"}};
-    parts.files["word/media/blue.png"] = pngText(40, 30);
+    parts.files["word/media/blue.png"] = test::filledPNG(40, 30, Qt::blue);
     for (int i = 0; i < 5; ++i) parts.body += "<w:p>" + test::pictureXML("rIdPicture", 40, 30) + "</w:p>";
     const Bytes fromWord = DocumentConverter().convert(word("album.docx", parts), DocumentOutput::pdf);
     ASSERT_EQ(test::readPDFFacts(fromWord)->pages.at(0).pictures.size(), 5u);
-    EXPECT_EQ(imageObjects(fromWord), 1u);
+    EXPECT_EQ(test::imageObjects(fromWord), 1u);
+}
+
+// The words of `text`, split at white space.
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
+TEST_F(DocumentConverterTest, HTMLReadInPiecesHasTheTextOfTheWhole) {
+    std::string html = "<html><head><title>T</title></head><body><h1>Title</h1>";
+    for (int i = 0; i < 6; ++i) {
+        html += "<p>paragraph " + std::to_string(i) + "<p>ended by the next " + std::to_string(i) + "</p>";
+        html += "<table border=1><tr><td>cell " + std::to_string(i) + "</td><td>more</td></tr></table>";
+        html += "<table><tr><td>next table</td></tr></table><ul><li>item<li>item</ul><pre>  pre\n formatted</pre>";
+        html += "<div><table><tr><td>in a division</td></tr></table></div><blockquote>quoted</blockquote><hr>";
+    }
+    const InputFile input = file("pieces.html", toBytes(html), "public.html");
+    ASSERT_GE(HTMLPieces(toBytes(html), 1).count(), 12u);
+    const DocumentConverter whole(DocumentReader(OfficeConverter(), {.htmlBytes = html.size() + 1}));
+    const DocumentConverter cut(DocumentReader(OfficeConverter(), {.htmlBytes = 1}));
+    EXPECT_EQ(text(input, cut), text(input, whole));
+}
+
+TEST_F(DocumentConverterTest, WordAndHTMLDocumentsAreReadInPieces) {
+    const DocumentReader reader(OfficeConverter(), {.htmlBytes = 1, .wordLines = 1});
+    const auto countPieces = [&](const InputFile& input) {
+        Document document = reader.read(input);
+        int pieces = 0;
+        while (document.nextPiece()) ++pieces;
+        return pieces;
+    };
+    EXPECT_EQ(countPieces(word("three.docx", paragraphXML("one") + paragraphXML("two") + paragraphXML("three"))), 3);
+    EXPECT_EQ(countPieces(file("three.html", toBytes("<p>one<p>two<p>three"), "public.html")), 3);
+}
+
+TEST_F(DocumentConverterTest, AnHTMLDocumentIsHeldOnePieceAtATimeAndLosesNothing) {
+    std::string html = "<html><head><style>p { text-align: justify }</style></head><body>";
+    std::string expected;
+    for (int i = 0; i < 600; ++i) {
+        std::string paragraph;
+        for (int word = 0; word < 40; ++word) paragraph += (word ? " w" : "w") + std::to_string((i * 41 + word) % 997);
+        html += (i % 50 == 0 ? "<h2>Part " + std::to_string(i) + "</h2>" : "") + "<p>" + paragraph + "</p>\n";
+        expected += (i % 50 == 0 ? "Part " + std::to_string(i) + " " : "") + paragraph + " ";
+    }
+    const InputFile input = file("long.html", toBytes(html), "public.html");
+    ASSERT_GE(HTMLPieces(toBytes(html), 32 << 10).count(), 4u);
+
+    BoundedTextDocument::resetMostAlive();
+    const Bytes bytes = DocumentConverter(DocumentReader(OfficeConverter(), {.htmlBytes = 32 << 10})).convert(input, DocumentOutput::pdf);
+    EXPECT_EQ(BoundedTextDocument::mostAlive(), 1);
+    const auto facts = test::readPDFFacts(bytes);
+    ASSERT_TRUE(facts);
+    EXPECT_GT(facts->pages.size(), 10u);
+    // Every word once, in order: none lost where the pieces meet, none drawn twice where pages break.
+    EXPECT_EQ(wordsOf(facts->allText()), wordsOf(expected));
+}
+
+TEST_F(DocumentConverterTest, ADocumentThatFailsInALaterPieceFailsAloneAndLeavesNothing) {
+    // Many pages of text, then a picture that claims more pixels than a document may hold: the
+    // pieces before it are typeset and written out before the picture is read.
+    std::string html = "<html><body>";
+    std::string body;
+    for (int i = 0; i < 400; ++i) {
+        std::string paragraph;
+        for (int word = 0; word < 40; ++word) paragraph += " w" + std::to_string((i * 37 + word) % 991);
+        html += "<p>" + paragraph + "</p>";
+        body += paragraphXML(paragraph);
+    }
+    const Bytes huge = test::pngDeclaring(40'000, 40'000);
+    html += "<p><img src=\"data:image/png;base64," + test::base64(toString(huge)) + "\"></p></body></html>";
+    WordParts parts;
+    parts.relationships = {{"rIdHuge", test::imageRelationship, "media/huge.png"}};
+    parts.files["word/media/huge.png"] = toString(huge);
+    parts.body = body + "<w:p>" + test::pictureXML("rIdHuge", 40'000, 40'000) + "</w:p>";
+    const InputFile page = file("page.html", toBytes(html), "public.html");
+    const InputFile report = word("report.docx", parts);
+    const InputFile good = word("good.docx", paragraphXML("fine"));
+    ASSERT_GE(HTMLPieces(toBytes(html), 4 << 10).count(), 10u);
+
+    const DocumentConverter pieces(DocumentReader(OfficeConverter(), {.htmlBytes = 4 << 10, .wordLines = 20}));
+    for (const InputFile& input : {page, report}) {
+        std::size_t handedOn = 0;
+        const auto count = [&](std::span<const std::uint8_t> bytes) { handedOn += bytes.size(); };
+        EXPECT_THROW(pieces.write(input, DocumentOutput::pdf, count), ConversionError) << input.url;
+        EXPECT_GT(handedOn, 0u) << input.url << ": the failure comes after output was handed on";
+    }
+    const auto outcome = run({page, report, good}, DocumentOutput::pdf, pieces);
+    EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"page.html", unreadable}, {"report.docx", unreadable}}));
+    EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "good.pdf"});
+    EXPECT_EQ(test::listFolder(folder.path()), (std::set<std::string>{"page.html", "report.docx", "good.docx", "good.pdf"}));
+}
+
+TEST_F(DocumentConverterTest, WordJPEGsShownWholeGoIntoThePDFAsTheyAre) {
+    QImage colour(160, 120, QImage::Format_RGB32);
+    colour.fill(QColor(200, 40, 40));
+    QImage grey(80, 60, QImage::Format_Grayscale8);
+    grey.fill(QColor(90, 90, 90));
+    QImage large(1600, 1200, QImage::Format_RGB32);
+    large.fill(QColor(40, 40, 200));
+    WordParts parts;
+    parts.relationships = {{"rIdColour", test::imageRelationship, "media/colour.jpeg"},
+                           {"rIdGrey", test::imageRelationship, "media/grey.jpeg"},
+                           {"rIdLarge", test::imageRelationship, "media/large.jpeg"}};
+    parts.files["word/media/colour.jpeg"] = test::encoded(colour, "JPEG", 80);
+    parts.files["word/media/grey.jpeg"] = test::encoded(grey, "JPEG", 80);
+    parts.files["word/media/large.jpeg"] = test::encoded(large, "JPEG", 80);
+    // The colour picture twice at its size; the grey one at twice its size; the large one at a tenth,
+    // which is decoded no larger than needed and so encoded again.
+    parts.body = "<w:p>" + test::pictureXML("rIdColour", 160, 120) + "</w:p><w:p>" + test::pictureXML("rIdGrey", 160, 120) +
+                 "</w:p><w:p>" + test::pictureXML("rIdColour", 160, 120) + "</w:p><w:p>" +
+                 test::pictureXML("rIdLarge", 160, 120) + "</w:p>";
+    const Bytes bytes = DocumentConverter().convert(word("album.docx", parts), DocumentOutput::pdf);
+    const std::string pdf(bytes.begin(), bytes.end());
+    EXPECT_NE(pdf.find(parts.files["word/media/colour.jpeg"]), std::string::npos);
+    EXPECT_NE(pdf.find(parts.files["word/media/grey.jpeg"]), std::string::npos);
+    EXPECT_EQ(pdf.find(parts.files["word/media/large.jpeg"]), std::string::npos);
+    EXPECT_EQ(test::imageObjects(bytes), 3u);
+
+    const auto facts = test::readPDFFacts(bytes);
+    ASSERT_TRUE(facts);
+    ASSERT_EQ(facts->pages.size(), 1u);
+    ASSERT_EQ(facts->pages[0].pictures.size(), 4u);
+    // Each shows its own picture where it stands, in its own colours.
+    const auto colourAtMiddle = [&](const test::PDFFacts::Rect& area) {
+        return QColor::fromRgb(test::colourAt(bytes, 0, static_cast<int>((area.x1 + area.x2) / 2),
+                                              static_cast<int>((area.y1 + area.y2) / 2)));
+    };
+    auto pictures = facts->pages[0].pictures;
+    std::sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) { return a.y1 < b.y1; });
+    const std::vector<QColor> expected{QColor(200, 40, 40), QColor(90, 90, 90), QColor(200, 40, 40), QColor(40, 40, 200)};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const QColor shown = colourAtMiddle(pictures[i]);
+        EXPECT_NEAR(shown.red(), expected[i].red(), 6) << i;
+        EXPECT_NEAR(shown.green(), expected[i].green(), 6) << i;
+        EXPECT_NEAR(shown.blue(), expected[i].blue(), 6) << i;
+    }
 }
 
 TEST_F(DocumentConverterTest, AFileOfAnotherTypeIsReadByWhatItHolds) {

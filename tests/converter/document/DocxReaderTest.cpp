@@ -15,6 +15,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -341,6 +343,32 @@ TEST_F(DocxReaderTest, DamagedAndForeignFilesFail) {
     WordParts notWord = parts;
     notWord.body = "</w:body>";
     EXPECT_EQ(failure(test::wordPackage(notWord)), unreadable);
+}
+
+TEST_F(DocxReaderTest, TheMainPartIsReadInTheEncodingItIsWrittenIn) {
+    const QString body = QStringLiteral("<w:body><w:p><w:r><w:t>Grüße, café</w:t></w:r></w:p><w:p><w:r><w:t>zwei</w:t>"
+                                        "</w:r></w:p></w:body></w:document>");
+    const auto xml = [&](const char* encoding) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<w:document xmlns:w=\"http://schemas."
+                              "openxmlformats.org/wordprocessingml/2006/main\">").arg(QLatin1String(encoding)) + body;
+    };
+    const auto bytes = [](const QByteArray& data) { return std::string(data.constData(), static_cast<std::size_t>(data.size())); };
+    const auto utf16 = [&](const QString& text, QStringConverter::Encoding encoding) {
+        QStringEncoder encode(encoding, QStringConverter::Flag::WriteBom);
+        return bytes(encode(text));
+    };
+    const std::vector<std::pair<const char*, std::string>> mainParts{
+        {"UTF-8", bytes(xml("UTF-8").toUtf8())},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + bytes(xml("UTF-8").toUtf8())},
+        {"UTF-16, little end first", utf16(xml("UTF-16"), QStringConverter::Utf16LE)},
+        {"UTF-16, big end first", utf16(xml("UTF-16"), QStringConverter::Utf16BE)},
+        {"Latin-1", bytes(xml("ISO-8859-1").toLatin1())},
+    };
+    for (const auto& [name, main] : mainParts) {
+        WordParts parts;
+        parts.mainXML = main;
+        EXPECT_EQ(textOf(read(parts)), "Grüße, café\nzwei") << name;
+    }
 }
 
 TEST_F(DocxReaderTest, NestingAndTablesPastTheirLimitsFail) {

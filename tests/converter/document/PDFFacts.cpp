@@ -1,5 +1,6 @@
 #include "PDFFacts.h"
 
+#include <cairo.h>
 #include <poppler.h>
 
 #include <memory>
@@ -51,6 +52,41 @@ std::optional<PDFFacts> readPDFFacts(const Bytes& pdf) {
     }
     g_object_unref(document);
     return facts;
+}
+
+std::uint32_t colourAt(const Bytes& pdf, int page, int x, int y) {
+    std::unique_ptr<GBytes, void (*)(GBytes*)> bytes(g_bytes_new(pdf.data(), pdf.size()), g_bytes_unref);
+    PopplerDocument* document = poppler_document_new_from_bytes(bytes.get(), nullptr, nullptr);
+    if (!document) return 0;
+    PopplerPage* opened = poppler_document_get_page(document, page);
+    std::uint32_t colour = 0;
+    if (opened) {
+        double width = 0, height = 0;
+        poppler_page_get_size(opened, &width, &height);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
+                                                              static_cast<int>(height));
+        cairo_t* context = cairo_create(surface);
+        cairo_set_source_rgb(context, 1, 1, 1);
+        cairo_paint(context);
+        poppler_page_render(opened, context);
+        cairo_destroy(context);
+        cairo_surface_flush(surface);
+        const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        colour = 0xFF000000u | (reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu);
+        cairo_surface_destroy(surface);
+        g_object_unref(opened);
+    }
+    g_object_unref(document);
+    return colour;
+}
+
+std::size_t imageObjects(const Bytes& pdf) {
+    const std::string text(pdf.begin(), pdf.end());
+    std::size_t count = 0;
+    for (std::size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 } // namespace ostrel::test

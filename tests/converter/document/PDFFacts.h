@@ -2,6 +2,7 @@
 
 #include "base/Bytes.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,5 +30,13 @@ struct PDFFacts {
 
 // Absent when poppler cannot open the PDF.
 std::optional<PDFFacts> readPDFFacts(const Bytes& pdf);
+
+// The colour (0xAARRGGBB, opaque) at `x`, `y` points from the top left of page `page` (from 0), the
+// page drawn on white at 72 dots an inch; 0 when there is no such page.
+std::uint32_t colourAt(const Bytes& pdf, int page, int x, int y);
+
+// How many pictures the PDF holds: its image objects, found in its bytes (Qt's writer leaves them
+// uncompressed).
+std::size_t imageObjects(const Bytes& pdf);
 
 } // namespace ostrel::test

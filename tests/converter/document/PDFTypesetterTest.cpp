@@ -6,14 +6,17 @@
 #include "vocabulary/ConversionError.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace ostrel {
 namespace {
@@ -22,6 +25,10 @@ using test::PDFFacts;
 using test::readPDFFacts;
 
 const PageLayout letter = PageLayout::from({612, 792, 72, 72, 72, 72});
+
+Bytes typesetPDF(QTextDocument& document, const PageLayout& layout = letter) {
+    return PDFTypesetter::typeset(document, layout, "Title of it");
+}
 
 PDFFacts typesetAndRead(QTextDocument& document, const PageLayout& layout = letter, int maxPages = PDFTypesetter::pageCap) {
     const Bytes pdf = PDFTypesetter::typeset(document, layout, "Title of it", maxPages);
@@ -83,6 +90,96 @@ TEST(PDFTypesetterTest, TextThatFillsTwoTextAreasExactlyMakesTwoPages) {
     const PDFFacts three = typesetAndRead(*oneMore);
     ASSERT_EQ(three.pages.size(), 3u);
     EXPECT_EQ(three.pages[2].text, "line 109");
+}
+
+// Typesets `pieces` one after the other into one PDF.
+PDFFacts typesetPieces(const std::vector<QTextDocument*>& pieces, const PageLayout& layout = letter) {
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        PDFTypesetter typesetter(buffer, layout, "pieces");
+        for (QTextDocument* piece : pieces) typesetter.add(*piece);
+        typesetter.finish();
+    }
+    return readPDFFacts(Bytes(pdf.begin(), pdf.end())).value_or(PDFFacts{});
+}
+
+TEST(PDFTypesetterTest, APieceGoesOnWhereThePieceBeforeEnded) {
+    auto first = twelvePointLines(30);
+    auto second = twelvePointLines(60);
+    const PDFFacts facts = typesetPieces({first.get(), second.get()});
+    ASSERT_EQ(facts.pages.size(), 2u);
+    EXPECT_TRUE(facts.pages[0].text.starts_with("line 1\n"));
+    EXPECT_NE(facts.pages[0].text.find("line 30\nline 1\n"), std::string::npos);
+    EXPECT_TRUE(facts.pages[0].text.ends_with("line 24"));
+    EXPECT_TRUE(facts.pages[1].text.starts_with("line 25\n"));
+    EXPECT_TRUE(facts.pages[1].text.ends_with("line 60"));
+
+    // A piece that ends exactly at the foot of a page is followed on the next.
+    auto full = twelvePointLines(54);
+    auto next = twelvePointLines(1);
+    const PDFFacts two = typesetPieces({full.get(), next.get()});
+    ASSERT_EQ(two.pages.size(), 2u);
+    EXPECT_EQ(two.pages[1].text, "line 1");
+    ASSERT_TRUE(two.pages[1].firstCharacter);
+    EXPECT_NEAR(two.pages[1].firstCharacter->y1, 72, 4);
+}
+
+TEST(PDFTypesetterTest, ACancelBetweenPiecesStopsBeforeTheNextIsLaidOut) {
+    auto first = twelvePointLines(10);
+    auto second = twelvePointLines(10);
+    std::stop_source stop;
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    PDFTypesetter typesetter(buffer, letter, "stopped", PDFTypesetter::pageCap, stop.get_token());
+    typesetter.add(*first);
+    stop.request_stop();
+    EXPECT_THROW(typesetter.add(*second), CancellationError);
+    EXPECT_EQ(second->firstBlock().layout()->lineCount(), 0);
+}
+
+TEST(PDFTypesetterTest, AParagraphBrokenAcrossPagesIsDrawnOnceWithItsBackground) {
+    // The layout draws a paragraph from the line before the first one asked for: the last line of
+    // the page before was drawn again on the next, hidden above the text area, and read twice.
+    BoundedTextDocument document;
+    QTextCursor cursor(&document);
+    QTextBlockFormat shaded;
+    shaded.setBackground(QColor(200, 230, 255));
+    cursor.setBlockFormat(shaded);
+    std::string expected;
+    for (int i = 0; i < 2500; ++i) {
+        const std::string word = "w" + std::to_string(i);
+        cursor.insertText(QString::fromStdString(word + " "));
+        expected += word + " ";
+    }
+    const PDFFacts facts = typesetAndRead(document);
+    ASSERT_GE(facts.pages.size(), 2u);
+    std::string all;
+    for (const auto& page : facts.pages) all += page.text + " ";
+    std::vector<std::string> read, written;
+    std::istringstream readStream(all), writtenStream(expected);
+    for (std::string word; readStream >> word;) read.push_back(word);
+    for (std::string word; writtenStream >> word;) written.push_back(word);
+    EXPECT_EQ(read, written);
+    ASSERT_TRUE(facts.pages[1].firstCharacter);
+    EXPECT_GE(facts.pages[1].firstCharacter->y1, 71);
+    EXPECT_EQ(test::colourAt(typesetPDF(document), 1, 80, 75), QColor(200, 230, 255).rgb());
+}
+
+TEST(PDFTypesetterTest, ManyA4PagesKeepEachLineOnItsOwnPage) {
+    // The layout breaks A4 pages every 697.875 points, not 697.89: pages drawn at the height asked
+    // for crept up the page, and within some dozens of pages lines went onto the wrong page.
+    auto lines = twelvePointLines(58 * 45);
+    const PDFFacts facts = typesetAndRead(*lines, PageLayout{});
+    ASSERT_EQ(facts.pages.size(), 45u);
+    for (std::size_t page = 0; page < facts.pages.size(); ++page) {
+        EXPECT_TRUE(facts.pages[page].text.starts_with("line " + std::to_string(page * 58 + 1) + "\n")) << page;
+        EXPECT_TRUE(facts.pages[page].text.ends_with("line " + std::to_string(page * 58 + 58))) << page;
+        ASSERT_TRUE(facts.pages[page].firstCharacter);
+        EXPECT_NEAR(facts.pages[page].firstCharacter->y1, facts.pages[0].firstCharacter->y1, 0.05) << page;
+    }
 }
 
 TEST(PDFTypesetterTest, PageBreaksStartNewPages) {

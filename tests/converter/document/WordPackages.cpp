@@ -56,8 +56,9 @@ Bytes wordPackage(const WordParts& parts) {
     mainRelationships += "</Relationships>";
     const std::string name = parts.mainPart.substr(folder.size());
     zip.add(folder + "_rels/" + name + ".rels", mainRelationships);
-    zip.add(parts.mainPart, std::string(declaration) + parts.doctype + "<w:document " + mainNamespaces + "><w:body>" +
-                                parts.body + "</w:body></w:document>");
+    zip.add(parts.mainPart, parts.mainXML ? *parts.mainXML
+                                          : std::string(declaration) + parts.doctype + "<w:document " +
+                                                mainNamespaces + "><w:body>" + parts.body + "</w:body></w:document>");
     for (const auto& [entry, content] : parts.files) zip.add(entry, content);
     return zip.finish();
 }

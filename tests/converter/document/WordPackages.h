@@ -22,6 +22,7 @@ struct WordParts {
     std::map<std::string, std::string> files; // further entries of the package, by name
     std::string mainPart = "word/document.xml";
     std::string doctype;                      // put before the document element when not empty
+    std::optional<std::string> mainXML;       // the whole main part as it is, in place of one of `body`
 };
 
 // The package zipped with our ZIP writer.

@@ -1,0 +1,144 @@
+#include "document/DocxPieces.h"
+
+#include "vocabulary/CancellationError.h"
+#include "vocabulary/ConversionError.h"
+
+#include <QStringDecoder>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string_view>
+
+namespace ostrel {
+
+namespace {
+
+// A length in twentieths of a point, in points.
+std::optional<double> points(const pugi::xml_attribute& attribute) {
+    if (!attribute) return std::nullopt;
+    char* end = nullptr;
+    const double twips = std::strtod(attribute.value(), &end);
+    if (end == attribute.value() || !std::isfinite(twips)) return std::nullopt;
+    return twips / 20.0;
+}
+
+PageLayout::Declared declaredLayout(const pugi::xml_node& section) {
+    const pugi::xml_node size = section.child("w:pgSz");
+    const pugi::xml_node margins = section.child("w:pgMar");
+    return {points(size.attribute("w:w")),     points(size.attribute("w:h")),
+            points(margins.attribute("w:top")), points(margins.attribute("w:left")),
+            points(margins.attribute("w:bottom")), points(margins.attribute("w:right"))};
+}
+
+// `xml` in UTF-8, which is how the body's elements are parsed one by one: text in UTF-16 or UTF-32
+// (by its byte-order mark or its first "<") or declared as Latin-1 is converted, as the XML parser
+// itself would read it whole.
+std::string inUTF8(std::string xml) {
+    const QByteArrayView bytes(xml.data(), static_cast<qsizetype>(xml.size()));
+    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
+    if (!encoding) {
+        const std::string_view head = std::string_view(xml).substr(0, xml.find("?>"));
+        if (xml.starts_with("<?xml") && head.find("encoding=") != std::string_view::npos) {
+            const QByteArray declared = QByteArray(head.data(), static_cast<qsizetype>(head.size())).toLower();
+            if (declared.contains("iso-8859-1") || declared.contains("latin1")) encoding = QStringConverter::Latin1;
+        }
+    }
+    if (!encoding || *encoding == QStringConverter::Utf8) return xml;
+    QStringDecoder decode(*encoding);
+    const QByteArray utf8 = QString(decode(bytes)).toUtf8();
+    if (decode.hasError()) throw ConversionError::unreadableDocument();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+} // namespace
+
+DocxPieces::DocxPieces(const std::filesystem::path& file, std::size_t pieceLines, std::stop_token stop)
+    : package_(DocxPackage::open(file)),
+      main_(inUTF8(package_.takeMainPart())),
+      pictures_(std::make_shared<DocumentPictures>(DocumentLimits::pictureBytes)),
+      pieceLines_(pieceLines),
+      stop_(std::move(stop)) {
+    auto elements = xmlChildren(main_, {"w:document", "w:body"});
+    if (!elements) throw ConversionError::unreadableDocument();
+    elements_ = std::move(*elements);
+    styles_ = DocxStyles::parse(package_.relatedOfType("/styles"), package_.relatedOfType("/numbering"),
+                                package_.relatedOfType("/theme"));
+    findCuts();
+    first_ = std::make_unique<BoundedTextDocument>(pictures_);
+    reader_.emplace(*first_, package_, styles_, layout_.textWidth() * 96.0 / 72.0);
+}
+
+pugi::xml_node DocxPieces::parse(std::size_t index, pugi::xml_document& tree) const {
+    const XMLSpan& element = elements_[index];
+    // Runs of white space are text in Word documents ("<w:t xml:space="preserve"> </w:t>").
+    if (!tree.load_buffer(main_.data() + element.begin, element.end - element.begin,
+                          pugi::parse_default | pugi::parse_ws_pcdata)) {
+        throw ConversionError::unreadableDocument();
+    }
+    return tree.first_child();
+}
+
+void DocxPieces::findCuts() {
+    // The numbered lists each element of the body shows, and the last element that shows each; and
+    // the page of the document's last section, in the body's first w:sectPr. Every element is parsed
+    // once here, so that a damaged one fails the document before any of it is typeset.
+    std::vector<std::vector<std::pair<int, int>>> numbered;
+    std::map<std::pair<int, int>, std::size_t> lastShown;
+    bool section = false;
+    pugi::xml_document tree;
+    for (std::size_t index = 0; index < elements_.size(); ++index) {
+        throwIfCancelled(stop_);
+        const pugi::xml_node element = parse(index, tree);
+        if (!section && std::string_view(element.name()) == "w:sectPr") {
+            layout_ = PageLayout::from(declaredLayout(element));
+            section = true;
+        }
+        auto& lists = numbered.emplace_back();
+        const auto note = [&](const pugi::xml_node& paragraph) {
+            const ParagraphProperties properties =
+                styles_.paragraph(ParagraphProperties::parse(paragraph.child("w:pPr")));
+            if (!properties.numberingId || *properties.numberingId <= 0) return;
+            const std::pair list{*properties.numberingId, properties.numberingLevel.value_or(0)};
+            const auto style = styles_.listStyle(list.first, list.second);
+            if (!style || *style > QTextListFormat::ListDecimal) return;  // bullets start again unseen
+            lists.push_back(list);
+            lastShown[list] = numbered.size() - 1;
+        };
+        // The element and everything within it, depth first.
+        for (pugi::xml_node node = element; node;) {
+            if (std::string_view(node.name()) == "w:p") note(node);
+            if (node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            while (node != element && !node.next_sibling()) node = node.parent();
+            node = node == element ? pugi::xml_node() : node.next_sibling();
+        }
+    }
+    if (!section) layout_ = PageLayout::from(declaredLayout(pugi::xml_node()));
+    // A piece starts at a paragraph of the body when no numbered list shown before it is shown again.
+    cutBefore_.resize(numbered.size());
+    std::size_t runsTo = 0;
+    for (std::size_t i = 0; i < numbered.size(); ++i) {
+        cutBefore_[i] = i > 0 && runsTo < i && elements_[i].name == "w:p";
+        for (const auto& list : numbered[i]) runsTo = std::max(runsTo, lastShown[list]);
+    }
+}
+
+std::unique_ptr<QTextDocument> DocxPieces::next() {
+    if (next_ >= elements_.size() && !first_) return nullptr;
+    std::unique_ptr<BoundedTextDocument> piece =
+        first_ ? std::move(first_) : std::make_unique<BoundedTextDocument>(pictures_);
+    reader_->begin(*piece, stop_);
+    const int start = reader_->lines();
+    pugi::xml_document tree;
+    for (; next_ < elements_.size(); ++next_) {
+        if (static_cast<std::size_t>(reader_->lines() - start) >= pieceLines_ && cutBefore_[next_]) break;
+        reader_->element(parse(next_, tree));
+    }
+    reader_->end();
+    return piece;
+}
+
+} // namespace ostrel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "document/Document.h"
+#include "document/DocxBodyReader.h"
+#include "document/DocxPackage.h"
+#include "document/DocxStyles.h"
+#include "document/XMLChildren.h"
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+namespace ostrel {
+
+// A Word document read in pieces of about `pieceLines` paragraphs (and line breaks and table rows)
+// each, so that the text document and its layout never hold more than one piece. The main part's
+// text is kept whole while the pieces are read, but never its tree: a scan finds the elements of the
+// body, and each is parsed when it is read (and once before, for the numbered lists it shows). The
+// body is cut before a paragraph of its own, never before a table, nor where a numbered list goes on
+// past the cut: a list starts at one in each text document, and numbering cannot start it anywhere
+// else.
+class DocxPieces final : public TextPieces {
+public:
+    static constexpr std::size_t defaultPieceLines = 1000;
+
+    // Throws as DocxReader::read does.
+    DocxPieces(const std::filesystem::path& file, std::size_t pieceLines, std::stop_token stop);
+
+    // Throws ConversionError::unreadableDocument when the body passes the limits of a document, and
+    // CancellationError when `stop` is requested.
+    std::unique_ptr<QTextDocument> next() override;
+
+    // The paper and margins of the document's last section.
+    const PageLayout& layout() const { return layout_; }
+
+private:
+    void findCuts();
+    // The tree of the body's element `index`, parsed into `tree`.
+    pugi::xml_node parse(std::size_t index, pugi::xml_document& tree) const;
+
+    DocxPackage package_;
+    std::string main_;
+    std::vector<XMLSpan> elements_;  // of the body, in `main_`
+    DocxStyles styles_;
+    PageLayout layout_;
+    std::shared_ptr<DocumentPictures> pictures_;
+    std::size_t pieceLines_;
+    std::stop_token stop_;
+    std::unique_ptr<BoundedTextDocument> first_;  // the document the reader was made with
+    std::optional<DocxBodyReader> reader_;
+    std::size_t next_ = 0;         // the index of the body's next element to read
+    std::vector<bool> cutBefore_;  // by index: whether a piece may start there
+};
+
+} // namespace ostrel
