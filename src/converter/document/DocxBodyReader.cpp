@@ -62,14 +62,14 @@ DocxBodyReader::DocxBodyReader(BoundedTextDocument& document, const DocxPackage&
 
 void DocxBodyReader::begin(BoundedTextDocument& document, std::stop_token stop) {
     stop_ = std::move(stop);
-    if (&document != document_) {
-        document_ = &document;
-        cursor_ = QTextCursor(&document);
-        freshBlock_ = true;
-        blockHasContent_ = false;
-        lists_.clear();
-        inDocument_.clear();
-    }
+    // Every call begins a new document. Nothing of the one before is kept: the lists and the cursor
+    // belonged to it, and it may be gone, its address already reused by this one.
+    document_ = &document;
+    cursor_ = QTextCursor(&document);
+    freshBlock_ = true;
+    blockHasContent_ = false;
+    lists_.clear();
+    inDocument_.clear();
     // Within one edit the cursor does not lay out the paragraph it writes into after every run,
     // which made a paragraph of many runs take time that grew with the square of their number.
     document_->setUndoRedoEnabled(false);
