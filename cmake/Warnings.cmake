@@ -11,10 +11,11 @@ target_compile_options(ostrel_warnings INTERFACE ${OSTREL_WARNING_OPTIONS} -Wnul
 # string copies and pointers inside the standard library's, Qt's and GoogleTest's inlined code as
 # overflows and null dereferences that cannot happen (vector::insert of a few bytes, an
 # istreambuf_iterator); in optimised builds of the tests those checks are off. The Debug build of the
-# tests, and the program in every build, keep them.
+# tests, and the program in every build, keep them; clang (the fuzz build) has none of them wrong.
+set(gcc_optimised $<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>)
 add_library(ostrel_test_warnings INTERFACE)
 target_compile_options(ostrel_test_warnings INTERFACE ${OSTREL_WARNING_OPTIONS}
-  $<$<CONFIG:Debug>:-Wnull-dereference>
-  $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>
-  $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow>
-  $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overread>)
+  $<$<NOT:${gcc_optimised}>:-Wnull-dereference>
+  $<${gcc_optimised}:-Wno-restrict>
+  $<${gcc_optimised}:-Wno-stringop-overflow>
+  $<${gcc_optimised}:-Wno-stringop-overread>)
