@@ -1,5 +1,5 @@
 // A system tray for the footprint benchmark (bench/scripts/footprint_vs_copyq): it takes the tray
-// manager's selection on the default screen, announces itself as the XEmbed specification asks, prints
+// manager's selection on the default screen, announces itself as the XEmbed protocol asks, prints
 // "ready", and then "docked <nanoseconds>" on the monotonic clock each time a window asks to be docked.
 // It embeds nothing: the moment of the request is what is timed.
 #include <xcb/xcb.h>

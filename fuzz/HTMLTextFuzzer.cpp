@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the linear HTML scans: the nesting depth, the tag-dropping text and the
-// outline that cuts HTML into pieces. Besides the sanitizers' findings it stops on text that is not
+// outline that cuts HTML into chunks. Besides the sanitizers' findings it stops on text that is not
 // well-formed UTF-8 and on cuts out of order or outside the HTML.
 #include "text/HTMLText.h"
 #include "text/UTF8.h"

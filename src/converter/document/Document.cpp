@@ -2,9 +2,9 @@
 
 namespace ostrel {
 
-std::unique_ptr<QTextDocument> Document::nextPiece() {
+std::unique_ptr<QTextDocument> Document::nextChunk() {
     if (text) return std::move(text);
-    return pieces ? pieces->next() : nullptr;
+    return chunks ? chunks->next() : nullptr;
 }
 
 } // namespace ostrel

@@ -10,26 +10,26 @@
 
 namespace ostrel {
 
-// The text of a document read in pieces, one at a time: each piece is a text document that is laid
-// out, drawn and let go of after the piece before it, continuing where that one ended.
-class TextPieces {
+// The text of a document read in chunks, one at a time: each chunk is a text document that is laid
+// out, drawn and let go of after the chunk before it, continuing where that one ended.
+class TextChunks {
 public:
-    virtual ~TextPieces() = default;
+    virtual ~TextChunks() = default;
 
-    // The next piece; null after the last. Throws as the reader of the document does.
+    // The next chunk; null after the last. Throws as the reader of the document does.
     virtual std::unique_ptr<QTextDocument> next() = 0;
 };
 
 // A document as a reader made it: its text with character and paragraph formats, lists, tables and
-// pictures, and the pages it asks to be typeset on. The text is read at once (`text`) or in pieces
-// (`pieces`).
+// pictures, and the pages it asks to be typeset on. The text is read at once (`text`) or in chunks
+// (`chunks`).
 struct Document {
     std::unique_ptr<QTextDocument> text;
     PageLayout layout;
-    std::unique_ptr<TextPieces> pieces{};
+    std::unique_ptr<TextChunks> chunks{};
 
-    // The text piece by piece: `text` first, then each of `pieces`; null after the last.
-    std::unique_ptr<QTextDocument> nextPiece();
+    // The text chunk by chunk: `text` first, then each of `chunks`; null after the last.
+    std::unique_ptr<QTextDocument> nextChunk();
 };
 
 // How much one document may hold, so that no file can take the machine's memory or time.
@@ -57,7 +57,7 @@ inline constexpr int tableCells = 100'000;
 
 // A text document that never loads anything from outside: no files, no network. Pictures and style
 // sheets written into the document itself as data: URLs are the only resources it resolves beyond
-// those a reader adds. Its pictures are those of `pictures`, which the pieces of one document share:
+// those a reader adds. Its pictures are those of `pictures`, which the chunks of one document share:
 // a picture that would pass their budget is left out and the document marked as over its limits.
 class BoundedTextDocument final : public QTextDocument {
 public:
@@ -66,7 +66,7 @@ public:
     ~BoundedTextDocument() override;
 
     // The most of these documents that existed at once since resetMostAlive: a document read in
-    // pieces is held one piece at a time.
+    // chunks is held one chunk at a time.
     static int mostAlive();
     static void resetMostAlive();
 
@@ -76,7 +76,7 @@ public:
     // True once a picture was left out for the budget.
     bool overLimits() const { return pictures_->overLimits(); }
 
-    // The pictures of the document this one is a piece of.
+    // The pictures of the document this one is a chunk of.
     DocumentPictures& pictures() const { return *pictures_; }
 
 protected:

@@ -57,11 +57,11 @@ void DocumentConverter::write(const InputFile& file, DocumentOutput output, cons
     if (output == DocumentOutput::plainText) {
         // Pictures leave nothing in plain text.
         std::string text;
-        while (const auto piece = document.nextPiece()) {
+        while (const auto chunk = document.nextChunk()) {
             throwIfCancelled(stop);
-            // Each piece starts a new paragraph.
+            // Each chunk starts a new paragraph.
             if (!text.empty()) text += '\n';
-            text += characters(*piece, false);
+            text += characters(*chunk, false);
         }
         if (trimmingWhiteSpace(text).empty()) throw ConversionError::emptyDocument();
         sink(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
@@ -70,11 +70,11 @@ void DocumentConverter::write(const InputFile& file, DocumentOutput output, cons
     SinkDevice device(sink);
     PDFTypesetter typesetter(device, document.layout, QString::fromStdString(file.baseName()), PDFTypesetter::pageCap,
                              stop);
-    // Pictures are content of a PDF. Each piece is let go of before the next is read.
+    // Pictures are content of a PDF. Each chunk is let go of before the next is read.
     bool empty = true;
-    while (const auto piece = document.nextPiece()) {
-        empty = empty && trimmingWhiteSpace(characters(*piece, true)).empty();
-        typesetter.add(*piece);
+    while (const auto chunk = document.nextChunk()) {
+        empty = empty && trimmingWhiteSpace(characters(*chunk, true)).empty();
+        typesetter.add(*chunk);
     }
     if (empty) throw ConversionError::emptyDocument();
     typesetter.finish();
@@ -83,7 +83,7 @@ void DocumentConverter::write(const InputFile& file, DocumentOutput output, cons
 
 Bytes DocumentConverter::convert(const InputFile& file, DocumentOutput output, std::stop_token stop) const {
     Bytes bytes;
-    const auto keep = [&](std::span<const std::uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); };
+    const auto keep = [&](std::span<const std::uint8_t> chunk) { bytes.insert(bytes.end(), chunk.begin(), chunk.end()); };
     write(file, output, keep, std::move(stop));
     return bytes;
 }

@@ -31,9 +31,9 @@ public:
     static std::string characters(const QTextDocument& document, bool withPictures);
 
     // Converts `file` to `output` and hands the bytes to `sink` as they are made: a document read in
-    // pieces is typeset piece by piece. Throws the file's ConversionError (emptyDocument when it
+    // chunks is typeset chunk by chunk. Throws the file's ConversionError (emptyDocument when it
     // holds no text for the output: only white space, or for plain text only pictures too, found
-    // only once all its pieces are typeset), and CancellationError once `stop` is requested while it
+    // only once all its chunks are typeset), and CancellationError once `stop` is requested while it
     // is read or typeset.
     void write(const InputFile& file, DocumentOutput output, const OutputWriter::Sink& sink,
                std::stop_token stop = {}) const;

@@ -12,7 +12,7 @@
 
 namespace ostrel {
 
-// The pictures of one document, whatever pieces it is read in: one budget of decoded bytes for all
+// The pictures of one document, whatever chunks it is read in: one budget of decoded bytes for all
 // of them, and the pictures decoded so far under their names, so that a picture shown again is the
 // image decoded the first time (counted once, and held once by the PDF).
 class DocumentPictures {

@@ -43,18 +43,18 @@ Document DocumentReader::read(const InputFile& file, std::stop_token stop) const
     }
     const std::string& type = file.typeIdentifier;
     if (UniformTypeTable::standard().conforms(type, DocumentFormat::html)) {
-        return TextReaders::html(textFile(file.url), pieces_.htmlBytes);
+        return TextReaders::html(textFile(file.url), chunks_.htmlBytes);
     }
-    if (type == DocumentFormat::docx) return DocxReader::readInPieces(file.url, pieces_.wordLines, stop);
+    if (type == DocumentFormat::docx) return DocxReader::readInChunks(file.url, chunks_.wordLines, stop);
     if (type == DocumentFormat::doc) return office_.read(file.url, "doc", stop);
 
     // Any other type is read by what the file holds: RTF, a Word document, HTML or plain text.
     const std::optional<std::string> sniffed = ContentSniffer::sniff(file.url);
     if (sniffed == DocumentFormat::rtf) return office_.read(file.url, "rtf", stop);
-    if (sniffed == DocumentFormat::docx) return DocxReader::readInPieces(file.url, pieces_.wordLines, stop);
+    if (sniffed == DocumentFormat::docx) return DocxReader::readInChunks(file.url, chunks_.wordLines, stop);
     if (sniffed == DocumentFormat::doc) return office_.read(file.url, "doc", stop);
     Bytes bytes = textFile(file.url);
-    if (sniffed == DocumentFormat::html) return TextReaders::html(std::move(bytes), pieces_.htmlBytes);
+    if (sniffed == DocumentFormat::html) return TextReaders::html(std::move(bytes), chunks_.htmlBytes);
     if (hasTextMark(bytes)) return TextReaders::plainText(bytes);
     // Text without a mark holds no zero bytes and does not look like anything else.
     const bool text = !sniffed || UniformTypeTable::standard().conforms(*sniffed, TypeID::text);

@@ -17,8 +17,8 @@ namespace DocxReader {
 // between paragraphs).
 Document read(const std::filesystem::path& file, std::stop_token stop = {});
 
-// The same document to be read in pieces (DocxPieces) of about `pieceLines` paragraphs each.
-Document readInPieces(const std::filesystem::path& file, std::size_t pieceLines, std::stop_token stop = {});
+// The same document to be read in chunks (DocxChunks) of about `chunkLines` paragraphs each.
+Document readInChunks(const std::filesystem::path& file, std::size_t chunkLines, std::stop_token stop = {});
 
 } // namespace DocxReader
 

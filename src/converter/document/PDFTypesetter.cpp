@@ -54,9 +54,9 @@ void fitPictures(QTextDocument& document, QSizeF area) {
     std::vector<Resize> resizes;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            const QTextFragment piece = fragment.fragment();
-            if (!piece.isValid() || !piece.charFormat().isImageFormat()) continue;
-            QTextImageFormat format = piece.charFormat().toImageFormat();
+            const QTextFragment chunk = fragment.fragment();
+            if (!chunk.isValid() || !chunk.charFormat().isImageFormat()) continue;
+            QTextImageFormat format = chunk.charFormat().toImageFormat();
             QSizeF size(format.width(), format.height());
             if (size.width() <= 0 || size.height() <= 0) {
                 const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(format.name()));
@@ -74,7 +74,7 @@ void fitPictures(QTextDocument& document, QSizeF area) {
             const double factor = std::min(area.width() / size.width(), area.height() / size.height());
             format.setWidth(size.width() * factor);
             format.setHeight(size.height() * factor);
-            resizes.push_back({piece.position(), piece.length(), format});
+            resizes.push_back({chunk.position(), chunk.length(), format});
         }
     }
     QTextCursor cursor(&document);
@@ -203,13 +203,13 @@ PDFTypesetter::~PDFTypesetter() {
     if (painter_.isActive()) painter_.end();
 }
 
-void PDFTypesetter::continueAfterPreviousPiece(QTextDocument& piece) const {
-    // An empty paragraph as tall as the text of the pieces before on the current page stands first,
-    // with the margin below their last paragraph, so that the piece's first paragraph is placed, and
+void PDFTypesetter::continueAfterPreviousChunk(QTextDocument& chunk) const {
+    // An empty paragraph as tall as the text of the chunks before on the current page stands first,
+    // with the margin below their last paragraph, so that the chunk's first paragraph is placed, and
     // its pages are broken, as they would be in one document.
-    QTextCursor cursor(&piece);
+    QTextCursor cursor(&chunk);
     cursor.insertBlock();
-    const QTextBlock lead = piece.begin();
+    const QTextBlock lead = chunk.begin();
     if (QTextList* list = lead.textList()) list->remove(lead);
     QTextBlockFormat format;
     // The height in format units; a hair more, since the layout rounds down to 1/64 point.
@@ -218,50 +218,50 @@ void PDFTypesetter::continueAfterPreviousPiece(QTextDocument& piece) const {
     QTextCursor(lead).setBlockFormat(format);
 }
 
-void PDFTypesetter::add(QTextDocument& piece) {
+void PDFTypesetter::add(QTextDocument& chunk) {
     throwIfCancelled(stop_);
-    if (started_) continueAfterPreviousPiece(piece);
-    // The piece's first page is the page the piece before ended on.
+    if (started_) continueAfterPreviousChunk(chunk);
+    // The chunk's first page is the page the chunk before ended on.
     const int pagesLeft = maxPages_ - page_;
-    if (pagesByBreaks(piece) > pagesLeft) throw ConversionError::documentTooLong();
+    if (pagesByBreaks(chunk) > pagesLeft) throw ConversionError::documentTooLong();
 
     // The margins are the page's; the document itself adds none.
     const QSizeF textArea(layout_.textWidth(), layout_.textHeight());
-    piece.setDocumentMargin(0);
-    piece.setUseDesignMetrics(true);
-    QTextOption option = piece.defaultTextOption();
+    chunk.setDocumentMargin(0);
+    chunk.setUseDesignMetrics(true);
+    QTextOption option = chunk.defaultTextOption();
     option.setTabStopDistance(tabStopDistance);
-    piece.setDefaultTextOption(option);
-    fitPictures(piece, textArea * formatUnitsPerPoint);
-    const PaintDeviceScope device(piece, &writer_);
-    const PictureHandler pictures(*piece.documentLayout(), output_);
-    piece.setPageSize(textArea);
+    chunk.setDefaultTextOption(option);
+    fitPictures(chunk, textArea * formatUnitsPerPoint);
+    const PaintDeviceScope device(chunk, &writer_);
+    const PictureHandler pictures(*chunk.documentLayout(), output_);
+    chunk.setPageSize(textArea);
     const double pageHeight = layoutPageHeight(textArea.height());
-    layOutInSteps(piece, pageHeight, pagesLeft, stop_);
+    layOutInSteps(chunk, pageHeight, pagesLeft, stop_);
 
-    const QSizeF size = piece.size();
+    const QSizeF size = chunk.size();
     const int pages = std::isfinite(size.height()) && size.height() < pageHeight * (pagesLeft + 1)
                           ? std::max(1, static_cast<int>(std::ceil(size.height() / pageHeight)))
                           : pagesLeft + 1;
-    if (auto* offline = dynamic_cast<BoundedTextDocument*>(&piece); offline && offline->overLimits()) {
+    if (auto* offline = dynamic_cast<BoundedTextDocument*>(&chunk); offline && offline->overLimits()) {
         throw ConversionError::unreadableDocument();
     }
     // Every page the layout made is drawn; one past the cap fails, and so does a layout that lost
     // count.
     if (pages > pagesLeft) throw ConversionError::documentTooLong();
-    if (!laidOutInOrder(piece, size.height())) throw ConversionError::encodingFailed("PDF");
-    draw(piece, pages, pageHeight);
+    if (!laidOutInOrder(chunk, size.height())) throw ConversionError::encodingFailed("PDF");
+    draw(chunk, pages, pageHeight);
     started_ = true;
     page_ += pages - 1;
     end_ = std::max(0.0, size.height() - (pages - 1) * pageHeight);
-    endMargin_ = piece.rootFrame()->lastCursorPosition().block().blockFormat().bottomMargin();
+    endMargin_ = chunk.rootFrame()->lastCursorPosition().block().blockFormat().bottomMargin();
 }
 
-void PDFTypesetter::draw(QTextDocument& piece, int pages, double pageHeight) {
+void PDFTypesetter::draw(QTextDocument& chunk, int pages, double pageHeight) {
     const QSizeF textArea(layout_.textWidth(), layout_.textHeight());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
-    QTextFrame::iterator paragraphs = piece.rootFrame()->begin();
+    QTextFrame::iterator paragraphs = chunk.rootFrame()->begin();
     for (int page = 0; page < pages; ++page) {
         throwIfCancelled(stop_);
         if (page > 0 && !writer_.newPage()) throw ConversionError::encodingFailed("PDF");
@@ -281,7 +281,7 @@ void PDFTypesetter::draw(QTextDocument& piece, int pages, double pageHeight) {
         }
         if (bottom > top) {
             context.clip = QRectF(0, top, slice.width(), bottom - top);
-            piece.documentLayout()->draw(&painter_, context);
+            chunk.documentLayout()->draw(&painter_, context);
         }
         if (broken.isValid()) drawLines(painter_, broken, slice.top(), bottom, pageHeight);
         painter_.restore();

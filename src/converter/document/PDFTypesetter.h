@@ -16,8 +16,8 @@ class QTextDocument;
 namespace ostrel {
 
 // Typesets a text document page by page into a PDF, written to a device as it is made. The document
-// may come in pieces: each piece goes on where the one before ended, on the same page, as if the
-// pieces were one document, and can be let go of once it is added. Pictures a document passes on as
+// may come in chunks: each chunk goes on where the one before ended, on the same page, as if the
+// chunks were one document, and can be let go of once it is added. Pictures a document passes on as
 // their own JPEG data (DocumentPictures::passOn) go into the PDF as they are; Qt's PDF writer would
 // decode and encode them again.
 class PDFTypesetter {
@@ -33,7 +33,7 @@ public:
     PDFTypesetter(const PDFTypesetter&) = delete;
     PDFTypesetter& operator=(const PDFTypesetter&) = delete;
 
-    // Lays `piece` out after the pieces before it and draws its pages. The text flows through the
+    // Lays `chunk` out after the chunks before it and draws its pages. The text flows through the
     // text area of each page; a page break in the document starts a new page; a line taller than the
     // text area goes on over as many pages as it needs; a picture larger than the text area is
     // shrunk to fit it. Nothing of the document is left out: a document that needs more than
@@ -42,19 +42,19 @@ public:
     // and between the pages drawn. Throws ConversionError::documentTooLong when the document needs
     // too many pages, encodingFailed("PDF") when the PDF cannot be made, unreadableDocument when it
     // holds more pictures than a document may, and CancellationError once `stop` is requested. The
-    // piece keeps no reference to anything of the typesetting afterwards.
-    void add(QTextDocument& piece);
+    // chunk keeps no reference to anything of the typesetting afterwards.
+    void add(QTextDocument& chunk);
 
     // Ends the PDF. Throws ConversionError::encodingFailed("PDF") when it cannot be ended.
     void finish();
 
-    // The PDF of `document` in one piece, as add describes.
+    // The PDF of `document` in one chunk, as add describes.
     static Bytes typeset(QTextDocument& document, const PageLayout& layout, const QString& title,
                          int maxPages = pageCap, std::stop_token stop = {});
 
 private:
-    void continueAfterPreviousPiece(QTextDocument& piece) const;
-    void draw(QTextDocument& piece, int pages, double pageHeight);
+    void continueAfterPreviousChunk(QTextDocument& chunk) const;
+    void draw(QTextDocument& chunk, int pages, double pageHeight);
 
     PageLayout layout_;
     int maxPages_;
@@ -62,9 +62,9 @@ private:
     PictureInsertingDevice output_;
     QPdfWriter writer_;
     QPainter painter_;
-    bool started_ = false;  // a piece was added
-    int page_ = 0;          // the page the last piece ended on
-    // Where the last piece ended on its last page, in points from the top of the text area, and the
+    bool started_ = false;  // a chunk was added
+    int page_ = 0;          // the page the last chunk ended on
+    // Where the last chunk ended on its last page, in points from the top of the text area, and the
     // margin below its last paragraph in format units.
     double end_ = 0;
     double endMargin_ = 0;

@@ -4,20 +4,20 @@ namespace ostrel {
 
 namespace {
 
-constexpr std::size_t pieceBytes = 64 << 10;
+constexpr std::size_t chunkBytes = 64 << 10;
 
 } // namespace
 
 SinkDevice::SinkDevice(const OutputWriter::Sink& sink) : sink_(sink) {
-    gathered_.reserve(pieceBytes);
+    gathered_.reserve(chunkBytes);
     open(QIODevice::WriteOnly);
 }
 
 qint64 SinkDevice::writeData(const char* data, qint64 size) {
     if (failure_) return -1;
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size));
-    if (gathered_.size() + bytes.size() > pieceBytes) handOn();
-    if (bytes.size() >= pieceBytes) {
+    if (gathered_.size() + bytes.size() > chunkBytes) handOn();
+    if (bytes.size() >= chunkBytes) {
         handOn(bytes);
     } else {
         gathered_.insert(gathered_.end(), bytes.begin(), bytes.end());

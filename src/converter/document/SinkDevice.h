@@ -11,7 +11,7 @@
 namespace ostrel {
 
 // A write-only device that hands what is written to it to a sink of the output writer, gathered into
-// pieces of 64 KiB. The sink's first failure is kept for `flush` to throw, and nothing more is
+// chunks of 64 KiB. The sink's first failure is kept for `flush` to throw, and nothing more is
 // written after it: the writer of the device (Qt's) is not made to carry an exception.
 class SinkDevice final : public QIODevice {
 public:

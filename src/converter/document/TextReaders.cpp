@@ -1,6 +1,6 @@
 #include "document/TextReaders.h"
 
-#include "document/HTMLPieces.h"
+#include "document/HTMLChunks.h"
 #include "document/TextDecoding.h"
 #include "vocabulary/ConversionError.h"
 
@@ -28,9 +28,9 @@ Document plainText(const Bytes& bytes) {
     return document;
 }
 
-Document html(Bytes bytes, std::size_t pieceBytes) {
+Document html(Bytes bytes, std::size_t chunkBytes) {
     return Document{nullptr, PageLayout{},
-                    std::make_unique<HTMLPieces>(TextDecoding::htmlAsUTF8(std::move(bytes)), pieceBytes)};
+                    std::make_unique<HTMLChunks>(TextDecoding::htmlAsUTF8(std::move(bytes)), chunkBytes)};
 }
 
 } // namespace ostrel::TextReaders

@@ -12,12 +12,12 @@ namespace TextReaders {
 // when it has more lines than a document may.
 Document plainText(const Bytes& bytes);
 
-// HTML decoded as TextDecoding::html says, to be read in pieces of about `pieceBytes` (HTMLPieces)
+// HTML decoded as TextDecoding::html says, to be read in chunks of about `chunkBytes` (HTMLChunks)
 // by the text document's HTML reader, which loads nothing from outside. Throws
 // ConversionError::unreadableDocument when its elements or its tables nest deeper than a document's
-// may (found before it is read); its pieces throw it when they hold more paragraphs than a document
+// may (found before it is read); its chunks throw it when they hold more paragraphs than a document
 // may.
-Document html(Bytes bytes, std::size_t pieceBytes);
+Document html(Bytes bytes, std::size_t chunkBytes);
 
 } // namespace TextReaders
 

@@ -242,9 +242,9 @@ public:
         flushSpace();
         text_ += c;
     }
-    void text(std::string_view piece) {
+    void text(std::string_view chunk) {
         flushSpace();
-        text_ += piece;
+        text_ += chunk;
     }
     void lineBreak(bool always) {
         pendingSpace_ = false;
@@ -304,7 +304,7 @@ bool contains(std::span<const std::string_view> names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The first element a piece that starts with `tag` opens that is not among the elements it may open
+// The first element a chunk that starts with `tag` opens that is not among the elements it may open
 // again, through white space between their start tags; "" when it opens none within as many as may be
 // opened again.
 std::string firstOpened(std::string_view html, const Tag& tag, const HTMLCutRules& rules) {
@@ -323,7 +323,7 @@ std::string firstOpened(std::string_view html, const Tag& tag, const HTMLCutRule
 
 } // namespace
 
-HTMLOutline htmlOutline(std::string_view html, std::size_t pieceBytes, const HTMLCutRules& rules) {
+HTMLOutline htmlOutline(std::string_view html, std::size_t chunkBytes, const HTMLCutRules& rules) {
     // What may stand before the body's content: the head and its elements, the document element,
     // comments, declarations and white space.
     static constexpr std::array<std::string_view, 9> headElements{"html", "head",  "meta",   "link",    "base",
@@ -333,8 +333,8 @@ HTMLOutline htmlOutline(std::string_view html, std::size_t pieceBytes, const HTM
     open.countElementsOutside(rules.reopen);
     bool inHead = true;
     std::size_t textFrom = 0;  // where the text since the last tag began
-    std::size_t pieceStart = 0;
-    bool filled = false;  // the piece so far holds more than start tags and white space
+    std::size_t chunkStart = 0;
+    bool filled = false;  // the chunk so far holds more than start tags and white space
     for (std::size_t i = html.find('<'); i != std::string_view::npos && i < html.size(); i = html.find('<', i)) {
         const std::size_t at = i;
         Tag tag = readTag(html, at);
@@ -364,14 +364,14 @@ HTMLOutline htmlOutline(std::string_view html, std::size_t pieceBytes, const HTM
             open.close(tag.name);
             continue;
         }
-        if (filled && at >= pieceStart + pieceBytes && contains(rules.startPiece, tag.name) &&
+        if (filled && at >= chunkStart + chunkBytes && contains(rules.startChunk, tag.name) &&
             !contains(rules.neverFirst, firstOpened(html, tag, rules))) {
             open.endImplied(tag.name);
             if (open.elementsOutside() == 0 && open.depth() <= rules.reopenDepth + 3) {
                 auto reopen = open.openTags();
                 if (reopen.size() <= rules.reopenDepth) {
                     outline.cuts.push_back({at, std::move(reopen)});
-                    pieceStart = at;
+                    chunkStart = at;
                     filled = false;
                 }
             }

@@ -29,39 +29,39 @@ HTMLNesting htmlNesting(std::string_view html, HTMLNesting stopAbove);
 // The deepest nesting of elements of `htmlNesting`, stopping once it exceeds `stopAbove`.
 std::size_t htmlNestingDepth(std::string_view html, std::size_t stopAbove);
 
-// Which elements a piece of HTML may start with, and which may be open where it starts.
+// Which elements a chunk of HTML may start with, and which may be open where it starts.
 struct HTMLCutRules {
-    std::span<const std::string_view> startPiece;  // lower-case names
+    std::span<const std::string_view> startChunk;  // lower-case names
     std::span<const std::string_view> reopen;      // lower-case names; html, head and body always may
-    std::size_t reopenDepth = 16;                  // the most elements a piece opens again
-    // Lower-case names of elements a piece may not begin with, also within the elements of `reopen`
+    std::size_t reopenDepth = 16;                  // the most elements a chunk opens again
+    // Lower-case names of elements a chunk may not begin with, also within the elements of `reopen`
     // that it starts with.
     std::span<const std::string_view> neverFirst = {};
 };
 
-// A place where HTML may be cut: the piece that starts there opens the elements open there again.
+// A place where HTML may be cut: the chunk that starts there opens the elements open there again.
 struct HTMLCut {
-    std::size_t offset = 0;                // of the start tag the piece starts with
+    std::size_t offset = 0;                // of the start tag the chunk starts with
     std::vector<std::string_view> reopen;  // the start tags of the elements open there, outermost first,
                                            // without html, head and body
 };
 
-// HTML as pieces that a reader can read one after the other, each with what precedes the content.
+// HTML as chunks that a reader can read one after the other, each with what precedes the content.
 struct HTMLOutline {
     std::size_t contentStart = 0;        // where the content begins: past the head and the body's start tag
     std::optional<std::size_t> bodyTag;  // where the body's start tag begins, when the head ends with it
     std::vector<HTMLCut> cuts;           // in order, after the content's start
 };
 
-// The outline of `html` for reading it in pieces of at least `pieceBytes` each (the last may be
-// shorter): each cut lies at the first start tag of an element in `rules.startPiece` that comes
-// `pieceBytes` or more after the cut before (or after the start), where every element still open
+// The outline of `html` for reading it in chunks of at least `chunkBytes` each (the last may be
+// shorter): each cut lies at the first start tag of an element in `rules.startChunk` that comes
+// `chunkBytes` or more after the cut before (or after the start), where every element still open
 // once that start tag has ended what it ends (by the implied ends of htmlNesting) is in
-// `rules.reopen`, and no more than `rules.reopenDepth` of them, and where the piece would not begin
-// with an element of `rules.neverFirst`. A piece holds more than start tags and white space. Tags,
+// `rules.reopen`, and no more than `rules.reopenDepth` of them, and where the chunk would not begin
+// with an element of `rules.neverFirst`. A chunk holds more than start tags and white space. Tags,
 // comments and the contents of script and style are read as htmlNesting reads them. Time grows
 // linearly with the input.
-HTMLOutline htmlOutline(std::string_view html, std::size_t pieceBytes, const HTMLCutRules& rules);
+HTMLOutline htmlOutline(std::string_view html, std::size_t chunkBytes, const HTMLCutRules& rules);
 
 // The text of HTML (UTF-8) by a single pass that drops the tags, for documents too large or too
 // deeply nested to read with a full HTML reader. Comments and the contents of script, style, title

@@ -9,7 +9,7 @@
 #include "UnusualPictures.h"
 #include "WordPackages.h"
 #include "document/Document.h"
-#include "document/HTMLPieces.h"
+#include "document/HTMLChunks.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 #include "vocabulary/DocumentFormat.h"
@@ -174,9 +174,9 @@ TEST_F(DocumentConverterTest, HTMLIsTypesetOnA4AndLoadsNothingFromOutside) {
     EXPECT_NEAR(facts.pages[0].firstCharacter->x1, 72, 1.5);  // the style sheet beside it was not read
 }
 
-std::string repeated(std::string_view piece, int count) {
+std::string repeated(std::string_view chunk, int count) {
     std::string result;
-    for (int i = 0; i < count; ++i) result += piece;
+    for (int i = 0; i < count; ++i) result += chunk;
     return result;
 }
 
@@ -237,7 +237,7 @@ std::vector<std::string> wordsOf(const std::string& text) {
     return words;
 }
 
-TEST_F(DocumentConverterTest, HTMLReadInPiecesHasTheTextOfTheWhole) {
+TEST_F(DocumentConverterTest, HTMLReadInChunksHasTheTextOfTheWhole) {
     std::string html = "<html><head><title>T</title></head><body><h1>Title</h1>";
     for (int i = 0; i < 6; ++i) {
         html += "<p>paragraph " + std::to_string(i) + "<p>ended by the next " + std::to_string(i) + "</p>";
@@ -245,26 +245,26 @@ TEST_F(DocumentConverterTest, HTMLReadInPiecesHasTheTextOfTheWhole) {
         html += "<table><tr><td>next table</td></tr></table><ul><li>item<li>item</ul><pre>  pre\n formatted</pre>";
         html += "<div><table><tr><td>in a division</td></tr></table></div><blockquote>quoted</blockquote><hr>";
     }
-    const InputFile input = file("pieces.html", toBytes(html), "public.html");
-    ASSERT_GE(HTMLPieces(toBytes(html), 1).count(), 12u);
+    const InputFile input = file("chunks.html", toBytes(html), "public.html");
+    ASSERT_GE(HTMLChunks(toBytes(html), 1).count(), 12u);
     const DocumentConverter whole(DocumentReader(OfficeConverter(), {.htmlBytes = html.size() + 1}));
     const DocumentConverter cut(DocumentReader(OfficeConverter(), {.htmlBytes = 1}));
     EXPECT_EQ(text(input, cut), text(input, whole));
 }
 
-TEST_F(DocumentConverterTest, WordAndHTMLDocumentsAreReadInPieces) {
+TEST_F(DocumentConverterTest, WordAndHTMLDocumentsAreReadInChunks) {
     const DocumentReader reader(OfficeConverter(), {.htmlBytes = 1, .wordLines = 1});
-    const auto countPieces = [&](const InputFile& input) {
+    const auto countChunks = [&](const InputFile& input) {
         Document document = reader.read(input);
-        int pieces = 0;
-        while (document.nextPiece()) ++pieces;
-        return pieces;
+        int chunks = 0;
+        while (document.nextChunk()) ++chunks;
+        return chunks;
     };
-    EXPECT_EQ(countPieces(word("three.docx", paragraphXML("one") + paragraphXML("two") + paragraphXML("three"))), 3);
-    EXPECT_EQ(countPieces(file("three.html", toBytes("<p>one<p>two<p>three"), "public.html")), 3);
+    EXPECT_EQ(countChunks(word("three.docx", paragraphXML("one") + paragraphXML("two") + paragraphXML("three"))), 3);
+    EXPECT_EQ(countChunks(file("three.html", toBytes("<p>one<p>two<p>three"), "public.html")), 3);
 }
 
-TEST_F(DocumentConverterTest, AnHTMLDocumentIsHeldOnePieceAtATimeAndLosesNothing) {
+TEST_F(DocumentConverterTest, AnHTMLDocumentIsHeldOneChunkAtATimeAndLosesNothing) {
     std::string html = "<html><head><style>p { text-align: justify }</style></head><body>";
     std::string expected;
     for (int i = 0; i < 600; ++i) {
@@ -274,7 +274,7 @@ TEST_F(DocumentConverterTest, AnHTMLDocumentIsHeldOnePieceAtATimeAndLosesNothing
         expected += (i % 50 == 0 ? "Part " + std::to_string(i) + " " : "") + paragraph + " ";
     }
     const InputFile input = file("long.html", toBytes(html), "public.html");
-    ASSERT_GE(HTMLPieces(toBytes(html), 32 << 10).count(), 4u);
+    ASSERT_GE(HTMLChunks(toBytes(html), 32 << 10).count(), 4u);
 
     BoundedTextDocument::resetMostAlive();
     const Bytes bytes = DocumentConverter(DocumentReader(OfficeConverter(), {.htmlBytes = 32 << 10})).convert(input, DocumentOutput::pdf);
@@ -282,13 +282,13 @@ TEST_F(DocumentConverterTest, AnHTMLDocumentIsHeldOnePieceAtATimeAndLosesNothing
     const auto facts = test::readPDFFacts(bytes);
     ASSERT_TRUE(facts);
     EXPECT_GT(facts->pages.size(), 10u);
-    // Every word once, in order: none lost where the pieces meet, none drawn twice where pages break.
+    // Every word once, in order: none lost where the chunks meet, none drawn twice where pages break.
     EXPECT_EQ(wordsOf(facts->allText()), wordsOf(expected));
 }
 
-TEST_F(DocumentConverterTest, ADocumentThatFailsInALaterPieceFailsAloneAndLeavesNothing) {
+TEST_F(DocumentConverterTest, ADocumentThatFailsInALaterChunkFailsAloneAndLeavesNothing) {
     // Many pages of text, then a picture that claims more pixels than a document may hold: the
-    // pieces before it are typeset and written out before the picture is read.
+    // chunks before it are typeset and written out before the picture is read.
     std::string html = "<html><body>";
     std::string body;
     for (int i = 0; i < 400; ++i) {
@@ -306,16 +306,16 @@ TEST_F(DocumentConverterTest, ADocumentThatFailsInALaterPieceFailsAloneAndLeaves
     const InputFile page = file("page.html", toBytes(html), "public.html");
     const InputFile report = word("report.docx", parts);
     const InputFile good = word("good.docx", paragraphXML("fine"));
-    ASSERT_GE(HTMLPieces(toBytes(html), 4 << 10).count(), 10u);
+    ASSERT_GE(HTMLChunks(toBytes(html), 4 << 10).count(), 10u);
 
-    const DocumentConverter pieces(DocumentReader(OfficeConverter(), {.htmlBytes = 4 << 10, .wordLines = 20}));
+    const DocumentConverter chunks(DocumentReader(OfficeConverter(), {.htmlBytes = 4 << 10, .wordLines = 20}));
     for (const InputFile& input : {page, report}) {
         std::size_t handedOn = 0;
         const auto count = [&](std::span<const std::uint8_t> bytes) { handedOn += bytes.size(); };
-        EXPECT_THROW(pieces.write(input, DocumentOutput::pdf, count), ConversionError) << input.url;
+        EXPECT_THROW(chunks.write(input, DocumentOutput::pdf, count), ConversionError) << input.url;
         EXPECT_GT(handedOn, 0u) << input.url << ": the failure comes after output was handed on";
     }
-    const auto outcome = run({page, report, good}, DocumentOutput::pdf, pieces);
+    const auto outcome = run({page, report, good}, DocumentOutput::pdf, chunks);
     EXPECT_EQ(outcome.failures, (std::vector<ConversionFailure>{{"page.html", unreadable}, {"report.docx", unreadable}}));
     EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / "good.pdf"});
     EXPECT_EQ(test::listFolder(folder.path()), (std::set<std::string>{"page.html", "report.docx", "good.docx", "good.pdf"}));

@@ -239,8 +239,8 @@ TEST_F(DocxReaderTest, TablesKeepTheirCellsSpansAndMerges) {
     // Each cell's text on its own line, row by row, between the paragraphs around the table.
     const std::string text = textOf(document);
     std::vector<std::size_t> positions;
-    for (const char* piece : {"before", "wide", "tall", "cellA", "cellB", "cellC", "cellD", "cellE", "after"}) {
-        positions.push_back(text.find(std::string(piece) + "\n") != std::string::npos ? text.find(piece) : std::string::npos);
+    for (const char* chunk : {"before", "wide", "tall", "cellA", "cellB", "cellC", "cellD", "cellE", "after"}) {
+        positions.push_back(text.find(std::string(chunk) + "\n") != std::string::npos ? text.find(chunk) : std::string::npos);
     }
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << text;
     EXPECT_EQ(std::count(positions.begin(), positions.end(), std::string::npos), 1) << text;  // "after" ends the text

@@ -92,23 +92,23 @@ TEST(PDFTypesetterTest, TextThatFillsTwoTextAreasExactlyMakesTwoPages) {
     EXPECT_EQ(three.pages[2].text, "line 109");
 }
 
-// Typesets `pieces` one after the other into one PDF.
-PDFFacts typesetPieces(const std::vector<QTextDocument*>& pieces, const PageLayout& layout = letter) {
+// Typesets `chunks` one after the other into one PDF.
+PDFFacts typesetChunks(const std::vector<QTextDocument*>& chunks, const PageLayout& layout = letter) {
     QByteArray pdf;
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     {
-        PDFTypesetter typesetter(buffer, layout, "pieces");
-        for (QTextDocument* piece : pieces) typesetter.add(*piece);
+        PDFTypesetter typesetter(buffer, layout, "chunks");
+        for (QTextDocument* chunk : chunks) typesetter.add(*chunk);
         typesetter.finish();
     }
     return readPDFFacts(Bytes(pdf.begin(), pdf.end())).value_or(PDFFacts{});
 }
 
-TEST(PDFTypesetterTest, APieceGoesOnWhereThePieceBeforeEnded) {
+TEST(PDFTypesetterTest, AChunkGoesOnWhereTheChunkBeforeEnded) {
     auto first = twelvePointLines(30);
     auto second = twelvePointLines(60);
-    const PDFFacts facts = typesetPieces({first.get(), second.get()});
+    const PDFFacts facts = typesetChunks({first.get(), second.get()});
     ASSERT_EQ(facts.pages.size(), 2u);
     EXPECT_TRUE(facts.pages[0].text.starts_with("line 1\n"));
     EXPECT_NE(facts.pages[0].text.find("line 30\nline 1\n"), std::string::npos);
@@ -116,17 +116,17 @@ TEST(PDFTypesetterTest, APieceGoesOnWhereThePieceBeforeEnded) {
     EXPECT_TRUE(facts.pages[1].text.starts_with("line 25\n"));
     EXPECT_TRUE(facts.pages[1].text.ends_with("line 60"));
 
-    // A piece that ends exactly at the foot of a page is followed on the next.
+    // A chunk that ends exactly at the foot of a page is followed on the next.
     auto full = twelvePointLines(54);
     auto next = twelvePointLines(1);
-    const PDFFacts two = typesetPieces({full.get(), next.get()});
+    const PDFFacts two = typesetChunks({full.get(), next.get()});
     ASSERT_EQ(two.pages.size(), 2u);
     EXPECT_EQ(two.pages[1].text, "line 1");
     ASSERT_TRUE(two.pages[1].firstCharacter);
     EXPECT_NEAR(two.pages[1].firstCharacter->y1, 72, 4);
 }
 
-TEST(PDFTypesetterTest, ACancelBetweenPiecesStopsBeforeTheNextIsLaidOut) {
+TEST(PDFTypesetterTest, ACancelBetweenChunksStopsBeforeTheNextIsLaidOut) {
     auto first = twelvePointLines(10);
     auto second = twelvePointLines(10);
     std::stop_source stop;

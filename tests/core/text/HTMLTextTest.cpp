@@ -7,10 +7,10 @@
 namespace ostrel {
 namespace {
 
-std::string repeated(std::string_view piece, std::size_t count) {
+std::string repeated(std::string_view chunk, std::size_t count) {
     std::string result;
-    result.reserve(piece.size() * count);
-    for (std::size_t i = 0; i < count; ++i) result += piece;
+    result.reserve(chunk.size() * count);
+    for (std::size_t i = 0; i < count; ++i) result += chunk;
     return result;
 }
 
@@ -88,45 +88,45 @@ TEST(HTMLTextTest, DropsTagsAndKeepsTheText) {
     for (const auto& c : cases) EXPECT_EQ(plainTextOfHTMLTags(c.html), c.text) << c.name;
 }
 
-constexpr std::string_view pieceStarts[] = {"p", "h1", "div", "hr", "table"};
+constexpr std::string_view chunkStarts[] = {"p", "h1", "div", "hr", "table"};
 constexpr std::string_view reopenable[] = {"div", "font"};
 constexpr std::string_view neverFirst[] = {"table"};
-constexpr HTMLCutRules cutRules{pieceStarts, reopenable, 4, neverFirst};
+constexpr HTMLCutRules cutRules{chunkStarts, reopenable, 4, neverFirst};
 
-// The pieces of `html` as a reader of the outline would make them: what precedes the content, the
-// start tags opened again, and the piece itself.
-std::vector<std::string> piecesOf(std::string_view html, std::size_t pieceBytes) {
-    const HTMLOutline outline = htmlOutline(html, pieceBytes, cutRules);
-    std::vector<std::string> pieces;
+// The chunks of `html` as a reader of the outline would make them: what precedes the content, the
+// start tags opened again, and the chunk itself.
+std::vector<std::string> chunksOf(std::string_view html, std::size_t chunkBytes) {
+    const HTMLOutline outline = htmlOutline(html, chunkBytes, cutRules);
+    std::vector<std::string> chunks;
     std::size_t from = 0;
     std::vector<std::string_view> reopen;
     for (std::size_t i = 0; i <= outline.cuts.size(); ++i) {
         const std::size_t to = i < outline.cuts.size() ? outline.cuts[i].offset : html.size();
-        std::string piece = from == 0 ? "" : std::string(html.substr(0, outline.contentStart)) + "|";
-        for (const std::string_view tag : reopen) piece += std::string(tag) + "|";
-        pieces.push_back(piece + std::string(html.substr(from, to - from)));
+        std::string chunk = from == 0 ? "" : std::string(html.substr(0, outline.contentStart)) + "|";
+        for (const std::string_view tag : reopen) chunk += std::string(tag) + "|";
+        chunks.push_back(chunk + std::string(html.substr(from, to - from)));
         if (i < outline.cuts.size()) {
             from = to;
             reopen = outline.cuts[i].reopen;
         }
     }
-    return pieces;
+    return chunks;
 }
 
-TEST(HTMLTextTest, OutlinesWhereHTMLMayBeCutIntoPieces) {
+TEST(HTMLTextTest, OutlinesWhereHTMLMayBeCutIntoChunks) {
     struct Case {
         const char* name;
         std::string html;
-        std::size_t pieceBytes;
-        std::vector<std::string> pieces;
+        std::size_t chunkBytes;
+        std::vector<std::string> chunks;
     };
     const std::vector<Case> cases{
-        {"paragraphs of the body, each piece with the head and the body's start tag",
+        {"paragraphs of the body, each chunk with the head and the body's start tag",
          "<html><head><style>p{}</style></head><body class=b><p>one</p><p>two</p><h1>three</h1></body></html>", 5,
          {"<html><head><style>p{}</style></head><body class=b><p>one</p>",
           "<html><head><style>p{}</style></head><body class=b>|<p>two</p>",
           "<html><head><style>p{}</style></head><body class=b>|<h1>three</h1></body></html>"}},
-        {"pieces of at least the size asked for", "<p>aaaa</p><p>b</p><p>c</p><p>dddd</p><p>e</p>", 12,
+        {"chunks of at least the size asked for", "<p>aaaa</p><p>b</p><p>c</p><p>dddd</p><p>e</p>", 12,
          {"<p>aaaa</p><p>b</p>", "|<p>c</p><p>dddd</p>", "|<p>e</p>"}},
         {"a fragment without head or body", "  <p>one</p><p>two</p>", 1, {"  <p>one</p>", "  |<p>two</p>"}},
         {"text before the first element", "words<p>one</p>", 1, {"words", "|<p>one</p>"}},
@@ -138,7 +138,7 @@ TEST(HTMLTextTest, OutlinesWhereHTMLMayBeCutIntoPieces) {
          {"<table><tr><td><p>a</p><p>b</p></td></tr></table><ul><li><p>c</p></ul>", "|<p>d</p>"}},
         {"nor in comments, scripts or tags", "<p>a</p><!-- <p>x</p> --><script><p>y</p></script><i title='<p>'>z</i>", 1,
          {"<p>a</p><!-- <p>x</p> --><script><p>y</p></script><i title='<p>'>z</i>"}},
-        {"nor where a piece would begin with what it may not",
+        {"nor where a chunk would begin with what it may not",
          "<p>a</p><table><tr><td>b</td></tr></table><div> <font><table><tr><td>c</td></tr></table></font></div>"
          "<div>d</div>",
          1, {"<p>a</p><table><tr><td>b</td></tr></table><div> <font><table><tr><td>c</td></tr></table></font></div>",
@@ -147,7 +147,7 @@ TEST(HTMLTextTest, OutlinesWhereHTMLMayBeCutIntoPieces) {
          repeated("<div>", 5) + "<p>a</p><p>b</p>" + repeated("</div>", 5) + "<p>c</p>", 1,
          {repeated("<div>", 5) + "<p>a</p><p>b</p>" + repeated("</div>", 5), "|<p>c</p>"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(piecesOf(c.html, c.pieceBytes), c.pieces) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(chunksOf(c.html, c.chunkBytes), c.chunks) << c.name;
 
     const HTMLOutline head = htmlOutline("<!DOCTYPE html><html><head><title>T</title></head><body><p>x</p>", 1, cutRules);
     EXPECT_EQ(head.bodyTag, 50u);

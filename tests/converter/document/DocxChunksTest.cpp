@@ -1,8 +1,8 @@
-#include "document/DocxPieces.h"
+#include "document/DocxChunks.h"
 
 #include "EncodedPictures.h"
 #include "PDFFacts.h"
-#include "PieceTypesetting.h"
+#include "ChunkTypesetting.h"
 #include "TempFolder.h"
 #include "WordPackages.h"
 
@@ -36,12 +36,12 @@ std::string item(const std::string& text, int list) {
     return paragraphXML(text, "", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::to_string(list) + "\"/></w:numPr>");
 }
 
-test::TypesetPieces typesetInPieces(const std::filesystem::path& file, std::size_t pieceLines) {
-    DocxPieces source(file, pieceLines, {});
-    return test::typesetPieces(source, source.layout());
+test::TypesetChunks typesetInChunks(const std::filesystem::path& file, std::size_t chunkLines) {
+    DocxChunks source(file, chunkLines, {});
+    return test::typesetChunks(source, source.layout());
 }
 
-TEST(DocxPiecesTest, AWordDocumentReadInPiecesIsTypesetAsItIsInOne) {
+TEST(DocxChunksTest, AWordDocumentReadInChunksIsTypesetAsItIsInOne) {
     test::TempFolder folder;
     WordParts parts;
     parts.numbering = numbering;
@@ -51,7 +51,7 @@ TEST(DocxPiecesTest, AWordDocumentReadInPiecesIsTypesetAsItIsInOne) {
     for (int i = 0; i < 40; ++i) {
         parts.body += paragraphXML(words(30 + i % 9, i), i % 5 == 0 ? "<w:b/>" : "", spaced);
         if (i % 10 == 3) {
-            // A bulleted list, which may start again in the next piece, and a numbered one, which may not.
+            // A bulleted list, which may start again in the next chunk, and a numbered one, which may not.
             for (int n = 0; n < 4; ++n) parts.body += item(words(8, n), 1);
             for (int n = 0; n < 3; ++n) parts.body += item(words(6, n), 2) + paragraphXML(words(12, n), "", spaced);
         }
@@ -64,13 +64,13 @@ TEST(DocxPiecesTest, AWordDocumentReadInPiecesIsTypesetAsItIsInOne) {
         if (i == 20) parts.body += "<w:p><w:pPr><w:sectPr><w:type w:val=\"nextPage\"/></w:sectPr></w:pPr></w:p>";
     }
     parts.body += test::sectionXML(8000, 10000, 720, 720, 720, 720);
-    const std::filesystem::path file = folder / "pieces.docx";
+    const std::filesystem::path file = folder / "chunks.docx";
     test::writeFile(file, test::wordPackage(parts));
 
-    const auto whole = typesetInPieces(file, std::numeric_limits<std::size_t>::max());
-    const auto cut = typesetInPieces(file, 1);
-    ASSERT_EQ(whole.pieces, 1u);
-    EXPECT_GT(cut.pieces, 10u);
+    const auto whole = typesetInChunks(file, std::numeric_limits<std::size_t>::max());
+    const auto cut = typesetInChunks(file, 1);
+    ASSERT_EQ(whole.chunks, 1u);
+    EXPECT_GT(cut.chunks, 10u);
     const auto one = test::readPDFFacts(whole.pdf);
     const auto many = test::readPDFFacts(cut.pdf);
     ASSERT_TRUE(one && many);
@@ -84,7 +84,7 @@ TEST(DocxPiecesTest, AWordDocumentReadInPiecesIsTypesetAsItIsInOne) {
     EXPECT_EQ(pdf.find("/Subtype /Image"), pdf.rfind("/Subtype /Image")) << "the picture is held once";
 }
 
-TEST(DocxPiecesTest, ANumberedListIsNeverCutButWhatFollowsItIs) {
+TEST(DocxChunksTest, ANumberedListIsNeverCutButWhatFollowsItIs) {
     test::TempFolder folder;
     WordParts parts;
     parts.numbering = numbering;
@@ -92,10 +92,10 @@ TEST(DocxPiecesTest, ANumberedListIsNeverCutButWhatFollowsItIs) {
     for (int n = 0; n < 6; ++n) parts.body += paragraphXML("after " + std::to_string(n));
     const std::filesystem::path file = folder / "numbered.docx";
     test::writeFile(file, test::wordPackage(parts));
-    DocxPieces source(file, 1, {});
+    DocxChunks source(file, 1, {});
     std::vector<int> paragraphs;
-    while (const auto piece = source.next()) paragraphs.push_back(piece->blockCount());
-    // The steps and the notes between them go together; the note after the last step may start a piece.
+    while (const auto chunk = source.next()) paragraphs.push_back(chunk->blockCount());
+    // The steps and the notes between them go together; the note after the last step may start a chunk.
     EXPECT_EQ(paragraphs, (std::vector<int>{11, 1, 1, 1, 1, 1, 1, 1}));
 }
 

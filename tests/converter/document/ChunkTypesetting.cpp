@@ -1,4 +1,4 @@
-#include "PieceTypesetting.h"
+#include "ChunkTypesetting.h"
 
 #include "document/PDFTypesetter.h"
 
@@ -6,16 +6,16 @@
 
 namespace ostrel::test {
 
-TypesetPieces typesetPieces(TextPieces& source, const PageLayout& layout, const std::function<void()>& afterEach) {
-    TypesetPieces result;
+TypesetChunks typesetChunks(TextChunks& source, const PageLayout& layout, const std::function<void()>& afterEach) {
+    TypesetChunks result;
     QByteArray pdf;
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     {
-        PDFTypesetter typesetter(buffer, layout, "pieces");
-        while (const auto piece = source.next()) {
-            ++result.pieces;
-            typesetter.add(*piece);
+        PDFTypesetter typesetter(buffer, layout, "chunks");
+        while (const auto chunk = source.next()) {
+            ++result.chunks;
+            typesetter.add(*chunk);
             if (afterEach) afterEach();
         }
         typesetter.finish();

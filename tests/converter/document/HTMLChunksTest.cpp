@@ -1,8 +1,8 @@
-#include "document/HTMLPieces.h"
+#include "document/HTMLChunks.h"
 
 #include "EncodedPictures.h"
 #include "PDFFacts.h"
-#include "PieceTypesetting.h"
+#include "ChunkTypesetting.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,12 @@ std::string paragraphs(int count, Make paragraph) {
     return html;
 }
 
-test::TypesetPieces typesetInPieces(const std::string& html, std::size_t pieceBytes) {
-    HTMLPieces source(toBytes(html), pieceBytes);
-    return test::typesetPieces(source, smallPages);
+test::TypesetChunks typesetInChunks(const std::string& html, std::size_t chunkBytes) {
+    HTMLChunks source(toBytes(html), chunkBytes);
+    return test::typesetChunks(source, smallPages);
 }
 
-TEST(HTMLPiecesTest, ADocumentReadInPiecesIsTypesetAsItIsInOne) {
+TEST(HTMLChunksTest, ADocumentReadInChunksIsTypesetAsItIsInOne) {
     const std::string head = "<html><head><style>p { text-align: justify } h2 { color: #224 }</style></head>"
                              "<body style=\"margin-top: 30px\">";
     const std::string picture = test::base64(test::filledPNG(60, 30, Qt::darkCyan));
@@ -71,10 +71,10 @@ TEST(HTMLPiecesTest, ADocumentReadInPiecesIsTypesetAsItIsInOne) {
          })},
     };
     for (const auto& [name, html] : documents) {
-        const auto whole = typesetInPieces(html, html.size() + 1);
-        const auto cut = typesetInPieces(html, 1);
-        ASSERT_EQ(whole.pieces, 1u) << name;
-        EXPECT_GT(cut.pieces, 4u) << name;
+        const auto whole = typesetInChunks(html, html.size() + 1);
+        const auto cut = typesetInChunks(html, 1);
+        ASSERT_EQ(whole.chunks, 1u) << name;
+        EXPECT_GT(cut.chunks, 4u) << name;
         const auto one = test::readPDFFacts(whole.pdf);
         const auto many = test::readPDFFacts(cut.pdf);
         ASSERT_TRUE(one && many) << name;
@@ -88,32 +88,32 @@ TEST(HTMLPiecesTest, ADocumentReadInPiecesIsTypesetAsItIsInOne) {
     }
 }
 
-TEST(HTMLPiecesTest, EachPieceHoldsItsShareOfTheSource) {
+TEST(HTMLChunksTest, EachChunkHoldsItsShareOfTheSource) {
     const std::string html = "<html><body>" + paragraphs(4'000, [](int i) { return "<p>" + words(40, i) + "</p>"; });
-    HTMLPieces source(toBytes(html), 64 << 10);
+    HTMLChunks source(toBytes(html), 64 << 10);
     EXPECT_GE(source.count(), 10u);
-    std::size_t pieces = 0;
+    std::size_t chunks = 0;
     int paragraphsRead = 0;
-    while (const auto piece = source.next()) {
-        ++pieces;
-        paragraphsRead += piece->blockCount();
-        EXPECT_LE(piece->characterCount(), 2 * (64 << 10));
+    while (const auto chunk = source.next()) {
+        ++chunks;
+        paragraphsRead += chunk->blockCount();
+        EXPECT_LE(chunk->characterCount(), 2 * (64 << 10));
     }
-    EXPECT_EQ(pieces, source.count());
+    EXPECT_EQ(chunks, source.count());
     EXPECT_EQ(paragraphsRead, 4'000);
 }
 
-TEST(HTMLPiecesTest, APictureIsKeptWhileALaterPieceShowsIt) {
+TEST(HTMLChunksTest, APictureIsKeptWhileALaterChunkShowsIt) {
     const auto img = [](const std::string& data) { return "<p><img src=\"data:image/png;base64," + data + "\"></p>"; };
     const std::string shownTwice = img(test::base64(test::filledPNG(30, 20, Qt::red)));
     const std::string green = img(test::base64(test::filledPNG(20, 20, Qt::green)));
     const std::string blue = img(test::base64(test::filledPNG(20, 30, Qt::blue)));
     const std::string html =
         shownTwice + green + "<p>" + words(20, 1) + "</p>" + blue + "<p>" + words(20, 2) + "</p>" + shownTwice;
-    HTMLPieces source(toBytes(html), 1);
+    HTMLChunks source(toBytes(html), 1);
     ASSERT_EQ(source.count(), 6u);
     std::vector<qsizetype> kept;
-    const Bytes pdf = test::typesetPieces(source, smallPages, [&] { kept.push_back(source.picturesKept()); }).pdf;
+    const Bytes pdf = test::typesetChunks(source, smallPages, [&] { kept.push_back(source.picturesKept()); }).pdf;
     // Green and blue are let go of once shown; red stays for its second showing.
     EXPECT_EQ(kept, (std::vector<qsizetype>{1, 2, 1, 2, 1, 1}));
     EXPECT_EQ(test::imageObjects(pdf), 3u);

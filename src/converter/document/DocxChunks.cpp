@@ -1,4 +1,4 @@
-#include "document/DocxPieces.h"
+#include "document/DocxChunks.h"
 
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
@@ -53,11 +53,11 @@ std::string inUTF8(std::string xml) {
 
 } // namespace
 
-DocxPieces::DocxPieces(const std::filesystem::path& file, std::size_t pieceLines, std::stop_token stop)
+DocxChunks::DocxChunks(const std::filesystem::path& file, std::size_t chunkLines, std::stop_token stop)
     : package_(DocxPackage::open(file)),
       main_(inUTF8(package_.takeMainPart())),
       pictures_(std::make_shared<DocumentPictures>(DocumentLimits::pictureBytes)),
-      pieceLines_(pieceLines),
+      chunkLines_(chunkLines),
       stop_(std::move(stop)) {
     auto elements = xmlChildren(main_, {"w:document", "w:body"});
     if (!elements) throw ConversionError::unreadableDocument();
@@ -69,7 +69,7 @@ DocxPieces::DocxPieces(const std::filesystem::path& file, std::size_t pieceLines
     reader_.emplace(*first_, package_, styles_, layout_.textWidth() * 96.0 / 72.0);
 }
 
-pugi::xml_node DocxPieces::parse(std::size_t index, pugi::xml_document& tree) const {
+pugi::xml_node DocxChunks::parse(std::size_t index, pugi::xml_document& tree) const {
     const XMLSpan& element = elements_[index];
     // Runs of white space are text in Word documents ("<w:t xml:space="preserve"> </w:t>").
     if (!tree.load_buffer(main_.data() + element.begin, element.end - element.begin,
@@ -79,7 +79,7 @@ pugi::xml_node DocxPieces::parse(std::size_t index, pugi::xml_document& tree) co
     return tree.first_child();
 }
 
-void DocxPieces::findCuts() {
+void DocxChunks::findCuts() {
     // The numbered lists each element of the body shows, and the last element that shows each; and
     // the page of the document's last section, in the body's first w:sectPr. Every element is parsed
     // once here, so that a damaged one fails the document before any of it is typeset.
@@ -117,7 +117,7 @@ void DocxPieces::findCuts() {
         }
     }
     if (!section) layout_ = PageLayout::from(declaredLayout(pugi::xml_node()));
-    // A piece starts at a paragraph of the body when no numbered list shown before it is shown again.
+    // A chunk starts at a paragraph of the body when no numbered list shown before it is shown again.
     cutBefore_.resize(numbered.size());
     std::size_t runsTo = 0;
     for (std::size_t i = 0; i < numbered.size(); ++i) {
@@ -126,19 +126,19 @@ void DocxPieces::findCuts() {
     }
 }
 
-std::unique_ptr<QTextDocument> DocxPieces::next() {
+std::unique_ptr<QTextDocument> DocxChunks::next() {
     if (next_ >= elements_.size() && !first_) return nullptr;
-    std::unique_ptr<BoundedTextDocument> piece =
+    std::unique_ptr<BoundedTextDocument> chunk =
         first_ ? std::move(first_) : std::make_unique<BoundedTextDocument>(pictures_);
-    reader_->begin(*piece, stop_);
+    reader_->begin(*chunk, stop_);
     const int start = reader_->lines();
     pugi::xml_document tree;
     for (; next_ < elements_.size(); ++next_) {
-        if (static_cast<std::size_t>(reader_->lines() - start) >= pieceLines_ && cutBefore_[next_]) break;
+        if (static_cast<std::size_t>(reader_->lines() - start) >= chunkLines_ && cutBefore_[next_]) break;
         reader_->element(parse(next_, tree));
     }
     reader_->end();
-    return piece;
+    return chunk;
 }
 
 } // namespace ostrel

@@ -1,4 +1,4 @@
-#include "document/HTMLPieces.h"
+#include "document/HTMLChunks.h"
 
 #include "vocabulary/ConversionError.h"
 
@@ -11,21 +11,21 @@ namespace ostrel {
 
 namespace {
 
-// Elements a piece may start with: blocks of the flow the reader makes paragraphs of. Not a table:
+// Elements a chunk may start with: blocks of the flow the reader makes paragraphs of. Not a table:
 // whether the reader puts an empty paragraph before one depends on what came before.
-constexpr std::array<std::string_view, 16> pieceStarts{"p",  "h1", "h2",  "h3", "h4",      "h5",     "h6",
+constexpr std::array<std::string_view, 16> chunkStarts{"p",  "h1", "h2",  "h3", "h4",      "h5",     "h6",
                                                        "div", "ul", "ol", "dl", "pre", "hr", "address",
                                                        "center", "blockquote"};
 constexpr std::array<std::string_view, 1> neverFirst{"table"};
-// Elements that may be open where a piece starts: containers whose content is read the same when
+// Elements that may be open where a chunk starts: containers whose content is read the same when
 // they are opened again, and inline formats.
 constexpr std::array<std::string_view, 31> reopenable{
     "div",  "center", "blockquote", "section", "article", "main", "header", "footer", "nav",  "aside", "form",
     "font", "span",   "b",          "i",       "u",       "em",   "strong", "small",  "big",  "s",     "strike",
     "tt",   "code",   "a",          "sub",     "sup",     "cite", "q",      "var",    "mark"};
-constexpr HTMLCutRules cutRules{pieceStarts, reopenable, 16, neverFirst};
+constexpr HTMLCutRules cutRules{chunkStarts, reopenable, 16, neverFirst};
 
-// What an element opened again in a later piece takes on: not the margin above it, nor a page break
+// What an element opened again in a later chunk takes on: not the margin above it, nor a page break
 // before it, which came where it first opened. A second style attribute adds to the first and wins
 // over it.
 constexpr std::string_view continued = R"( style="margin-top:0;page-break-before:auto")";
@@ -51,7 +51,7 @@ std::uint64_t tailKey(std::string_view url) {
 
 } // namespace
 
-HTMLPieces::HTMLPieces(Bytes html, std::size_t pieceBytes)
+HTMLChunks::HTMLChunks(Bytes html, std::size_t chunkBytes)
     : html_(std::move(html)),
       pictures_(std::make_shared<DocumentPictures>(DocumentLimits::pictureBytes)) {
     // The depth is known before the reader builds anything, which past these limits would take
@@ -61,61 +61,61 @@ HTMLPieces::HTMLPieces(Bytes html, std::size_t pieceBytes)
     if (nesting.elements > limits.elements || nesting.tables > limits.tables) {
         throw ConversionError::unreadableDocument();
     }
-    outline_ = htmlOutline(source(), pieceBytes, cutRules);
+    outline_ = htmlOutline(source(), chunkBytes, cutRules);
     indexPictures();
 }
 
-std::string_view HTMLPieces::source() const {
+std::string_view HTMLChunks::source() const {
     return {reinterpret_cast<const char*>(html_.data()), html_.size()};
 }
 
-void HTMLPieces::indexPictures() {
+void HTMLChunks::indexPictures() {
     const std::string_view html = source();
-    std::size_t piece = 0;
+    std::size_t chunk = 0;
     for (std::size_t at = html.find("data:"); at != std::string_view::npos; at = html.find("data:", at + 5)) {
-        while (piece < outline_.cuts.size() && outline_.cuts[piece].offset <= at) ++piece;
+        while (chunk < outline_.cuts.size() && outline_.cuts[chunk].offset <= at) ++chunk;
         const std::size_t end = std::min(html.find_first_of("\"')> \t\r\n", at), html.size());
-        // What precedes the content comes with every piece.
-        const std::size_t shown = at < outline_.contentStart ? std::numeric_limits<std::size_t>::max() : piece;
+        // What precedes the content comes with every chunk.
+        const std::size_t shown = at < outline_.contentStart ? std::numeric_limits<std::size_t>::max() : chunk;
         lastShown_[tailKey(html.substr(at, end - at))] = shown;
     }
 }
 
-bool HTMLPieces::shownFrom(const QUrl& picture, std::size_t piece) const {
+bool HTMLChunks::shownFrom(const QUrl& picture, std::size_t chunk) const {
     const QByteArray url = picture.toEncoded();
     const std::string_view text(url.constData(), static_cast<std::size_t>(url.size()));
     const auto found = lastShown_.find(tailKey(text));
-    return found != lastShown_.end() && found->second >= piece;
+    return found != lastShown_.end() && found->second >= chunk;
 }
 
-std::string HTMLPieces::pieceSource(std::size_t index) const {
+std::string HTMLChunks::chunkSource(std::size_t index) const {
     const std::string_view html = source();
     const std::size_t from = index == 0 ? 0 : outline_.cuts[index - 1].offset;
     const std::size_t to = index < outline_.cuts.size() ? outline_.cuts[index].offset : html.size();
     if (index == 0) return std::string(html.substr(from, to - from));
     const HTMLCut& cut = outline_.cuts[index - 1];
-    std::string piece;
+    std::string chunk;
     if (const auto bodyTag = outline_.bodyTag) {
-        piece = std::string(html.substr(0, *bodyTag)) +
+        chunk = std::string(html.substr(0, *bodyTag)) +
                 continuing(html.substr(*bodyTag, outline_.contentStart - *bodyTag));
     } else {
-        piece = std::string(html.substr(0, outline_.contentStart));
+        chunk = std::string(html.substr(0, outline_.contentStart));
     }
-    for (const std::string_view tag : cut.reopen) piece += continuing(tag);
-    piece += html.substr(from, to - from);
-    return piece;
+    for (const std::string_view tag : cut.reopen) chunk += continuing(tag);
+    chunk += html.substr(from, to - from);
+    return chunk;
 }
 
-std::unique_ptr<QTextDocument> HTMLPieces::next() {
+std::unique_ptr<QTextDocument> HTMLChunks::next() {
     if (next_ > outline_.cuts.size()) return nullptr;
     const std::size_t index = next_++;
-    // A picture no piece from this one on shows is let go of.
+    // A picture no chunk from this one on shows is let go of.
     if (index > 0) pictures_->release([&](const QUrl& picture) { return !shownFrom(picture, index); });
-    auto piece = std::make_unique<BoundedTextDocument>(pictures_);
-    piece->setHtml(QString::fromStdString(pieceSource(index)));
-    lines_ += piece->blockCount();
+    auto chunk = std::make_unique<BoundedTextDocument>(pictures_);
+    chunk->setHtml(QString::fromStdString(chunkSource(index)));
+    lines_ += chunk->blockCount();
     if (lines_ > DocumentLimits::lines) throw ConversionError::unreadableDocument();
-    return piece;
+    return chunk;
 }
 
 } // namespace ostrel

@@ -15,19 +15,19 @@
 
 namespace ostrel {
 
-// A Word document read in pieces of about `pieceLines` paragraphs (and line breaks and table rows)
-// each, so that the text document and its layout never hold more than one piece. The main part's
-// text is kept whole while the pieces are read, but never its tree: a scan finds the elements of the
+// A Word document read in chunks of about `chunkLines` paragraphs (and line breaks and table rows)
+// each, so that the text document and its layout never hold more than one chunk. The main part's
+// text is kept whole while the chunks are read, but never its tree: a scan finds the elements of the
 // body, and each is parsed when it is read (and once before, for the numbered lists it shows). The
 // body is cut before a paragraph of its own, never before a table, nor where a numbered list goes on
 // past the cut: a list starts at one in each text document, and numbering cannot start it anywhere
 // else.
-class DocxPieces final : public TextPieces {
+class DocxChunks final : public TextChunks {
 public:
-    static constexpr std::size_t defaultPieceLines = 1000;
+    static constexpr std::size_t defaultChunkLines = 1000;
 
     // Throws as DocxReader::read does.
-    DocxPieces(const std::filesystem::path& file, std::size_t pieceLines, std::stop_token stop);
+    DocxChunks(const std::filesystem::path& file, std::size_t chunkLines, std::stop_token stop);
 
     // Throws ConversionError::unreadableDocument when the body passes the limits of a document, and
     // CancellationError when `stop` is requested.
@@ -47,12 +47,12 @@ private:
     DocxStyles styles_;
     PageLayout layout_;
     std::shared_ptr<DocumentPictures> pictures_;
-    std::size_t pieceLines_;
+    std::size_t chunkLines_;
     std::stop_token stop_;
     std::unique_ptr<BoundedTextDocument> first_;  // the document the reader was made with
     std::optional<DocxBodyReader> reader_;
     std::size_t next_ = 0;         // the index of the body's next element to read
-    std::vector<bool> cutBefore_;  // by index: whether a piece may start there
+    std::vector<bool> cutBefore_;  // by index: whether a chunk may start there
 };
 
 } // namespace ostrel
