@@ -369,7 +369,7 @@ void WorkerConversionService::cancel(std::uint64_t id) {
 
 void WorkerConversionService::forget(std::uint64_t id, bool tellWorker) {
     waiting_.erase(id);
-    if (tellWorker && worker_) worker_->send(WorkerRequest{id, WorkerRequest::Cancel{}});
+    if (tellWorker) cancel(id);
     updateIdleTimer();
 }
 

@@ -69,8 +69,6 @@ public:
     // ended within a moment. `onEnd` follows with `exited` (or `stopped`).
     void close();
 
-    // It has said it is ready, with this protocol's version.
-    bool isReady() const { return ready_; }
     pid_t pid() const { return pid_; }
 
 private:

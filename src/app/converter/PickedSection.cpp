@@ -182,14 +182,17 @@ int PickedSection::detailsHeight(int width) const {
     };
     std::vector<std::optional<ConversionOffer>> choices{std::nullopt};
     for (const ConversionOffer& offer : shownOffers_) choices.emplace_back(offer);
+    // The scale row does not depend on the offer, nor the rows' own heights.
+    const std::optional<int> sizeHeight = model_.usesSVGScale() ? std::optional(heightOf(sizeRow_)) : std::nullopt;
+    const int qualityHeight = heightOf(qualityRow_);
     int tallest = 0;
     for (const auto& choice : choices) {
         std::vector<int> heights;
         if (choice && choice->note) {
             heights.push_back(LineLimitedText::heightFor(QString::fromStdString(*choice->note), note_->font(), width, 0));
         }
-        if (model_.usesSVGScale()) heights.push_back(heightOf(sizeRow_));
-        if (model_.usesQuality(choice)) heights.push_back(heightOf(qualityRow_));
+        if (sizeHeight) heights.push_back(*sizeHeight);
+        if (model_.usesQuality(choice)) heights.push_back(qualityHeight);
         int height = 0;
         for (const int h : heights) height += h;
         if (!heights.empty()) height += details_->layout()->spacing() * static_cast<int>(heights.size() - 1);

@@ -13,9 +13,8 @@ struct PassedPicture {
     int height = 0;
     int components = 0;  // 1 (grey) or 3 (colour)
 
-    // The picture `jpeg` holds, when a PDF can hold it as it is: baseline or progressive JPEG with 8
-    // bits a sample and one or three components (not CMYK, not arithmetic-coded, not lossless).
-    // Absent otherwise, and when its markers do not read.
+    // The picture `jpeg` holds, when a PDF can hold it as it is (JPEGStream::inspect says which);
+    // absent otherwise.
     static std::optional<PassedPicture> of(std::string jpeg);
 };
 

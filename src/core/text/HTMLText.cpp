@@ -130,7 +130,10 @@ class OpenElements {
 public:
     std::size_t depth() const { return stack_.size(); }
 
-    std::size_t tables() const { return tables_; }
+    std::size_t tables() const {
+        const auto found = counts_.find("table");
+        return found == counts_.end() ? 0 : found->second;
+    }
 
     // Counts, from now on, the open elements that are not among `reopenable` (nor html, head or body).
     void countElementsOutside(std::span<const std::string_view> reopenable) { reopenable_ = reopenable; }
@@ -149,7 +152,6 @@ public:
 
     void open(std::string name, std::string_view tag = {}) {
         endImplied(name);
-        if (name == "table") ++tables_;
         ++counts_[name];
         if (isOutside(name)) ++outside_;
         stack_.push_back(std::move(name));
@@ -168,9 +170,9 @@ public:
         } else if (name == "td" || name == "th") {
             if (isOpen("tr")) popAbove(std::array<std::string_view, 1>{"tr"});
         } else if (name == "tr") {
-            if (tables_ > 0) popAbove(tableParts);
+            if (isOpen("table")) popAbove(tableParts);
         } else if (name == "thead" || name == "tbody" || name == "tfoot" || name == "caption") {
-            if (tables_ > 0) popAbove(std::array<std::string_view, 1>{"table"});
+            if (isOpen("table")) popAbove(std::array<std::string_view, 1>{"table"});
         }
     }
 
@@ -192,7 +194,6 @@ private:
         if (const auto found = counts_.find(stack_.back()); found != counts_.end() && --found->second == 0) {
             counts_.erase(found);
         }
-        if (stack_.back() == "table") --tables_;
         if (isOutside(stack_.back())) --outside_;
         stack_.pop_back();
         tags_.pop_back();
@@ -226,7 +227,6 @@ private:
     std::vector<std::string> stack_;
     std::vector<std::string_view> tags_;  // the start tag of each open element
     std::unordered_map<std::string, std::size_t> counts_;  // of the open elements, by name
-    std::size_t tables_ = 0;
     std::span<const std::string_view> reopenable_;
     std::size_t outside_ = 0;
 };

@@ -16,7 +16,6 @@ namespace ostrel {
 namespace CachePurge {
 
 inline constexpr const char* pkexec = "/usr/bin/pkexec";
-inline constexpr const char* action = "org.ostrel.Ostrel.drop-caches";
 
 // The command for the helper at `helper`: pkexec and the helper, nothing else.
 std::vector<std::string> command(const std::filesystem::path& helper);
