@@ -138,13 +138,11 @@ protected:
     }
 
     // Ctrl pressed alone three times, as quickly as a person does, after a pause that keeps the keys
-    // before it out of the gesture; the pauses pace the input as a person would.
+    // before it out of the gesture. The X server keeps the gaps between the taps, so a busy machine
+    // cannot stretch them.
     void tripleControl() {
         spin(300);
-        for (int i = 0; i < 3; ++i) {
-            input.tap(XK_Control_L);
-            spin(40);
-        }
+        input.tapRepeatedly(XK_Control_L, 3, std::chrono::milliseconds(40));
     }
 
     void click(const QPoint& at) {

@@ -6,6 +6,7 @@
 #include "PictureRecipe.h"
 #include "QtApplicationEnvironment.h"
 #include "TemporaryDirectory.h"
+#include "WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -25,21 +26,10 @@ namespace ostrel::test {
 namespace {
 
 using namespace std::chrono_literals;
+using test::waitUntil;
 
 [[maybe_unused]] ::testing::Environment* const environment =
     addQtApplicationEnvironment<QCoreApplication>("app-conversion-tests");
-
-// Runs the event loop until the condition holds; false after `limit`, a bound far above the time
-// the work takes.
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
@@ -70,7 +60,7 @@ protected:
     InputSelection select(WorkerConversionService& service, const std::vector<std::filesystem::path>& paths) {
         std::optional<InputSelection> selection;
         auto task = service.select(paths, [&](InputSelection made) { selection = std::move(made); });
-        EXPECT_TRUE(waitFor([&] { return selection.has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return selection.has_value(); }, 60s));
         return selection.value_or(InputSelection{});
     }
 
@@ -81,7 +71,7 @@ protected:
             answered = true;
             image = std::move(made);
         });
-        EXPECT_TRUE(waitFor([&] { return answered; }));
+        EXPECT_TRUE(waitUntil([&] { return answered; }, 60s));
         return image;
     }
 
@@ -121,7 +111,7 @@ TEST_F(WorkerConversionServiceTest, DetectsSearchesDrawsAndConvertsInAProcessOfI
 
     std::optional<std::vector<ConversionOffer>> offers;
     auto search = service.offers({photo}, [&](std::vector<ConversionOffer> found) { offers = std::move(found); });
-    ASSERT_TRUE(waitFor([&] { return offers.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return offers.has_value(); }, 60s));
     EXPECT_TRUE(std::any_of(offers->begin(), offers->end(), [](const ConversionOffer& offer) {
         return offer.conversion == Conversion::convert(ImageFormat::png);
     }));
@@ -131,7 +121,7 @@ TEST_F(WorkerConversionServiceTest, DetectsSearchesDrawsAndConvertsInAProcessOfI
     EXPECT_EQ(image->size(), QSize(64, 48)) << "never enlarged";
 
     auto run = start(service, Conversion::convert(ImageFormat::png), {photo});
-    ASSERT_TRUE(waitFor([&] { return run->outcome.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 60s));
     EXPECT_EQ(run->outcome->saved, std::vector<std::filesystem::path>{folder / "photo.png"});
     EXPECT_TRUE(run->outcome->failures.empty());
     EXPECT_EQ(service.workerPid(), pid) << "one process served it all";
@@ -144,7 +134,7 @@ TEST_F(WorkerConversionServiceTest, AnIdleProcessEndsAndTheNextRequestStartsAnot
     select(service, {folder / "a.png"});
     const auto first = service.workerPid();
     ASSERT_TRUE(first);
-    ASSERT_TRUE(waitFor([&] { return !service.workerPid() && processIsGone(*first); }, 10s)) << "ended when idle";
+    ASSERT_TRUE(waitUntil([&] { return !service.workerPid() && processIsGone(*first); }, 10s)) << "ended when idle";
     EXPECT_EQ(select(service, {folder / "b.png"}).files.size(), 1u);
     EXPECT_TRUE(service.workerPid());
 }
@@ -190,14 +180,14 @@ TEST_F(WorkerConversionServiceTest, AFileThatCrashesTheProcessFailsAloneAndTheRu
     const InputFile last = picture("last.png", {.suffix = ".png"});
     auto run = start(service, Conversion::convert(ImageFormat::png), {first, slow, last});
     // The slow picture is under way once the first is done.
-    ASSERT_TRUE(waitFor([&] { return !run->progress.empty() && run->progress.back().first >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !run->progress.empty() && run->progress.back().first >= 1; }, 60s));
     const auto pid = service.workerPid();
     ASSERT_TRUE(pid);
     // As a library's failed assertion ends it (AddressSanitizer, in the tests' build, takes SIGSEGV for
     // itself and exits instead).
     ASSERT_EQ(::kill(*pid, SIGABRT), 0);
 
-    ASSERT_TRUE(waitFor([&] { return run->outcome.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 60s));
     const ConversionOutcome& outcome = *run->outcome;
     EXPECT_EQ(outcome.saved, (std::vector<std::filesystem::path>{folder / "first (1).png", folder / "last (1).png"}));
     ASSERT_EQ(outcome.failures.size(), 1u);
@@ -234,7 +224,7 @@ TEST_F(WorkerConversionServiceTest, AFileBeyondTheLimitsFailsAloneAndTheRunGoesO
         SCOPED_TRACE(c.what);
         WorkerConversionService service(options(c.limits));
         auto run = start(service, Conversion::convert(ImageFormat::png), {c.file, small});
-        ASSERT_TRUE(waitFor([&] { return run->outcome.has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 60s));
         ASSERT_EQ(run->outcome->failures.size(), 1u);
         EXPECT_EQ(run->outcome->failures[0].message, c.message) << run->outcome->failures[0].detail;
         EXPECT_NE(run->outcome->failures[0].detail.find(c.detail), std::string::npos) << run->outcome->failures[0].detail;
@@ -250,13 +240,13 @@ TEST_F(WorkerConversionServiceTest, CancellingEndsTheProcessAtOnceAndSavesNothin
     const InputFile slow = slowPicture();
     const auto before = namesIn(folder.path());
     auto run = start(service, Conversion::convert(ImageFormat::png), {first, slow, slow});
-    ASSERT_TRUE(waitFor([&] { return !run->progress.empty() && run->progress.back().first >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !run->progress.empty() && run->progress.back().first >= 1; }, 60s));
     const auto pid = service.workerPid();
     ASSERT_TRUE(pid);
 
     const auto asked = std::chrono::steady_clock::now();
     run->task.stop();
-    ASSERT_TRUE(waitFor([&] { return run->outcome.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 60s));
     // The picture takes seconds; the run ended without waiting for it.
     const auto took = std::chrono::steady_clock::now() - asked;
     EXPECT_LT(took, 3s);
@@ -280,7 +270,7 @@ TEST_F(WorkerConversionServiceTest, WithoutItsProgramFilesAreUnsupportedAndRunsF
     EXPECT_TRUE(selection.files.empty());
     EXPECT_EQ(selection.unsupported, std::vector<std::filesystem::path>{photo.url});
     auto run = start(service, Conversion::convert(ImageFormat::jpeg), {photo, photo});
-    ASSERT_TRUE(waitFor([&] { return run->outcome.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 60s));
     EXPECT_EQ(run->outcome->failures.size(), 2u);
     EXPECT_TRUE(run->outcome->saved.empty());
 }
@@ -314,10 +304,10 @@ TEST_F(WorkerConversionServiceTest, AProcessThatSaysWhatIsNotTheProtocolIsEndedA
             // It never answers: the request waits, and the process is not idle.
             task.drop();
         } else {
-            ASSERT_TRUE(waitFor([&] { return selection.has_value(); }, 10s));
+            ASSERT_TRUE(waitUntil([&] { return selection.has_value(); }, 10s));
             EXPECT_TRUE(selection->files.empty()) << "nothing it said is taken";
         }
-        EXPECT_TRUE(waitFor([&] { return processIsGone(*pid); }, 10s));
+        EXPECT_TRUE(waitUntil([&] { return processIsGone(*pid); }, 10s));
     }
 }
 
