@@ -1,5 +1,6 @@
 #include "conversion/WorkerProcess.h"
 
+#include "memory/ProcFiles.h"
 #include "protocol/WireFormat.h"
 
 #include <QPointer>
@@ -19,7 +20,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,22 +40,18 @@ constexpr int memoryLimitStatus = 3;
 // The processes whose parent is `parent`, from /proc.
 std::vector<pid_t> childrenOf(pid_t parent) {
     std::vector<pid_t> children;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return children;
-    while (const dirent* entry = ::readdir(proc)) {
+    DIR* processes = ::opendir("/proc");
+    if (!processes) return children;
+    std::array<char, 1024> buffer{};
+    while (const dirent* entry = ::readdir(processes)) {
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0') continue;
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        // After the command name, which may hold anything: " S ppid …".
-        const auto close = line.rfind(')');
-        if (close == std::string::npos || close + 4 >= line.size()) continue;
-        const long ppid = std::strtol(line.c_str() + close + 4, nullptr, 10);
-        if (ppid == parent) children.push_back(static_cast<pid_t>(pid));
+        const auto stat = proc::readFile(AT_FDCWD, (std::string("/proc/") + entry->d_name + "/stat").c_str(), buffer);
+        const auto parsed = stat ? proc::parseStat(stat->text) : std::nullopt;
+        if (parsed && parsed->parent == parent) children.push_back(static_cast<pid_t>(pid));
     }
-    ::closedir(proc);
+    ::closedir(processes);
     return children;
 }
 

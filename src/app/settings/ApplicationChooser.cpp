@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace ostrel {
@@ -38,6 +40,7 @@ bool isProgram(const std::filesystem::path& file) {
 ApplicationChooser::ApplicationChooser(Services services, QWidget* parent)
     : QDialog(parent), services_(std::move(services)), filter_(new QLineEdit(this)), list_(new QListWidget(this)),
       problem_(new QLabel(this)) {
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
     setWindowTitle(QStringLiteral("Choose Applications"));
     auto* layout = new QVBoxLayout(this);
     filter_->setPlaceholderText(QStringLiteral("Search"));
@@ -93,21 +96,22 @@ ApplicationChooser::ApplicationChooser(Services services, QWidget* parent)
 
 void ApplicationChooser::fillWhenRead() {
     if (!installed_ || !history_) return;
-    for (const IgnoredApp& app : ApplicationOffers::offered(*installed_, services_.currentDesktops, *history_, open_,
-                                                            SingleInstance::serviceName)) {
-        insert(app);
-    }
+    std::vector<IgnoredApp> offered =
+        ApplicationOffers::offered(*installed_, services_.currentDesktops, *history_, open_, SingleInstance::serviceName);
+    // In order already, each row goes in at the end after one comparison.
+    std::stable_sort(offered.begin(), offered.end(), [this](const IgnoredApp& a, const IgnoredApp& b) {
+        return collator_.compare(QString::fromStdString(a.name), QString::fromStdString(b.name)) < 0;
+    });
+    for (const IgnoredApp& app : offered) insert(app);
     applyFilter();
     program_->setEnabled(static_cast<bool>(services_.chooseProgram));
     emit loaded();
 }
 
 QListWidgetItem* ApplicationChooser::insert(const IgnoredApp& app) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     const QString name = QString::fromStdString(app.name);
     int row = list_->count();
-    while (row > 0 && collator.compare(name, list_->item(row - 1)->text()) < 0) --row;
+    while (row > 0 && collator_.compare(name, list_->item(row - 1)->text()) < 0) --row;
     auto* item = new QListWidgetItem(name);
     item->setData(bundleIDRole, QString::fromStdString(app.bundleID));
     item->setToolTip(QString::fromStdString(app.bundleID));

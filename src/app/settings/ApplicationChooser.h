@@ -4,6 +4,7 @@
 #include "settings/ApplicationOffers.h"
 #include "settings/IgnoredApp.h"
 
+#include <QCollator>
 #include <QDialog>
 #include <QIcon>
 
@@ -97,6 +98,7 @@ private:
     // Rows without an icon of their own get this blank one, so that every row has the same height
     // and its name the same indent.
     QIcon noIcon_;
+    QCollator collator_;  // the rows' order: by name, whatever the case
     QLineEdit* filter_;
     QListWidget* list_;
     QLabel* problem_;
