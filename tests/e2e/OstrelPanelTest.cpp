@@ -5,11 +5,11 @@
 #include "EnsureQtApplication.h"
 #include "FakeInput.h"
 #include "OstrelSession.h"
+#include "PasteTargetProcess.h"
 #include "PictureRecipe.h"
 #include "X11Focus.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -49,45 +49,6 @@ std::optional<WindowGeometry> geometry(const QString& window) {
     if (!values.contains("WIDTH")) return std::nullopt;
     return WindowGeometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
-
-// The helper application the user pastes into: a window whose text field has the focus.
-class PasteTargetProcess {
-public:
-    PasteTargetProcess() {
-        process_.start(QStringLiteral(OSTREL_PASTE_TARGET), {});
-        const QRegularExpression ready(QStringLiteral("^ready (\\d+)$"), QRegularExpression::MultilineOption);
-        eventually([&] {
-            const auto match = ready.match(output());
-            if (match.hasMatch()) window_ = match.captured(1).toUInt();
-            return window_ != XCB_WINDOW_NONE;
-        });
-    }
-    ~PasteTargetProcess() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-        process_.waitForFinished(5000);
-    }
-    // Its window, once shown; none when it never showed.
-    xcb_window_t window() const { return window_; }
-    QString output() {
-        output_ += QString::fromUtf8(process_.readAllStandardOutput());
-        return output_;
-    }
-    // The text field's content as it last reported it.
-    QString text() {
-        const auto lines = output().split('\n');
-        QString last;
-        for (const QString& line : lines) {
-            if (line.startsWith("text ")) last = line.mid(5);
-        }
-        return last;
-    }
-
-private:
-    QProcess process_;
-    QString output_;
-    xcb_window_t window_ = XCB_WINDOW_NONE;
-};
 
 class OstrelPanelTest : public ::testing::Test {
 protected:

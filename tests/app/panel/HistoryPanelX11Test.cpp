@@ -3,6 +3,7 @@
 #include "FakeInput.h"
 #include "WindowStates.h"
 #include "PanelWorld.h"
+#include "PasteTargetProcess.h"
 #include "X11Focus.h"
 
 #include "panel/FilterMenu.h"
@@ -165,33 +166,17 @@ TEST_F(HistoryPanelX11Test, AClickOnTheBackgroundKeepsThePanelOpenAndADragMovesI
 // Another program's window, active: the application the user works in when the panel opens.
 class OtherApplication {
 public:
-    OtherApplication() {
-        process_.start(QStringLiteral(OSTREL_PASTE_TARGET), {});
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000 && window_.isEmpty()) {
-            process_.waitForReadyRead(100);
-            while (process_.canReadLine()) {
-                const QByteArray line = process_.readLine().trimmed();
-                if (line.startsWith("ready ")) window_ = line.mid(6);
-            }
-        }
-        if (!window_.isEmpty()) focused_ = waitUntilFocused(window_.toUInt());
-    }
-    ~OtherApplication() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-        process_.waitForFinished(5000);
-    }
+    OtherApplication() : focused_(target_.ready() && waitUntilFocused(target_.window())) {}
     // Shown, and in front as the window manager and the X server see it.
     bool ready() const { return focused_; }
     // Makes its window the active one, as a click into it would.
-    void activate() { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::fromLatin1(window_)}); }
+    void activate() {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(target_.window())});
+    }
 
 private:
-    QProcess process_;
-    QByteArray window_;
-    bool focused_ = false;
+    PasteTargetProcess target_;
+    bool focused_;
 };
 
 TEST_F(HistoryPanelX11Test, OpensActiveOverAnotherApplicationAndClosesWhenItIsActivatedAgain) {
