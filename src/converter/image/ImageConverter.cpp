@@ -214,9 +214,9 @@ void ImageConverter::encode(const Image& image, bool declaresAlpha, const ImageP
 }
 
 Bytes ImageConverter::encode(const Image& image, bool declaresAlpha, const ImageProperties& properties,
-                             ImageFormat format, double quality) {
+                             ImageFormat format, double quality, ImagePipeline::Effort effort) {
     const auto [pixels, output] = prepared(image, declaresAlpha, properties, format, quality);
-    return ImagePipeline::encode(pixels, output, format);
+    return ImagePipeline::encode(pixels, output, format, effort);
 }
 
 FitSearch::Result ImageConverter::fit(const std::filesystem::path& file, SizeLimit limit, std::int64_t heldBytes) {

@@ -39,9 +39,10 @@ public:
 
     // `image` encoded in `format` with the properties of its file: the pixels stay as they are when
     // they have no alpha, or when the file declares alpha and the format keeps it; otherwise they are
-    // flattened onto white. Throws ConversionError::encodingFailed with the format's title.
+    // flattened onto white. `effort` trades size for time (ImagePipeline::Effort). Throws
+    // ConversionError::encodingFailed with the format's title.
     static Bytes encode(const Image& image, bool declaresAlpha, const ImageProperties& properties, ImageFormat format,
-                        double quality);
+                        double quality, ImagePipeline::Effort effort = ImagePipeline::Effort::smallest);
     // The same, handing the bytes to `sink` as they are made.
     static void encode(const Image& image, bool declaresAlpha, const ImageProperties& properties, ImageFormat format,
                        double quality, const ImagePipeline::ByteSink& sink);

@@ -1,5 +1,6 @@
 #include "pdf/PageRenderQueue.h"
 
+#include "image/ImageConverter.h"
 #include "image/ImagePipeline.h"
 #include "pdf/PageRaster.h"
 
@@ -72,11 +73,8 @@ PageRenderQueue::Result PageRenderQueue::renderPage(PageCanvas& canvas, const PD
             properties.set(ImageProperties::yResolution, pixelsPerMillimetre);
             properties.set(ImageProperties::resolutionUnit, std::string("in"));
             // The smallest files would take some 40 % (PNG) to 60 % (JPEG) more time for 5 % fewer bytes.
-            result.bytes = ImagePipeline::encode(
-                picture,
-                ImagePipeline::outputProperties(properties, picture.width(), picture.height(), options.format,
-                                                options.quality),
-                options.format, ImagePipeline::Effort::quick);
+            result.bytes = ImageConverter::encode(picture, picture.hasAlpha(), properties, options.format,
+                                                  options.quality, ImagePipeline::Effort::quick);
         }
     } catch (...) {
         result.error = std::current_exception();
