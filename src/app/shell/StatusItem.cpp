@@ -85,11 +85,12 @@ void StatusItem::openMemoryPanel() {
     }
     if (panel_.isShown()) return;
     refreshPermissions_();
-    // The tray may have changed its look since the icon was placed.
-    updateInk();
     MemoryPanelController& panel = panel_;
     memory_.startSampling([&panel] { return panel.isShown(); });
     panel_.show(tray_.geometry());
+    // The tray may have changed its look since the icon was placed; reading it (a round trip to the X
+    // server and a grab of the pixels under the icon) waits until the panel is on its way.
+    updateInk();
 }
 
 } // namespace ostrel
