@@ -22,7 +22,8 @@ import subprocess
 import tempfile
 import time
 
-from capture_vs_copyq import descendants
+from capture_vs_copyq import descendants, usage, wait_for
+from peers import load_average
 
 # (name, files, offer title)
 KINDS = [
@@ -43,16 +44,7 @@ KINDS = [
 
 
 def rss_kib(pid):
-    total = 0
-    for p in descendants(pid):
-        try:
-            with open(f"/proc/{p}/status") as f:
-                for line in f:
-                    if line.startswith("VmRSS:"):
-                        total += int(line.split()[1])
-        except OSError:
-            continue
-    return total
+    return usage(pid)[1]
 
 
 def libraries(pid):
@@ -84,16 +76,6 @@ def environment(home, bus=True):
     with open(os.path.join(home, "config", "Ostrel", "Ostrel.conf"), "w") as f:
         f.write("[General]\nwelcomed=true\n")
     return env
-
-
-def wait_for(condition, seconds, step=0.01):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return None
 
 
 def stop(process):
@@ -220,8 +202,7 @@ def main():
     tools = [Tool("ostrel", [args.ostrel]), Tool("CopyQ", ["copyq"])]
     if args.baseline:
         tools.insert(1, Tool("baseline", [args.baseline]))
-    with open("/proc/loadavg") as f:
-        print(f"load average at start: {f.read().split()[0]}")
+    print(f"load average at start: {load_average():.2f}")
     samples = {tool.name: [] for tool in tools}
     for round_number in range(args.rounds):
         order = tools if round_number % 2 == 0 else list(reversed(tools))
@@ -260,8 +241,7 @@ def main():
             line += f"  {build}: {rss / 1024:6.1f} MiB ({processes} process{'es' if processes > 1 else ''}, " \
                     f"{rss / peer[1]:.2f} × CopyQ idle)"
         print(line)
-    with open("/proc/loadavg") as f:
-        print(f"load average at the end: {f.read().split()[0]}")
+    print(f"load average at the end: {load_average():.2f}")
 
 
 if __name__ == "__main__":
