@@ -18,6 +18,7 @@
 #include "settings/Preferences.h"
 #include "store/ClipStoreActor.h"
 #include "xdg/DesktopFileIndex.h"
+#include "xdg/DesktopNotifier.h"
 #include "xdg/ImageFileThumbnailer.h"
 #include "xdg/ThemeIconSource.h"
 #include "xdg/XdgDesktopServices.h"
@@ -95,7 +96,8 @@ struct Panel {
     DesktopFileIndex desktopFiles;
     ThemeIconSource iconSource{desktopFiles};
     IconCache icons;
-    XdgDesktopServices desktop;
+    DesktopNotifier notifier;
+    XdgDesktopServices desktop{notifier};
     ImageFileThumbnailer thumbnailer;
     HistoryPanelController controller;
 };
