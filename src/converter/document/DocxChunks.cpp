@@ -1,9 +1,8 @@
 #include "document/DocxChunks.h"
 
+#include "document/XMLInUTF8.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
-
-#include <QStringDecoder>
 
 #include <cmath>
 #include <cstdlib>
@@ -31,37 +30,22 @@ PageLayout::Declared declaredLayout(const pugi::xml_node& section) {
             points(margins.attribute("w:bottom")), points(margins.attribute("w:right"))};
 }
 
-// `xml` in UTF-8, which is how the body's elements are parsed one by one: text in UTF-16 or UTF-32
-// (by its byte-order mark or its first "<") or declared as Latin-1 is converted, as the XML parser
-// itself would read it whole.
-std::string inUTF8(std::string xml) {
-    const QByteArrayView bytes(xml.data(), static_cast<qsizetype>(xml.size()));
-    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes, u'<');
-    if (!encoding) {
-        const std::string_view head = std::string_view(xml).substr(0, xml.find("?>"));
-        if (xml.starts_with("<?xml") && head.find("encoding=") != std::string_view::npos) {
-            const QByteArray declared = QByteArray(head.data(), static_cast<qsizetype>(head.size())).toLower();
-            if (declared.contains("iso-8859-1") || declared.contains("latin1")) encoding = QStringConverter::Latin1;
-        }
+// The tree of the element `child`, parsed into `tree`.
+pugi::xml_node parse(const XMLChild& child, pugi::xml_document& tree) {
+    // Runs of white space are text in Word documents ("<w:t xml:space="preserve"> </w:t>").
+    if (!tree.load_buffer(child.text.data(), child.text.size(), pugi::parse_default | pugi::parse_ws_pcdata)) {
+        throw ConversionError::unreadableDocument();
     }
-    if (!encoding || *encoding == QStringConverter::Utf8) return xml;
-    QStringDecoder decode(*encoding);
-    const QByteArray utf8 = QString(decode(bytes)).toUtf8();
-    if (decode.hasError()) throw ConversionError::unreadableDocument();
-    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    return tree.first_child();
 }
 
 } // namespace
 
 DocxChunks::DocxChunks(const std::filesystem::path& file, std::size_t chunkLines, std::stop_token stop)
     : package_(DocxPackage::open(file)),
-      main_(inUTF8(package_.takeMainPart())),
       pictures_(std::make_shared<DocumentPictures>(DocumentLimits::pictureBytes)),
       chunkLines_(chunkLines),
       stop_(std::move(stop)) {
-    auto elements = xmlChildren(main_, {"w:document", "w:body"});
-    if (!elements) throw ConversionError::unreadableDocument();
-    elements_ = std::move(*elements);
     styles_ = DocxStyles::parse(package_.relatedOfType("/styles"), package_.relatedOfType("/numbering"),
                                 package_.relatedOfType("/theme"));
     findCuts();
@@ -69,14 +53,10 @@ DocxChunks::DocxChunks(const std::filesystem::path& file, std::size_t chunkLines
     reader_.emplace(*first_, package_, styles_, layout_.textWidth() * 96.0 / 72.0);
 }
 
-pugi::xml_node DocxChunks::parse(std::size_t index, pugi::xml_document& tree) const {
-    const XMLSpan& element = elements_[index];
-    // Runs of white space are text in Word documents ("<w:t xml:space="preserve"> </w:t>").
-    if (!tree.load_buffer(main_.data() + element.begin, element.end - element.begin,
-                          pugi::parse_default | pugi::parse_ws_pcdata)) {
-        throw ConversionError::unreadableDocument();
-    }
-    return tree.first_child();
+XMLChildReader DocxChunks::body() const {
+    auto bytes = std::make_shared<ZipEntryStream>(package_.mainPart());
+    auto text = std::make_shared<XMLInUTF8>([bytes] { return bytes->next(); });
+    return XMLChildReader({"w:document", "w:body"}, [text] { return text->next(); });
 }
 
 void DocxChunks::findCuts() {
@@ -84,12 +64,15 @@ void DocxChunks::findCuts() {
     // the page of the document's last section, in the body's first w:sectPr. Every element is parsed
     // once here, so that a damaged one fails the document before any of it is typeset.
     std::vector<std::vector<std::pair<int, int>>> numbered;
+    std::vector<bool> isParagraph;
     std::map<std::pair<int, int>, std::size_t> lastShown;
     bool section = false;
     pugi::xml_document tree;
-    for (std::size_t index = 0; index < elements_.size(); ++index) {
+    XMLChildReader elements = body();
+    while (const std::optional<XMLChild> child = elements.next()) {
         throwIfCancelled(stop_);
-        const pugi::xml_node element = parse(index, tree);
+        isParagraph.push_back(child->name == "w:p");
+        const pugi::xml_node element = parse(*child, tree);
         if (!section && std::string_view(element.name()) == "w:sectPr") {
             layout_ = PageLayout::from(declaredLayout(element));
             section = true;
@@ -116,26 +99,31 @@ void DocxChunks::findCuts() {
             node = node == element ? pugi::xml_node() : node.next_sibling();
         }
     }
+    if (elements.broken()) throw ConversionError::unreadableDocument();
     if (!section) layout_ = PageLayout::from(declaredLayout(pugi::xml_node()));
     // A chunk starts at a paragraph of the body when no numbered list shown before it is shown again.
     cutBefore_.resize(numbered.size());
     std::size_t runsTo = 0;
     for (std::size_t i = 0; i < numbered.size(); ++i) {
-        cutBefore_[i] = i > 0 && runsTo < i && elements_[i].name == "w:p";
+        cutBefore_[i] = i > 0 && runsTo < i && isParagraph[i];
         for (const auto& list : numbered[i]) runsTo = std::max(runsTo, lastShown[list]);
     }
 }
 
 std::unique_ptr<QTextDocument> DocxChunks::next() {
-    if (next_ >= elements_.size() && !first_) return nullptr;
+    if (next_ >= cutBefore_.size() && !first_) return nullptr;
+    if (!body_) body_.emplace(body());
     std::unique_ptr<BoundedTextDocument> chunk =
         first_ ? std::move(first_) : std::make_unique<BoundedTextDocument>(pictures_);
     reader_->begin(*chunk, stop_);
     const int start = reader_->lines();
     pugi::xml_document tree;
-    for (; next_ < elements_.size(); ++next_) {
+    for (; next_ < cutBefore_.size(); ++next_) {
         if (static_cast<std::size_t>(reader_->lines() - start) >= chunkLines_ && cutBefore_[next_]) break;
-        reader_->element(parse(next_, tree));
+        // The same bytes as when the body was checked, unless the file changed in between.
+        const std::optional<XMLChild> child = body_->next();
+        if (!child) throw ConversionError::unreadableDocument();
+        reader_->element(parse(*child, tree));
     }
     reader_->end();
     return chunk;

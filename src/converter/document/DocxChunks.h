@@ -4,7 +4,7 @@
 #include "document/DocxBodyReader.h"
 #include "document/DocxPackage.h"
 #include "document/DocxStyles.h"
-#include "document/XMLChildren.h"
+#include "document/XMLChildReader.h"
 
 #include <pugixml.hpp>
 
@@ -16,10 +16,10 @@
 namespace ostrel {
 
 // A Word document read in chunks of about `chunkLines` paragraphs (and line breaks and table rows)
-// each, so that the text document and its layout never hold more than one chunk. The main part's
-// text is kept whole while the chunks are read, but never its tree: a scan finds the elements of the
-// body, and each is parsed when it is read (and once before, for the numbered lists it shows). The
-// body is cut before a paragraph of its own, never before a table, nor where a numbered list goes on
+// each, so that the text document and its layout never hold more than one chunk. Nor is the main
+// part held whole, as text or as a tree: it is inflated from the package twice, a piece at a time,
+// once to check the body and find where it may be cut, and once as it is read. A scan finds the
+// elements of the body, and each is parsed on its own. The body is cut before a paragraph of its own, never before a table, nor where a numbered list goes on
 // past the cut: a list starts at one in each text document, and numbering cannot start it anywhere
 // else.
 class DocxChunks final : public TextChunks {
@@ -37,13 +37,11 @@ public:
     const PageLayout& layout() const { return layout_; }
 
 private:
+    // The body's elements, read from the main part afresh.
+    XMLChildReader body() const;
     void findCuts();
-    // The tree of the body's element `index`, parsed into `tree`.
-    pugi::xml_node parse(std::size_t index, pugi::xml_document& tree) const;
 
     DocxPackage package_;
-    std::string main_;
-    std::vector<XMLSpan> elements_;  // of the body, in `main_`
     DocxStyles styles_;
     PageLayout layout_;
     std::shared_ptr<DocumentPictures> pictures_;
@@ -51,8 +49,9 @@ private:
     std::stop_token stop_;
     std::unique_ptr<BoundedTextDocument> first_;  // the document the reader was made with
     std::optional<DocxBodyReader> reader_;
+    std::optional<XMLChildReader> body_;  // while the chunks are read
     std::size_t next_ = 0;         // the index of the body's next element to read
-    std::vector<bool> cutBefore_;  // by index: whether a chunk may start there
+    std::vector<bool> cutBefore_;  // by index: whether a chunk may start there; one for each element
 };
 
 } // namespace ostrel

@@ -91,11 +91,16 @@ DocxPackage DocxPackage::open(const std::filesystem::path& file) {
         }
     }
     if (!mainName) throw ConversionError::unreadableDocument();
-    std::optional<std::string> main = package.zip_.read(*mainName, mainPartBytes);
-    if (!main) throw ConversionError::unreadableDocument();
-    package.mainPart_ = std::move(*main);
-    package.relationships_ = package.relationshipsOf(*mainName);
+    if (!package.zip_.stream(*mainName, mainPartBytes)) throw ConversionError::unreadableDocument();
+    package.mainName_ = std::move(*mainName);
+    package.relationships_ = package.relationshipsOf(package.mainName_);
     return package;
+}
+
+ZipEntryStream DocxPackage::mainPart() const {
+    std::optional<ZipEntryStream> main = zip_.stream(mainName_, mainPartBytes);
+    if (!main) throw ConversionError::unreadableDocument();
+    return std::move(*main);
 }
 
 std::optional<std::string> DocxPackage::related(std::string_view id) const {

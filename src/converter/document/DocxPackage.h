@@ -24,8 +24,8 @@ public:
     // is not a ZIP archive or names no main document part that it holds.
     static DocxPackage open(const std::filesystem::path& file);
 
-    // The main document part's XML, which the package gives up: read it in place.
-    std::string takeMainPart() { return std::move(mainPart_); }
+    // The main document part's XML, read afresh a piece at a time on each call.
+    ZipEntryStream mainPart() const;
 
     // The part the main part's relationship `id` leads to; absent when there is no such relationship,
     // it is external or leads outside the package, or the part is missing.
@@ -51,7 +51,7 @@ private:
     std::map<std::string, Relationship, std::less<>> relationshipsOf(const std::string& part) const;
 
     ZipPackage zip_;
-    std::string mainPart_;
+    std::string mainName_;
     std::map<std::string, Relationship, std::less<>> relationships_;
 };
 

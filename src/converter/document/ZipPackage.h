@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/ZipEntryStream.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -30,6 +32,10 @@ public:
     // ConversionError::unreadableDocument when it cannot be read (damaged, encrypted) or passes
     // `maxBytes` or the package's budget.
     std::optional<std::string> read(std::string_view name, std::size_t maxBytes) const;
+
+    // The entry's content a piece at a time, within the same limits; absent when the archive has no
+    // such entry. Throws ConversionError::unreadableDocument when it cannot be opened.
+    std::optional<ZipEntryStream> stream(std::string_view name, std::size_t maxBytes) const;
 
     // As above with the limit for one entry.
     std::optional<std::string> read(std::string_view name) const { return read(name, limits_.entryBytes); }

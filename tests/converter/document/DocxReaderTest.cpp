@@ -371,6 +371,28 @@ TEST_F(DocxReaderTest, TheMainPartIsReadInTheEncodingItIsWrittenIn) {
     }
 }
 
+TEST_F(DocxReaderTest, AMainPartLongerThanOnePieceIsReadWholeHoweverItsCharactersFallAcrossPieces) {
+    // Over 64 KiB of two- and four-byte characters, started at each even offset, so that in UTF-16 a
+    // surrogate pair (and in UTF-8 a character) is cut where one piece of the inflated part ends.
+    QString run;
+    for (int i = 0; i < 12000; ++i) run += QStringLiteral("ä\U0001D11E");
+    for (const QString& padding : {QString(), QStringLiteral("a"), QStringLiteral("aa")}) {
+        const QString long_ = padding + run;
+        const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<w:document xmlns:w=\"http://"
+                                           "schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r>"
+                                           "<w:t>eins</w:t></w:r></w:p><w:p><w:r><w:t>%1</w:t></w:r></w:p><w:p><w:r>"
+                                           "<w:t>zwei</w:t></w:r></w:p></w:body></w:document>").arg(long_);
+        for (const auto encoding : {QStringConverter::Utf8, QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+            QStringEncoder encode(encoding, QStringConverter::Flag::WriteBom);
+            const QByteArray bytes = encode(xml);
+            WordParts parts;
+            parts.mainXML = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            EXPECT_EQ(textOf(read(parts)), "eins\n" + long_.toStdString() + "\nzwei")
+                << "padding " << padding.size() << ", encoding " << static_cast<int>(encoding);
+        }
+    }
+}
+
 TEST_F(DocxReaderTest, NestingAndTablesPastTheirLimitsFail) {
     std::string nested = paragraphXML("deep");
     for (int i = 0; i < 40; ++i) nested = "<w:tbl><w:tr><w:tc>" + nested + "</w:tc></w:tr></w:tbl>";

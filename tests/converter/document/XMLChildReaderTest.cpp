@@ -1,4 +1,4 @@
-#include "document/XMLChildren.h"
+#include "document/XMLChildReader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +8,36 @@
 namespace ostrel {
 namespace {
 
-// The children's text, or "absent".
-std::vector<std::string> children(std::string_view xml, const std::vector<std::string_view>& path = {"d", "b"}) {
-    const auto found = xmlChildren(xml, path);
-    if (!found) return {"absent"};
+// The children's text, or "absent", read from `xml` in pieces of `pieceSize` bytes.
+std::vector<std::string> childrenInPieces(std::string_view xml, const std::vector<std::string>& path,
+                                          std::size_t pieceSize) {
+    std::size_t at = 0;
+    XMLChildReader reader(path, [&] {
+        const std::string_view piece = xml.substr(at, pieceSize);
+        at += piece.size();
+        return piece;
+    });
     std::vector<std::string> texts;
-    for (const XMLSpan& span : *found) {
-        const std::string text(xml.substr(span.begin, span.end - span.begin));
-        EXPECT_TRUE(text.starts_with("<" + std::string(span.name))) << text;
-        texts.push_back(text);
+    while (const std::optional<XMLChild> child = reader.next()) {
+        EXPECT_TRUE(child->text.starts_with("<" + std::string(child->name))) << child->text;
+        texts.emplace_back(child->text);
     }
+    if (reader.broken()) return {"absent"};
     return texts;
+}
+
+// The children's text, or "absent", which must be the same whole and however the text is cut.
+std::vector<std::string> children(std::string_view xml, const std::vector<std::string>& path = {"d", "b"}) {
+    const std::vector<std::string> whole = childrenInPieces(xml, path, xml.size() + 1);
+    for (const std::size_t pieceSize : {1, 2, 3, 5, 8}) {
+        EXPECT_EQ(childrenInPieces(xml, path, pieceSize), whole) << xml << " in pieces of " << pieceSize;
+    }
+    return whole;
 }
 
 using Texts = std::vector<std::string>;
 
-TEST(XMLChildrenTest, FindsTheElementsOfThePathsEndWholeAndInOrder) {
+TEST(XMLChildReaderTest, FindsTheElementsOfThePathsEndWholeAndInOrder) {
     EXPECT_EQ(children("<d><b><p>one</p> text <t/><p a=\"x\"><r><t>two</t></r></p></b></d>"),
               (Texts{"<p>one</p>", "<t/>", "<p a=\"x\"><r><t>two</t></r></p>"}));
     EXPECT_EQ(children("<d><b/></d>"), Texts{});
@@ -32,7 +46,7 @@ TEST(XMLChildrenTest, FindsTheElementsOfThePathsEndWholeAndInOrder) {
     EXPECT_EQ(children("<d><b><p/></b></d>", {"d"}), Texts{"<b><p/></b>"});
 }
 
-TEST(XMLChildrenTest, PassesOverWhatIsNoElement) {
+TEST(XMLChildReaderTest, PassesOverWhatIsNoElement) {
     const std::vector<std::pair<const char*, std::string>> cases{
         {"declaration and processing instruction", "<?xml version=\"1.0\"?><d><?pi <b> ?><b><p/></b></d>"},
         {"document type with an internal subset",
@@ -48,7 +62,7 @@ TEST(XMLChildrenTest, PassesOverWhatIsNoElement) {
     }
 }
 
-TEST(XMLChildrenTest, TextThatDoesNotNestOrEndOrLacksThePathIsAbsent) {
+TEST(XMLChildReaderTest, TextThatDoesNotNestOrEndOrLacksThePathIsAbsent) {
     for (const char* xml : {
              "<d><b><p></b></p></d>",       // an end tag closes another element
              "<d><b><p/></b>",               // not closed at the end
