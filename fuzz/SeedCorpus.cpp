@@ -73,5 +73,14 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> jpegSeeds{asText(test::makeJPEG(64, 32)), asText(test::makeJPEG(17, 9, 6))};
     for (std::size_t i = 0; i < jpegSeeds.size(); ++i) write(root / "fuzz_jpeg_stream", "seed-" + std::to_string(i), jpegSeeds[i]);
+
+    // The first byte chooses the size of the pieces the text arrives in.
+    const std::vector<std::string> xmlSeeds{
+        "\x02<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e \"<b>\">]><d><b><p a='>'>one</p><!-- </b> --><t/>"
+        "<![CDATA[</b>]]><p><r>two</r></p></b></d>",
+        "\x01<d><x><b><p/></b></x><b><q/></b></d>",
+        "\x07<d><b><p></b></p></d>",
+    };
+    for (std::size_t i = 0; i < xmlSeeds.size(); ++i) write(root / "fuzz_xml_child_reader", "seed-" + std::to_string(i), xmlSeeds[i]);
     return 0;
 }
