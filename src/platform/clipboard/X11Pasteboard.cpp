@@ -1,9 +1,9 @@
 #include "clipboard/X11Pasteboard.h"
 
 #include "clipboard/X11TypeTable.h"
+#include "x11/QtXcb.h"
 
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 
 namespace ostrel {
@@ -19,9 +19,7 @@ void X11Pasteboard::watch(Watcher watcher) {
     if (worker_) return;
     watcher_ = std::move(watcher);
     XcbClientIds own;
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        own = XcbClientIds::of(x11->connection());
-    }
+    if (xcb_connection_t* qt = qtXcbConnection()) own = XcbClientIds::of(qt);
     // The worker's reports cross to this object's thread. The worker stops before this object goes, and
     // reports still queued then are dropped with it.
     X11ClipboardWorker::Callbacks callbacks{

@@ -1,17 +1,15 @@
 #include "x11/X11FrontWindow.h"
 
+#include "x11/QtXcb.h"
 #include "x11/XcbPointer.h"
 
-#include <QGuiApplication>
 
 #include <cstdlib>
 
 namespace ostrel {
 
 X11FrontWindow::X11FrontWindow() {
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        own_ = XcbClientIds::of(x11->connection());
-    }
+    if (xcb_connection_t* qt = qtXcbConnection()) own_ = XcbClientIds::of(qt);
     settle_.setInterval(settleLook);
     QObject::connect(&settle_, &QTimer::timeout, [this] {
         // Gone once the window manager names another window: it may name none for a moment first.

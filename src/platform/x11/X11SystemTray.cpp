@@ -1,8 +1,8 @@
 #include "x11/X11SystemTray.h"
 
+#include "x11/QtXcb.h"
 #include "x11/XcbPointer.h"
 
-#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
@@ -14,26 +14,9 @@
 namespace ostrel::X11SystemTray {
 namespace {
 
-xcb_connection_t* qtConnection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
-    XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
 // The tray manager: the owner of the selection _NET_SYSTEM_TRAY_S<n> of the screen. Desktops today
 // spread their monitors over X screen 0.
-xcb_window_t trayManager(xcb_connection_t* connection) {
-    const xcb_atom_t selection = atom(connection, "_NET_SYSTEM_TRAY_S0");
-    if (selection == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
-    XcbPointer<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-    return owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
-}
+xcb_window_t trayManager(xcb_connection_t* connection) { return selectionOwner(connection, "_NET_SYSTEM_TRAY_S0"); }
 
 // The first of the property's 16-bit RGB triples.
 std::optional<QColor> foregroundOf(const std::uint32_t* values, std::size_t count) {
@@ -45,10 +28,10 @@ std::optional<QColor> foregroundOf(const std::uint32_t* values, std::size_t coun
 } // namespace
 
 std::optional<QColor> iconColour() {
-    xcb_connection_t* connection = qtConnection();
+    xcb_connection_t* connection = qtXcbConnection();
     if (!connection) return std::nullopt;
     const xcb_window_t manager = trayManager(connection);
-    const xcb_atom_t colours = atom(connection, "_NET_SYSTEM_TRAY_COLORS");
+    const xcb_atom_t colours = internAtom(connection, "_NET_SYSTEM_TRAY_COLORS", true);
     if (manager == XCB_WINDOW_NONE || colours == XCB_ATOM_NONE) return std::nullopt;
     XcbPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, manager, colours, XCB_ATOM_CARDINAL, 0, 12), nullptr));
@@ -58,7 +41,7 @@ std::optional<QColor> iconColour() {
 }
 
 bool isEmbedded(WId window) {
-    xcb_connection_t* connection = qtConnection();
+    xcb_connection_t* connection = qtXcbConnection();
     if (!connection || window == 0) return false;
     XcbPointer<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, static_cast<xcb_window_t>(window)), nullptr));

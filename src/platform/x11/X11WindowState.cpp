@@ -1,32 +1,21 @@
 #include "x11/X11WindowState.h"
 
+#include "x11/QtXcb.h"
 #include "x11/XcbPointer.h"
 
-#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace ostrel {
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    XcbPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-} // namespace
 
 void keepOutOfTaskbar(WId window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtXcbConnection();
     if (!connection || window == 0) return;
     const auto id = static_cast<xcb_window_t>(window);
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE", false);
     // Keep what the window has, add what is missing.
     std::vector<xcb_atom_t> atoms;
     XcbPointer<xcb_get_property_reply_t> reply(
@@ -36,7 +25,7 @@ void keepOutOfTaskbar(WId window) {
         atoms.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
     }
     for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t atom = internAtom(connection, name);
+        const xcb_atom_t atom = internAtom(connection, name, false);
         if (atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) atoms.push_back(atom);
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
@@ -45,8 +34,7 @@ void keepOutOfTaskbar(WId window) {
 }
 
 bool holdsInputFocus(WId window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtXcbConnection();
     if (!connection || window == 0) return false;
     XcbPointer<xcb_get_input_focus_reply_t> reply(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
