@@ -89,8 +89,9 @@ def main():
                                f"--norestore --convert-to pdf --outdir {o} {shlex.quote(docx)}",
             }))
 
-        print(f"{args.pages}-page PDF and {args.docx_pages}-chapter Word document, median of {args.runs} runs taking "
-              f"turns, load {load_average():.1f} at the start; ratios are ostrel's figure over the peer's\n")
+        inputs = f"{args.pages}-page PDF" + (f" and {args.docx_pages}-chapter Word document" if "docx" in chosen else "")
+        print(f"{inputs}, median of {args.runs} runs taking turns, load {load_average():.1f} at the start; "
+              f"ratios are ostrel's figure over the peer's\n")
         header = (f"{'task':<24}{'tool':<13}{'wall s':>8}{'cpu s':>8}{'peak MiB':>10}{'out MiB':>9}"
                   f"{'wall x':>8}{'cpu x':>8}{'peak x':>8}{'bytes x':>9}")
         print(header)

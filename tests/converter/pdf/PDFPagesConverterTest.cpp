@@ -293,7 +293,7 @@ TEST_F(PDFPagesConverterTest, JPGPagesAreOpaqueAndWhiteWhereThePageIsEmpty) {
     EXPECT_EQ(image->loader, "jpegload_buffer");
     EXPECT_GT(image->valueAt(600, 1400), 245);
     EXPECT_LT(image->valueAt(10, 10), 30);
-    // Tables made for each page would cost some 60 % more time for files 5 % smaller.
+    // Tables made for each page would cost about half again the CPU for files 5 % smaller.
     EXPECT_TRUE(usesStandardHuffmanTables(readFile(outcome.saved[0])));
 }
 
