@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace ostrel {
 
@@ -30,38 +31,6 @@ std::optional<int> side(double points, double scale) {
     const double pixels = std::round(points * scale);
     if (!std::isfinite(pixels) || pixels > maxSurfaceSide) return std::nullopt;
     return std::max(1, static_cast<int>(pixels));
-}
-
-// The top left `width` × `height` of the surface's native-endian xRGB words as an RGB picture whose
-// resolution is the drawing's, `scale` pixels a point, so that it prints at the page's size. The
-// rows are packed into the surface's own memory, three bytes a pixel from its start: every byte goes
-// no further on than where it was read, so nothing is copied aside. The surface holds the picture
-// until it is drawn on again.
-Image rgbOf(cairo_surface_t* surface, int width, int height, double scale) {
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
-    std::uint8_t* packed = data;
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = row[x];
-            packed[0] = static_cast<std::uint8_t>(pixel >> 16);
-            packed[1] = static_cast<std::uint8_t>(pixel >> 8);
-            packed[2] = static_cast<std::uint8_t>(pixel);
-            packed += 3;
-        }
-    }
-    cairo_surface_mark_dirty(surface);
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
-    vips::ImageHandle rows(vips_image_new_from_memory(data, size, width, height, 3, VIPS_FORMAT_UCHAR));
-    if (!rows) throw ConversionError::unreadablePDF().withDetail(vips::takeError());
-    const double pixelsPerMillimetre = scale * 72.0 / 25.4;
-    vips::ImageHandle picture = vips::derive(rows.get(), [&](VipsImage* in, VipsImage** out) {
-        return vips_copy(in, out, "interpretation", VIPS_INTERPRETATION_sRGB, "xres", pixelsPerMillimetre, "yres",
-                         pixelsPerMillimetre, nullptr);
-    });
-    if (!picture) throw ConversionError::unreadablePDF();
-    return Image::adopt(picture.release());
 }
 
 } // namespace
@@ -94,10 +63,14 @@ std::int64_t PageCanvas::bytes() const {
     return std::int64_t{cairo_image_surface_get_stride(surface_.get())} * cairo_image_surface_get_height(surface_.get());
 }
 
-void PageCanvas::release() { surface_.reset(); }
+void PageCanvas::release() {
+    surface_.reset();
+    drawn_ = {};
+}
 
-Image PageCanvas::draw(const PDFPage& page, double scale) {
-    if (!page || !startVips()) throw ConversionError::unreadablePDF();
+XRGBRows PageCanvas::draw(const PDFPage& page, double scale) {
+    drawn_ = {};
+    if (!page) throw ConversionError::unreadablePDF();
     const auto pixels = PageRaster::pixelSizeOf(page, scale);
     if (!pixels) throw ConversionError::unreadablePDF();
 
@@ -124,7 +97,40 @@ Image PageCanvas::draw(const PDFPage& page, double scale) {
         if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) throw ConversionError::unreadablePDF();
     }
     cairo_surface_flush(surface_.get());
-    return rgbOf(surface_.get(), pixels->width, pixels->height, scale);
+    drawn_ = {cairo_image_surface_get_data(surface_.get()),
+              static_cast<std::size_t>(cairo_image_surface_get_stride(surface_.get())), pixels->width, pixels->height};
+    drawnScale_ = scale;
+    return drawn_;
+}
+
+Image PageCanvas::rgbPicture() {
+    if (!drawn_.data || !startVips()) throw ConversionError::unreadablePDF();
+    const XRGBRows rows = std::exchange(drawn_, {});
+    // Every byte goes no further on than where it was read, so the rows pack in place, three bytes a
+    // pixel from the surface's start, with nothing copied aside.
+    std::uint8_t* packed = cairo_image_surface_get_data(surface_.get());
+    for (int y = 0; y < rows.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(rows.data + static_cast<std::size_t>(y) * rows.stride);
+        for (int x = 0; x < rows.width; ++x) {
+            const std::uint32_t pixel = row[x];
+            packed[0] = static_cast<std::uint8_t>(pixel >> 16);
+            packed[1] = static_cast<std::uint8_t>(pixel >> 8);
+            packed[2] = static_cast<std::uint8_t>(pixel);
+            packed += 3;
+        }
+    }
+    cairo_surface_mark_dirty(surface_.get());
+    const std::size_t size = static_cast<std::size_t>(rows.width) * static_cast<std::size_t>(rows.height) * 3;
+    vips::ImageHandle packedRows(vips_image_new_from_memory(cairo_image_surface_get_data(surface_.get()), size,
+                                                            rows.width, rows.height, 3, VIPS_FORMAT_UCHAR));
+    if (!packedRows) throw ConversionError::unreadablePDF().withDetail(vips::takeError());
+    const double pixelsPerMillimetre = drawnScale_ * 72.0 / 25.4;
+    vips::ImageHandle picture = vips::derive(packedRows.get(), [&](VipsImage* in, VipsImage** out) {
+        return vips_copy(in, out, "interpretation", VIPS_INTERPRETATION_sRGB, "xres", pixelsPerMillimetre, "yres",
+                         pixelsPerMillimetre, nullptr);
+    });
+    if (!picture) throw ConversionError::unreadablePDF();
+    return Image::adopt(picture.release());
 }
 
 } // namespace ostrel

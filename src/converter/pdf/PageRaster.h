@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/Image.h"
+#include "image/XRGBJPEG.h"
 #include "pdf/PDFDocument.h"
 
 #include <cstdint>
@@ -44,11 +45,17 @@ public:
     PageCanvas(const PageCanvas&) = delete;
     PageCanvas& operator=(const PageCanvas&) = delete;
 
-    // The page drawn upright at `scale` pixels a point over opaque white, as an 8-bit RGB picture
-    // without alpha that records its resolution (144 dpi at scale 2). Its pixels are this canvas's:
-    // the picture may be used until the canvas draws again or goes. Throws
-    // ConversionError::unreadablePDF when the page cannot be drawn or its bitmap would be too large.
-    Image draw(const PDFPage& page, double scale);
+    // The page drawn upright at `scale` pixels a point over opaque white, as rows of xRGB words in
+    // the top left of the surface: they are this canvas's and hold until it draws again or goes.
+    // Throws ConversionError::unreadablePDF when the page cannot be drawn or its bitmap would be too
+    // large.
+    XRGBRows draw(const PDFPage& page, double scale);
+
+    // The last drawing as an 8-bit RGB picture without alpha that records its resolution, the
+    // drawing's pixels a point (144 dpi at scale 2). Its rows are packed in the surface's own memory,
+    // so the drawing's xRGB rows are gone; the picture holds until the canvas draws again or goes.
+    // Throws ConversionError::unreadablePDF when nothing is drawn.
+    Image rgbPicture();
 
     // The bytes the canvas holds now.
     std::int64_t bytes() const;
@@ -61,6 +68,8 @@ private:
         void operator()(_cairo_surface* surface) const;
     };
     std::unique_ptr<_cairo_surface, SurfaceDestroy> surface_;
+    XRGBRows drawn_;
+    double drawnScale_ = 0;
 };
 
 } // namespace ostrel

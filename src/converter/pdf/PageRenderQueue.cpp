@@ -2,9 +2,11 @@
 
 #include "image/ImageConverter.h"
 #include "image/ImagePipeline.h"
+#include "image/XRGBJPEG.h"
 #include "pdf/PageRaster.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ostrel {
 
@@ -65,16 +67,22 @@ PageRenderQueue::Result PageRenderQueue::renderPage(PageCanvas& canvas, const PD
     try {
         const PDFPage page = document.page(index);
         if (page) {
-            // An opaque picture that prints at the page's size: `scale` pixels a point.
-            const Image picture = canvas.draw(page, options.scale);
-            const double pixelsPerMillimetre = options.scale * 72.0 / 25.4;
-            ImageProperties properties;
-            properties.set(ImageProperties::xResolution, pixelsPerMillimetre);
-            properties.set(ImageProperties::yResolution, pixelsPerMillimetre);
-            properties.set(ImageProperties::resolutionUnit, std::string("in"));
-            // The smallest files would take some 40 % (PNG) to 60 % (JPEG) more time for 5 % fewer bytes.
-            result.bytes = ImageConverter::encode(picture, picture.hasAlpha(), properties, options.format,
-                                                  options.quality, ImagePipeline::Effort::quick);
+            const XRGBRows rows = canvas.draw(page, options.scale);
+            // Pictures that print at the page's size: `scale` pixels a point.
+            const double pixelsPerInch = options.scale * 72.0;
+            if (options.format == ImageFormat::jpeg) {
+                // libjpeg reads the surface's rows as they are, with no RGB copy of the page.
+                result.bytes = XRGBJPEG::encode(rows, options.quality, static_cast<int>(std::lround(pixelsPerInch)));
+            } else {
+                const Image picture = canvas.rgbPicture();
+                ImageProperties properties;
+                properties.set(ImageProperties::xResolution, pixelsPerInch / 25.4);
+                properties.set(ImageProperties::yResolution, pixelsPerInch / 25.4);
+                properties.set(ImageProperties::resolutionUnit, std::string("in"));
+                // The smallest files would take some 40 % more time for 5 % fewer bytes.
+                result.bytes = ImageConverter::encode(picture, picture.hasAlpha(), properties, options.format,
+                                                      options.quality, ImagePipeline::Effort::quick);
+            }
         }
     } catch (...) {
         result.error = std::current_exception();

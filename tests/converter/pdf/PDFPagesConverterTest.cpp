@@ -293,8 +293,49 @@ TEST_F(PDFPagesConverterTest, JPGPagesAreOpaqueAndWhiteWhereThePageIsEmpty) {
     EXPECT_EQ(image->loader, "jpegload_buffer");
     EXPECT_GT(image->valueAt(600, 1400), 245);
     EXPECT_LT(image->valueAt(10, 10), 30);
-    // Tables made for each page would cost some 60 % more time for files 5 % smaller.
+    // Tables made for each page would cost about half again the CPU for files 5 % smaller.
     EXPECT_TRUE(usesStandardHuffmanTables(readFile(outcome.saved[0])));
+}
+
+TEST_F(PDFPagesConverterTest, EachPageShowsItselfAloneOnTheSurfaceItsThreadKeeps) {
+    // One thread draws all three pages on one surface. The first leaves a marker and a picture on it;
+    // the second has neither; the third, smaller, takes the surface's top left corner.
+    SamplePDF sample = numberedPages(3);
+    sample.pages[0].picture = true;
+    sample.pages[1].marker = false;
+    sample.pages[2].width = 200;
+    sample.pages[2].height = 100;
+    sample.pages[2].lines.clear();
+    const InputFile source = pdf("kept.pdf", makePDF(sample));
+    for (ImageFormat format : {ImageFormat::jpeg, ImageFormat::png}) {
+        SCOPED_TRACE(title(format));
+        const auto outcome = run({source}, format, 1);
+        ASSERT_EQ(outcome.saved.size(), 3u);
+        for (const auto& page : outcome.saved) EXPECT_NEAR(dpiOf(page), 144, 0.5);
+
+        const auto first = readPicture(readFile(outcome.saved[0]));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(std::pair(first->width, first->height), (std::pair{1224, 1584}));
+        EXPECT_LT(first->valueAt(12, 12), 30);
+        // The picture's top stripe is blue with half its green: red, green and blue in their places.
+        const std::vector<double> stripe = first->pixel(612, 680);
+        ASSERT_EQ(stripe.size(), 3u);
+        EXPECT_LT(stripe[0], 40);
+        EXPECT_NEAR(stripe[1], 128, 30);
+        EXPECT_GT(stripe[2], 215);
+
+        EXPECT_EQ(sizeOf(outcome.saved[1]), (std::pair{1224, 1584}));
+        EXPECT_GT(greyAt(outcome.saved[1], 0.01, 0.01), 225) << "the first page's marker";
+        EXPECT_GT(greyAt(outcome.saved[1], 0.5, 0.43), 225) << "the first page's picture";
+
+        // Its rows are read at the surface's stride: the marker stays 80 pixels square in its corner.
+        EXPECT_EQ(sizeOf(outcome.saved[2]), (std::pair{400, 200}));
+        EXPECT_LT(greyAt(outcome.saved[2], 0.05, 0.05), 30);
+        EXPECT_LT(greyAt(outcome.saved[2], 0.15, 0.35), 30);
+        EXPECT_GT(greyAt(outcome.saved[2], 0.05, 0.8), 225);
+        EXPECT_GT(greyAt(outcome.saved[2], 0.5, 0.2), 225);
+        EXPECT_GT(greyAt(outcome.saved[2], 0.99, 0.99), 225);
+    }
 }
 
 TEST_F(PDFPagesConverterTest, PNGPagesFilterEveryRowTheSameWay) {
