@@ -56,9 +56,8 @@ QString runText(const pugi::xml_node& node) {
 
 } // namespace
 
-DocxBodyReader::DocxBodyReader(BoundedTextDocument& document, const DocxPackage& package, const DocxStyles& styles,
-                               double textWidth)
-    : document_(&document), package_(package), styles_(styles), textWidth_(textWidth), cursor_(&document) {}
+DocxBodyReader::DocxBodyReader(const DocxPackage& package, const DocxStyles& styles, double textWidth)
+    : package_(package), styles_(styles), textWidth_(textWidth) {}
 
 void DocxBodyReader::begin(BoundedTextDocument& document, std::stop_token stop) {
     stop_ = std::move(stop);

@@ -30,10 +30,9 @@ class BoundedTextDocument;
 class DocxBodyReader {
 public:
     // `textWidth`: the width of the page's text area in pixels of 1/96 inch, for tables' widths.
-    DocxBodyReader(BoundedTextDocument& document, const DocxPackage& package, const DocxStyles& styles,
-                   double textWidth);
+    DocxBodyReader(const DocxPackage& package, const DocxStyles& styles, double textWidth);
 
-    // Reads a body element by element into `document` and then into further ones, each going on from
+    // Reads a body element by element into a document and then into further ones, each going on from
     // where the one before ended (a list goes on as a new list): begin, elements, end, and again for
     // the next document. Each document takes its elements in one edit, so nothing is laid out while
     // they are written, and keeps no steps to undo. `element` throws
@@ -62,7 +61,7 @@ private:
     void joinList(const ParagraphProperties& paragraph);
     void countLine();
 
-    BoundedTextDocument* document_;
+    BoundedTextDocument* document_ = nullptr;  // the one begun last
     const DocxPackage& package_;
     const DocxStyles& styles_;
     double textWidth_;

@@ -49,8 +49,7 @@ DocxChunks::DocxChunks(const std::filesystem::path& file, std::size_t chunkLines
     styles_ = DocxStyles::parse(package_.relatedOfType("/styles"), package_.relatedOfType("/numbering"),
                                 package_.relatedOfType("/theme"));
     findCuts();
-    first_ = std::make_unique<BoundedTextDocument>(pictures_);
-    reader_.emplace(*first_, package_, styles_, layout_.textWidth() * 96.0 / 72.0);
+    reader_.emplace(package_, styles_, layout_.textWidth() * 96.0 / 72.0);
 }
 
 XMLChildReader DocxChunks::body() const {
@@ -111,10 +110,10 @@ void DocxChunks::findCuts() {
 }
 
 std::unique_ptr<QTextDocument> DocxChunks::next() {
-    if (next_ >= cutBefore_.size() && !first_) return nullptr;
+    if (begun_ && next_ >= cutBefore_.size()) return nullptr;
+    begun_ = true;
     if (!body_) body_.emplace(body());
-    std::unique_ptr<BoundedTextDocument> chunk =
-        first_ ? std::move(first_) : std::make_unique<BoundedTextDocument>(pictures_);
+    auto chunk = std::make_unique<BoundedTextDocument>(pictures_);
     reader_->begin(*chunk, stop_);
     const int start = reader_->lines();
     pugi::xml_document tree;

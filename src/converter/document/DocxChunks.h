@@ -47,7 +47,7 @@ private:
     std::shared_ptr<DocumentPictures> pictures_;
     std::size_t chunkLines_;
     std::stop_token stop_;
-    std::unique_ptr<BoundedTextDocument> first_;  // the document the reader was made with
+    bool begun_ = false;  // a chunk was read; a body without elements is one empty chunk
     std::optional<DocxBodyReader> reader_;
     std::optional<XMLChildReader> body_;  // while the chunks are read
     std::size_t next_ = 0;         // the index of the body's next element to read
