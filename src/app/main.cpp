@@ -68,6 +68,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     using namespace ostrel;
@@ -184,8 +185,9 @@ int main(int argc, char* argv[]) {
     // What the settings window edits besides the preferences.
     XdgAutostart loginItem(XdgAutostart::defaultFolder(), QCoreApplication::applicationFilePath().toStdString());
     X11ShortcutAvailability shortcutAvailability;
-    // The open windows the chooser of ignored applications offers, read on the scheduler's thread.
-    X11AppWindows chooserWindows;
+    // The open windows the chooser of ignored applications offers, read on the scheduler's thread. Its
+    // connection to the X server is made when the chooser first opens, not at every start.
+    std::optional<X11AppWindows> chooserWindows;
 
     // What the memory check reads and does.
     const SystemMemory memory;
@@ -265,12 +267,13 @@ int main(int argc, char* argv[]) {
                             .holdHotKey = [&shell](bool held) { shell.holdHotKey(held); },
                             .chooseApplications =
                                 [&](QWidget* parent) {
+                                    if (!chooserWindows) chooserWindows.emplace();
                                     return ApplicationChooser::choose(
                                         ApplicationChooser::Services{
                                             .index = *desktopFiles,
                                             .icons = icons,
                                             .scheduler = scheduler,
-                                            .windows = chooserWindows,
+                                            .windows = *chooserWindows,
                                             .historySources = ApplicationChooser::historySourcesOf(shell.store()),
                                             .chooseProgram = ApplicationChooser::askForProgram,
                                             .currentDesktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString(),
