@@ -159,18 +159,22 @@ TEST(QtSchedulerEndTest, GoingWithoutFinishingWaitsForTheWorkThatRuns) {
     // The work may use what its owner destroys right after the scheduler.
     test::testApplication();
     std::atomic<bool> started{false};
+    std::atomic<bool> going{false};
     std::atomic<bool> ended{false};
     auto scheduler = std::make_unique<QtScheduler>();
     scheduler->inBackground<int>(
         Lane::memory, nullptr,
         [&] {
             started = true;
+            // Still running once the scheduler goes, however late this thread gets there.
+            while (!going) std::this_thread::yield();
             std::this_thread::sleep_for(50ms);
             ended = true;
             return 0;
         },
         [](int) {});
     ASSERT_TRUE(waitUntil([&] { return started.load(); }));
+    going = true;
     scheduler.reset();
     EXPECT_TRUE(ended) << "the scheduler went while its work still ran";
 }
