@@ -5,10 +5,10 @@
 #include "keys/HotKey.h"
 #include "panel/HistoryPanelController.h"
 #include "text/RichTextExtraction.h"
+#include "WaitUntil.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QLabel>
 
 namespace ostrel::test {
@@ -51,14 +51,10 @@ X11DelegateFixture::X11DelegateFixture()
                home.path() / "data") {}
 
 bool X11DelegateFixture::waitFor(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 10'000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return test::waitUntil([&] {
         scheduler.runDue();
-    }
-    return true;
+        return done();
+    });
 }
 
 void X11DelegateFixture::launch() {

@@ -13,7 +13,6 @@
 #include "XClients.h"
 
 #include <QRect>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -22,10 +21,6 @@
 
 namespace ostrel::test {
 namespace {
-
-QStringList windowsOf(const QStringList& search) {
-    return run("xdotool", QStringList{"search"} + search).split('\n', Qt::SkipEmptyParts);
-}
 
 std::optional<QRect> frameOf(xcb_window_t window) { return geometryOf(QString::number(window)); }
 
@@ -92,26 +87,14 @@ protected:
 
     // The program's icon inside the tray: a window of the program among the tray's descendants.
     std::optional<QRect> iconFrame() {
-        QString tree;
-        for (const QString& window : windowsOf({"--onlyvisible", "--pid", QString::number(tray_.processId())})) {
-            tree += run("xwininfo", {"-tree", "-id", window});
-        }
-        for (const QString& window : windowsOf({"--pid", QString::number(session.process().processId())})) {
-            const QString hex = "0x" + QString::number(window.toULongLong(), 16);
-            if (!tree.contains(QRegularExpression("\\b" + hex + "\\b"))) continue;
-            const auto frame = frameOf(window.toUInt());
-            if (frame && frame->width() > 1) return frame;
-        }
-        return std::nullopt;
+        const QString icon = trayedWindow(tray_.processId(), session.process().processId());
+        const auto frame = icon.isEmpty() ? std::nullopt : geometryOf(icon);
+        return frame && frame->width() > 1 ? frame : std::nullopt;
     }
 
     // The program's shown window of that title (the icon, titled like the status panel, is smaller).
     xcb_window_t shownWindow(const QString& title) {
-        for (const QString& window : windowsOf({"--onlyvisible", "--pid", QString::number(session.process().processId()),
-                                                "--name", "^" + title + "$"})) {
-            if (const auto frame = frameOf(window.toUInt()); frame && frame->width() > 100) return window.toUInt();
-        }
-        return XCB_WINDOW_NONE;
+        return panelWindow(session.process().processId(), title).toUInt();
     }
     xcb_window_t historyPanel() { return shownWindow("Clipboard History"); }
     xcb_window_t statusPanel() { return shownWindow("Ostrel"); }

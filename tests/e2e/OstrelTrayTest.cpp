@@ -13,7 +13,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QRect>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <xcb/xcb.h>
@@ -27,8 +26,6 @@
 
 namespace ostrel::test {
 namespace {
-
-QStringList lines(const QString& text) { return text.split('\n', Qt::SkipEmptyParts); }
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -100,20 +97,10 @@ protected:
         tray.waitForFinished(5000);
     }
 
-    QStringList trayWindows() {
-        return lines(run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(tray.processId())}));
-    }
+    QStringList trayWindows() { return searchWindows({"--onlyvisible", "--pid", QString::number(tray.processId())}); }
 
-    // The program's window that the tray holds: one of its windows among the tray's descendants.
-    QString iconWindow() {
-        QString tree;
-        for (const QString& window : trayWindows()) tree += run("xwininfo", {"-tree", "-id", window});
-        for (const QString& window : lines(run("xdotool", {"search", "--pid", QString::number(session.process().processId())}))) {
-            const QString hex = "0x" + QString::number(window.toULongLong(), 16);
-            if (tree.contains(QRegularExpression("\\b" + hex + "\\b"))) return window;
-        }
-        return {};
-    }
+    // The program's window that the tray holds.
+    QString iconWindow() { return trayedWindow(tray.processId(), session.process().processId()); }
 
     // Where the icon shows once the tray has taken it in and made room for it.
     QRect iconPlace() {
@@ -130,14 +117,7 @@ protected:
     }
 
     // The status panel: the program's visible window titled "Ostrel" that is larger than an icon.
-    QString panelWindow() {
-        for (const QString& window : lines(run("xdotool", {"search", "--onlyvisible", "--pid",
-                                                           QString::number(session.process().processId()), "--name",
-                                                           "^Ostrel$"}))) {
-            if (const auto frame = geometryOf(window); frame && frame->height() > 100) return window;
-        }
-        return {};
-    }
+    QString panelWindow() { return test::panelWindow(session.process().processId(), "Ostrel"); }
 
     std::optional<QRect> openPanelFrame() {
         QString panel;

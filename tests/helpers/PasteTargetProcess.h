@@ -41,6 +41,15 @@ public:
         output_ += QString::fromUtf8(process_.readAllStandardOutput());
         return output_;
     }
+    // Waits for a line that starts with `prefix`.
+    bool waitFor(const QString& prefix) {
+        return waitUntil([&] {
+            for (const QString& line : output().split(u'\n')) {
+                if (line.startsWith(prefix)) return true;
+            }
+            return false;
+        });
+    }
     // The text field's content as it last reported it.
     QString text() {
         QString last;

@@ -3,6 +3,7 @@
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"
 #include "FakeInput.h"
+#include "PasteTargetProcess.h"
 #include "X11Focus.h"
 #include "clipboard/X11Pasteboard.h"
 #include "x11/X11FrontWindow.h"
@@ -22,47 +23,8 @@ namespace {
 
 using test::ClipboardOwnerProcess;
 using test::eventually;
-using test::spin;
 
-// The helper window the user pastes into, in a process of its own.
-class PasteTarget {
-public:
-    explicit PasteTarget(const QStringList& arguments = {}) {
-        process_.start(QStringLiteral(OSTREL_PASTE_TARGET), arguments);
-        ready_ = waitFor("ready ");
-    }
-    ~PasteTarget() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-        process_.waitForFinished(5000);
-    }
-
-    bool ready() const { return ready_; }
-    xcb_window_t window() const { return window_; }
-    std::string output() const { return output_.toStdString(); }
-
-    // Waits for a line starting with `prefix`, serving this process's events meanwhile (the target
-    // reads the clipboard from us).
-    bool waitFor(const QString& prefix, int timeoutMs = 10'000) {
-        return eventually(
-            [&] {
-                output_ += QString::fromUtf8(process_.readAllStandardOutput());
-                for (const QString& line : output_.split(u'\n')) {
-                    if (!line.startsWith(prefix)) continue;
-                    if (prefix == QStringLiteral("ready ")) window_ = line.mid(6).toUInt();
-                    return true;
-                }
-                return false;
-            },
-            timeoutMs);
-    }
-
-private:
-    QProcess process_;
-    QString output_;
-    bool ready_ = false;
-    xcb_window_t window_ = XCB_WINDOW_NONE;
-};
+using PasteTarget = test::PasteTargetProcess;
 
 class X11PasteKeystrokeTest : public ::testing::Test {
 protected:
@@ -109,7 +71,7 @@ TEST_F(X11PasteKeystrokeTest, PastesIntoTheWindowThatWasInFrontEvenWithAltHeld) 
     paster.write(textSnapshot("Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93"), false, true);
     input.press(XK_Alt_L); // still held from Alt+Return
     paster.sendPasteKeystroke();
-    EXPECT_TRUE(target.waitFor(QStringLiteral("text Gr\u00FC\u00DFe \u2713"))) << target.output() << "; " << test::describeFocus();
+    EXPECT_TRUE(target.waitFor(QStringLiteral("text Gr\u00FC\u00DFe \u2713"))) << target.output().toStdString() << "; " << test::describeFocus();
     input.release(XK_Alt_L);
 }
 
@@ -131,7 +93,7 @@ TEST_F(X11PasteKeystrokeTest, WaitsForTheKeyboardFocusNotOnlyTheWindowManagersWo
 
     paster.write(textSnapshot("into the window in front"), false, true);
     paster.sendPasteKeystroke();
-    EXPECT_TRUE(target.waitFor(QStringLiteral("text into the window in front"))) << target.output() << "; " << test::describeFocus();
+    EXPECT_TRUE(target.waitFor(QStringLiteral("text into the window in front"))) << target.output().toStdString() << "; " << test::describeFocus();
 }
 
 TEST_F(X11PasteKeystrokeTest, PastesPlainTextIntoTheActiveWindowWithoutARememberedOne) {

@@ -1,5 +1,6 @@
 #include "clipboard/X11Pasteboard.h"
 
+#include "CaptureLog.h"
 #include "ClipboardOwnerProcess.h"
 #include "EnsureQtApplication.h"
 #include "QtServerTime.h"
@@ -12,13 +13,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <regex>
 
 namespace ostrel {
@@ -232,38 +231,7 @@ TEST_F(X11PasteboardTest, ServesTheLastCopyWhenItsOwnerQuits) {
     EXPECT_EQ(changes, 1) << "serving is not a change of another application";
 }
 
-// The capture log as the worker writes it, while the object lives.
-class CaptureLog {
-public:
-    CaptureLog() {
-        QLoggingCategory::setFilterRules(QStringLiteral("ostrel.capture.debug=true"));
-        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            const std::lock_guard lock(mutex());
-            lines().push_back(message.toStdString());
-        });
-    }
-    ~CaptureLog() {
-        qInstallMessageHandler(previous_);
-        QLoggingCategory::setFilterRules(QString());
-        const std::lock_guard lock(mutex());
-        lines().clear();
-    }
-    bool has(const std::string& line) {
-        const std::lock_guard lock(mutex());
-        return std::find(lines().begin(), lines().end(), line) != lines().end();
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> all;
-        return all;
-    }
-    QtMessageHandler previous_ = nullptr;
-};
+using test::CaptureLog;
 
 // Another client that asks for a target of the CLIPBOARD and takes an answer in increments only as far
 // as the test lets it.
@@ -325,9 +293,11 @@ TEST_F(X11PasteboardTest, AReaderThatStopsTakingAServedCopyIsGivenUpAfterFiveSec
     ASSERT_TRUE(eventually([&] { return readAsOtherClient("UTF8_STRING") == "served in increments"; }));
 
     IncrementalReader reader("image/png");
-    ASSERT_TRUE(reader.takeTheFirstIncrement());
+    // Timed from before the increment is sent, when the program's five seconds begin, however late
+    // this thread sees it come.
     QElapsedTimer stalled;
     stalled.start();
+    ASSERT_TRUE(reader.takeTheFirstIncrement());
     ASSERT_TRUE(eventually([&] { return log.has("dropped 1 stalled transfers"); }, 30'000));
     EXPECT_GE(stalled.elapsed(), 4'500);
     EXPECT_LT(stalled.elapsed(), 15'000) << "given up within moments of its time";

@@ -1,6 +1,7 @@
 // The settings window with the real delegate on an X server: a shortcut recorded in the window opens the
 // history panel when another client presses it, and an application added to the ignored list has its
 // copies left out from then on.
+#include "CaptureLog.h"
 #include "ClipboardOwnerProcess.h"
 #include "FakeInput.h"
 #include "FakeLoginItem.h"
@@ -20,16 +21,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,44 +35,7 @@
 namespace ostrel {
 namespace {
 
-// The capture's debug lines, which say what became of each copy (written on the capture thread), for
-// as long as it lives.
-class CaptureLog {
-public:
-    CaptureLog() {
-        std::lock_guard lock(mutex());
-        lines().clear();
-        previous_ = qInstallMessageHandler(&CaptureLog::keep);
-        QLoggingCategory::setFilterRules(QStringLiteral("ostrel.capture.debug=true"));
-    }
-    ~CaptureLog() {
-        QLoggingCategory::setFilterRules(QString());
-        qInstallMessageHandler(previous_);
-    }
-    CaptureLog(const CaptureLog&) = delete;
-    CaptureLog& operator=(const CaptureLog&) = delete;
-
-    bool says(const QString& text) const {
-        std::lock_guard lock(mutex());
-        return std::any_of(lines().begin(), lines().end(), [&](const QString& line) { return line.contains(text); });
-    }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<QString>& lines() {
-        static std::vector<QString> kept;
-        return kept;
-    }
-    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) {
-        std::lock_guard lock(mutex());
-        lines().push_back(message);
-    }
-
-    QtMessageHandler previous_ = nullptr;
-};
+using test::CaptureLog;
 
 class SettingsX11Test : public test::X11DelegateFixture {
 protected:

@@ -2,13 +2,13 @@
 
 #include "TempFolder.h"
 #include "TextDocumentProbes.h"
+#include "EncodedPictures.h"
 #include "WordPackages.h"
 #include "document/DocumentConverter.h"
 #include "document/DocxPackage.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -33,18 +33,6 @@ using test::paragraphXML;
 using test::WordParts;
 
 const std::string unreadable = "Ostrel couldn't read this document.";
-
-Bytes pngOf(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return Bytes(data.begin(), data.end());
-}
-
-std::string asText(const Bytes& bytes) { return toString(bytes); }
 
 class DocxReaderTest : public ::testing::Test {
 protected:
@@ -249,7 +237,7 @@ TEST_F(DocxReaderTest, TablesKeepTheirCellsSpansAndMerges) {
 TEST_F(DocxReaderTest, InlinePicturesAreShownAtTheirSizeAndDecodedNoLargerThanNeeded) {
     WordParts parts;
     parts.relationships = {{"rIdPicture", test::imageRelationship, "media/picture.png"}};
-    parts.files["word/media/picture.png"] = asText(pngOf(800, 400, Qt::red));
+    parts.files["word/media/picture.png"] = test::filledPNG(800, 400, Qt::red);
     parts.body = "<w:p><w:r><w:t>see </w:t></w:r>" + test::pictureXML("rIdPicture", 100, 50) + "</w:p>";
     const Document document = read(parts);
     EXPECT_EQ(textOf(document), "see ");
@@ -274,7 +262,7 @@ TEST_F(DocxReaderTest, TheLastSectionGivesPaperAndMargins) {
 
 TEST_F(DocxReaderTest, PartsOutsideThePackageAreNeverOpened) {
     // A picture beside the document and one anywhere on disk, named by relationships that lead out.
-    test::writeFile(folder / "secret.png", pngOf(10, 10, Qt::blue));
+    test::writeFile(folder / "secret.png", toBytes(test::filledPNG(10, 10, Qt::blue)));
     WordParts parts;
     parts.relationships = {
         {"rIdFile", test::imageRelationship, "file://" + (folder / "secret.png").string(), true},
