@@ -1,6 +1,7 @@
 #include "settings/ApplicationChooser.h"
 
 #include "panel/preview/IconCache.h"
+#include "process/SearchPath.h"
 #include "scheduling/Scheduler.h"
 #include "store/ClipStoreActor.h"
 #include "xdg/DesktopFileIndex.h"
@@ -18,8 +19,6 @@
 
 #include <algorithm>
 
-#include <unistd.h>
-
 namespace ostrel {
 namespace {
 
@@ -29,11 +28,6 @@ struct InstalledAndOpen {
     std::vector<DesktopEntry> installed;
     std::vector<OpenApplication> open;
 };
-
-bool isProgram(const std::filesystem::path& file) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
-}
 
 } // namespace
 
@@ -125,7 +119,7 @@ void ApplicationChooser::chooseProgram() {
     const auto file = services_.chooseProgram(this);
     if (!file) return;
     problem_->hide();
-    if (!isProgram(*file)) {
+    if (!isExecutableFile(*file)) {
         problem_->setText(QStringLiteral("\u201C%1\u201D is not a program.").arg(QString::fromStdString(file->filename().string())));
         problem_->show();
         emit programNamed();

@@ -1,5 +1,7 @@
 #include "process/InstallFolders.h"
 
+#include "process/SearchPath.h"
+
 #include <algorithm>
 #include <array>
 
@@ -28,12 +30,7 @@ std::string_view parentOf(std::string_view path) {
 
 SharedFolders::SharedFolders(std::string_view searchPath, std::string home) {
     folders_.assign(hierarchyFolders.begin(), hierarchyFolders.end());
-    while (!searchPath.empty()) {
-        const auto colon = searchPath.find(':');
-        const auto folder = searchPath.substr(0, colon);
-        if (folder.starts_with('/')) folders_.push_back(withoutTrailingSlashes(folder));
-        searchPath = colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
-    }
+    for (const std::string_view folder : searchPathFolders(searchPath)) folders_.push_back(withoutTrailingSlashes(folder));
     if (home.starts_with('/')) folders_.push_back(withoutTrailingSlashes(home));
 }
 

@@ -1,9 +1,10 @@
 #include "process/SystemdScope.h"
 
+#include "process/SearchPath.h"
+
 #include <filesystem>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace ostrel {
 namespace {
@@ -81,14 +82,9 @@ std::optional<std::string> systemdRunForUserScopes(std::string_view searchPath, 
     struct stat socket {};
     const std::string manager = (fs::path(runtimeDir) / "systemd" / "private").string();
     if (::stat(manager.c_str(), &socket) != 0 || !S_ISSOCK(socket.st_mode)) return std::nullopt;
-    while (!searchPath.empty()) {
-        const auto colon = searchPath.find(':');
-        const auto folder = searchPath.substr(0, colon);
-        searchPath = colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
-        if (!folder.starts_with('/')) continue;
-        const std::string program = (fs::path(folder) / "systemd-run").string();
-        std::error_code error;
-        if (fs::is_regular_file(program, error) && ::access(program.c_str(), X_OK) == 0) return program;
+    for (const std::string_view folder : searchPathFolders(searchPath)) {
+        const fs::path program = fs::path(folder) / "systemd-run";
+        if (isExecutableFile(program)) return program.string();
     }
     return std::nullopt;
 }

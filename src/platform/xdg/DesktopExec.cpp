@@ -1,8 +1,8 @@
 #include "xdg/DesktopExec.h"
 
-#include <filesystem>
+#include "process/SearchPath.h"
 
-#include <unistd.h>
+#include <filesystem>
 
 namespace ostrel {
 namespace {
@@ -33,19 +33,12 @@ std::optional<std::string> desktopExecProgram(std::string_view exec, std::string
     if (name->find('/') != std::string::npos) {
         candidates.emplace_back(*name);
     } else {
-        while (!searchPath.empty()) {
-            const auto colon = searchPath.find(':');
-            const auto folder = searchPath.substr(0, colon);
-            if (folder.starts_with('/')) candidates.push_back(fs::path(folder) / *name);
-            searchPath = colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
-        }
+        for (const std::string_view folder : searchPathFolders(searchPath)) candidates.push_back(fs::path(folder) / *name);
     }
     for (const auto& candidate : candidates) {
         std::error_code error;
         const auto resolved = fs::canonical(candidate, error);
-        if (!error && fs::is_regular_file(resolved, error) && ::access(resolved.c_str(), X_OK) == 0) {
-            return resolved.string();
-        }
+        if (!error && isExecutableFile(resolved)) return resolved.string();
     }
     return std::nullopt;
 }
