@@ -128,7 +128,7 @@ void AppDelegate::startConverterPreview() {
         // The panel alone, as the tray would open it; its history and settings rows do nothing.
         memoryPanel_ = makeMemoryPanel(MemoryViewHost{.quitApplication = quitApplication});
         const PreviewWriter write = previews_.write;
-        memoryPanel_->onClose = [write] { write("panel closed", true); };
+        QObject::connect(memoryPanel_.get(), &MemoryPanelController::closed, [write] { write("panel closed", true); });
         // In place of the tray's stop at every close: the list keeps refreshing while the panel is closed.
         memory_->startSampling([] { return true; });
         // Where an icon 300 pixels from the right of the top edge would be.

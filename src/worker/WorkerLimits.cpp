@@ -56,7 +56,11 @@ void allowProcessorTime(int seconds) {
     if (seconds <= 0) return;
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    const auto used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec);
+    // Whole seconds, rounded up: the request gets at least `seconds`, whatever part of a second the
+    // process had already used.
+    const long long micros = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
+                             usage.ru_stime.tv_usec;
+    const auto used = static_cast<rlim_t>((micros + 999999) / 1000000);
     rlimit limit{};
     ::getrlimit(RLIMIT_CPU, &limit);
     limit.rlim_cur = used + static_cast<rlim_t>(seconds);

@@ -134,10 +134,11 @@ TEST_F(AppDelegateTest, FilesSentWhileAConversionRunsAreRefusedAndTheRunStaysOnS
     }
     EXPECT_FALSE(delegate.convertFiles(pictures));
     ASSERT_TRUE(settle([&] { return picked(scheduler, converter) == 2; }));
-    delegate.memoryPanel()->close();
     // A conversion that no converter of this test performs: it runs until the background work is let
-    // through.
+    // through. Closing the panel leaves it under way.
     converter.run(ConversionOffer(Conversion::convert(ImageFormat::png), OfferGroup::eachTo, "PNG"));
+    ASSERT_TRUE(converter.phase().is<ConverterPhase::Working>());
+    delegate.memoryPanel()->close();
     ASSERT_TRUE(converter.phase().is<ConverterPhase::Working>());
 
     const QList<QUrl> other{QUrl::fromLocalFile(QString::fromStdString((home / "c.txt").string()))};
@@ -167,6 +168,29 @@ TEST_F(AppDelegateTest, FilesSentInMixedKindsAreNotToldToBeDropped) {
     }));
     EXPECT_EQ(delegate.converter().phase().as<ConverterPhase::Message>()->text,
               "These can't be converted together: one kind of file at a time.");
+}
+
+TEST_F(AppDelegateTest, ClosingTheStatusPanelClearsTheConvertersMessageAndStopsTheMemoryList) {
+    launch();
+    QList<QUrl> urls;
+    for (const char* name : {"photo.png", "clip.mp4"}) {
+        std::ofstream(home / name) << name;
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString((home / name).string())));
+    }
+    ConverterModel& converter = delegate.converter();
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        delegate.convertFiles(urls);
+        ASSERT_TRUE(delegate.memoryPanel()->isShown());
+        ASSERT_TRUE(settle([&] {
+            scheduler.runAllBackgroundWork();
+            return converter.phase().is<ConverterPhase::Message>();
+        }));
+        EXPECT_TRUE(delegate.memory()->isSampling());
+        delegate.memoryPanel()->close();  // as Escape closes it
+        EXPECT_EQ(converter.phase(), ConverterPhase(ConverterPhase::Idle{})) << "the panel opens anew on the drop zone";
+        EXPECT_FALSE(delegate.memory()->isSampling());
+    }
 }
 
 TEST_F(AppDelegateTest, FilesSentBeforeTheLaunchHasEndedOpenTheStatusPanelOnceTheIconIsInTheTray) {

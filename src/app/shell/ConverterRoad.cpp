@@ -18,10 +18,7 @@ namespace ostrel {
 
 void wireConverter(ConverterModel& converter, MemoryPanelController& panel) {
     panel.dragsReached = [&converter] { return converter.dragsEntered(); };
-    panel.onClose = [&converter, before = std::move(panel.onClose)] {
-        before();
-        converter.panelClosed();
-    };
+    QObject::connect(&panel, &MemoryPanelController::closed, &converter, &ConverterModel::panelClosed);
     // The dialog opens where the user last chose files, at first in the home folder.
     auto lastFolder = std::make_shared<QString>();
     converter.presentOpenPanel = [controller = QPointer<MemoryPanelController>(&panel), lastFolder](

@@ -21,7 +21,7 @@ StatusItem::StatusItem(TrayIcon& tray, MemoryModel& memory, MemoryPanelControlle
     tray_.onPlaced = [this] { placed(); };
     tray_.onBackdropChanged = [this] { updateInk(); };
     memory_.onPressureChange = [this](MemoryPressure pressure) { updateIcon(pressure); };
-    panel_.onClose = [this] { memory_.stopSampling(); };
+    closed_ = QObject::connect(&panel_, &MemoryPanelController::closed, [this] { memory_.stopSampling(); });
     withDot_ = memory_.pressure() != MemoryPressure::normal;
     updateInk();
 }
@@ -31,7 +31,7 @@ StatusItem::~StatusItem() {
     tray_.onPlaced = [] {};
     tray_.onBackdropChanged = [] {};
     memory_.onPressureChange = [](MemoryPressure) {};
-    panel_.onClose = [] {};
+    QObject::disconnect(closed_);
 }
 
 void StatusItem::updateIcon(MemoryPressure pressure) {

@@ -3,6 +3,7 @@
 #include "memory/MemoryPressure.h"
 
 #include <QColor>
+#include <QMetaObject>
 
 #include <functional>
 
@@ -51,6 +52,7 @@ private:
     MemoryModel& memory_;
     MemoryPanelController& panel_;
     std::function<void()> refreshPermissions_;
+    QMetaObject::Connection closed_;
     QColor ink_;
     bool withDot_ = false;
     bool paused_ = false;

@@ -96,8 +96,7 @@ void MemoryPanelController::close(Then then) {
     watching_ = false;
     panel_->hide();
     closing_ = false;
-    const auto callback = onClose;
-    callback();
+    emit closed();
 }
 
 void MemoryPanelController::outsideClick(PanelDesktop::Button button) {

@@ -57,12 +57,10 @@ public:
     // pointer without one), shows it and makes it active, and starts watching presses and Escape unless
     // it already does. Nothing without a screen.
     void show(const std::optional<QRect>& anchor);
-    // Ends a pending close; hides a shown panel, stops watching and calls onClose.
+    // Ends a pending close; hides a shown panel, stops watching and emits closed().
     void close(Then then = Then::giveFocusBack);
     bool isShown() const;
 
-    // Called after every close of a shown panel.
-    std::function<void()> onClose = [] {};
     // How many drags have reached the panel's content so far.
     std::function<int()> dragsReached = [] { return 0; };
     // While not 0 the panel does not close on losing activation, on a left press outside or on Escape.
@@ -73,6 +71,10 @@ public:
     bool isWatching() const { return watching_; }
     // A press outside is being waited out.
     bool isClosePending() const { return pendingClose_; }
+
+signals:
+    // After every close of a shown panel. Whoever needs to know connects; none replaces another.
+    void closed();
 
 private:
     class EscapeMonitor;

@@ -206,6 +206,7 @@ TEST_F(WorkerConversionServiceTest, AFileBeyondTheLimitsFailsAloneAndTheRunGoesO
     struct Case {
         const char* what;
         WorkerProcess::Limits limits;
+        Conversion conversion;
         InputFile file;
         std::string message;
         std::string detail;  // the end of the process, when the process ends
@@ -213,24 +214,27 @@ TEST_F(WorkerConversionServiceTest, AFileBeyondTheLimitsFailsAloneAndTheRunGoesO
     write("huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="12000" height="12000">)"
                       R"(<rect width="12000" height="12000" fill="#808080"/></svg>)");
     const std::vector<Case> cases{
-        {"processor time", {.memoryBytes = WorkerConversionService::machineLimits().memoryBytes, .cpuSeconds = 1}, slow,
-         "Ostrel couldn't read this image.", "went beyond its processor time"},
+        // Far apart on either side of the budget, whatever the machine's load or the sanitizers' cost:
+        // the noise takes over 80 s of processor time to become HEIC, the small picture (in a new
+        // process, after the first one went) under a tenth of a second.
+        {"processor time", {.memoryBytes = WorkerConversionService::machineLimits().memoryBytes, .cpuSeconds = 2},
+         Conversion::convert(ImageFormat::heic), slow, "Ostrel couldn't read this image.",
+         "went beyond its processor time"},
         // Past the memory either the process ends, or (where the address space is bounded) the drawing
         // cannot get its pixels: the file fails either way.
-        {"memory", {.memoryBytes = std::int64_t{768} << 20, .cpuSeconds = 600},
+        {"memory", {.memoryBytes = std::int64_t{768} << 20, .cpuSeconds = 600}, Conversion::convert(ImageFormat::png),
          InputFile{folder / "huge.svg", InputKind::svg, "public.svg-image"}, "Ostrel couldn't draw this SVG.", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WorkerConversionService service(options(c.limits));
-        auto run = start(service, Conversion::convert(ImageFormat::png), {c.file, small});
+        auto run = start(service, c.conversion, {c.file, small});
         ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 60s));
         ASSERT_EQ(run->outcome->failures.size(), 1u);
         EXPECT_EQ(run->outcome->failures[0].message, c.message) << run->outcome->failures[0].detail;
         EXPECT_NE(run->outcome->failures[0].detail.find(c.detail), std::string::npos) << run->outcome->failures[0].detail;
         EXPECT_EQ(run->outcome->saved.size(), 1u) << "the run goes on";
-        std::filesystem::remove(folder / "small (1).png");
-        std::filesystem::remove(folder / "small (2).png");
+        for (const auto& saved : run->outcome->saved) std::filesystem::remove(saved);
     }
 }
 

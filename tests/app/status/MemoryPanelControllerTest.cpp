@@ -29,7 +29,7 @@ class MemoryPanelControllerTest : public ::testing::Test {
 protected:
     MemoryPanelControllerTest() {
         content->setFixedSize(340, 400);
-        controller.onClose = [this] { ++closes; };
+        QObject::connect(&controller, &MemoryPanelController::closed, [this] { ++closes; });
         controller.dragsReached = [this] { return reached; };
     }
 

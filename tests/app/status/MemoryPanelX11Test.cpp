@@ -44,7 +44,7 @@ public:
 class MemoryPanelX11Test : public ::testing::Test {
 protected:
     MemoryPanelX11Test() : view(world.view.release()), controller(view, desktop, scheduler) {
-        controller.onClose = [this] { ++closes; };
+        QObject::connect(&controller, &MemoryPanelController::closed, [this] { ++closes; });
         controller.dragsReached = [this] { return world.converter.model.dragsEntered(); };
     }
 
