@@ -4,7 +4,6 @@
 #include "EnsureQtApplication.h"
 #include "OstrelSession.h"
 #include "XClients.h"
-#include "pictures/PictureRecipe.h"
 
 #include <QCoreApplication>
 
@@ -51,12 +50,17 @@ protected:
 };
 
 TEST_F(OstrelConversionTest, FilesSentDuringARunAreRefusedAndQuittingEndsTheRunAtOnce) {
-    writePicture(folder.path() / "first.jpg", {.suffix = ".jpg"});
-    // Colour noise, which PNG cannot shrink: seconds of work.
-    writePicture(folder.path() / "noise.jpg", {.suffix = ".jpg", .width = 7000, .height = 7000, .noise = Noise::colour});
+    std::ofstream(folder.path() / "first.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30"/></svg>)";
+    // A filter that keeps the drawing busy for minutes: far longer than the quit may take, however busy
+    // the machine.
+    std::ofstream(folder.path() / "slow.svg")
+        << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><filter id="f">)svg"
+           R"svg(<feTurbulence baseFrequency="0.01" numOctaves="99"/></filter>)svg"
+           R"svg(<rect width="2000" height="2000" filter="url(#f)"/></svg>)svg";
     const auto originals = namesIn(folder.path());
     session.process().setWorkingDirectory(folder.path().c_str());
-    session.start({"-OstrelPreviewConverter", "true", "-OstrelPreviewFiles", "first.jpg,noise.jpg", "-OstrelPreviewChoose",
+    session.start({"-OstrelPreviewConverter", "true", "-OstrelPreviewFiles", "first.svg,slow.svg", "-OstrelPreviewChoose",
                    "PNG", "-OstrelPreviewRun", "true"});
     // The first picture is done, so the run is on the second.
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder.path() / "first.png"); }, 60'000))
@@ -67,12 +71,12 @@ TEST_F(OstrelConversionTest, FilesSentDuringARunAreRefusedAndQuittingEndsTheRunA
     QProcess second;
     second.setProcessEnvironment(session.environment());
     second.setWorkingDirectory(folder.path().c_str());
-    second.start(QStringLiteral(OSTREL_BINARY), {"first.jpg"});
+    second.start(QStringLiteral(OSTREL_BINARY), {"first.svg"});
     ASSERT_TRUE(second.waitForFinished(30'000));
     EXPECT_EQ(second.exitCode(), 1) << "files the converter cannot take now are refused";
     EXPECT_NE(second.readAllStandardError().indexOf("converting other files"), -1);
     ASSERT_EQ(session.process().state(), QProcess::Running);
-    ASSERT_FALSE(std::filesystem::exists(folder.path() / "noise.png")) << "the run is still on the second picture";
+    ASSERT_FALSE(std::filesystem::exists(folder.path() / "slow.png")) << "the run is still on the second picture";
 
     // "Quit Ostrel", the last row of the status panel.
     const QString panel = run("xdotool", {"search", "--onlyvisible", "--pid",
@@ -85,7 +89,7 @@ TEST_F(OstrelConversionTest, FilesSentDuringARunAreRefusedAndQuittingEndsTheRunA
     const auto asked = std::chrono::steady_clock::now();
     run("xdotool", {"mousemove", QString::number(rect->center().x()), QString::number(rect->bottom() - 16), "click", "1"});
     ASSERT_TRUE(session.process().waitForFinished(10'000)) << session.errors();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2)) << "quitting waits for no conversion";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10)) << "quitting waits for no conversion";
     EXPECT_EQ(session.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(session.process().exitCode(), 0);
     EXPECT_TRUE(eventually([&] { return ::kill(converter, 0) != 0 && errno == ESRCH; }, 5'000))

@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 #include "TextDocumentProbes.h"
+#include "ThreadCPUClock.h"
 #include "EncodedPictures.h"
 #include "WordPackages.h"
 #include "document/DocumentConverter.h"
@@ -409,16 +410,16 @@ TEST_F(DocxReaderTest, NestingAndTablesPastTheirLimitsFail) {
 TEST_F(DocxReaderTest, AParagraphOfManyRunsIsWrittenInTimeThatGrowsWithTheRuns) {
     // The text document used to lay the paragraph out again after each run: 80,000 runs took
     // 12 seconds in an optimised build, and each doubling four times as long. Read in one edit they
-    // take a fraction of a second; the limit leaves room for a slow, loaded machine.
+    // take a fraction of a second of processor time; the limit leaves room for a slow machine.
     constexpr int runs = 80'000;
     std::string body = "<w:p>";
     for (int i = 0; i < runs; ++i) body += "<w:r><w:rPr><w:b/></w:rPr><w:t>ab </w:t></w:r>";
     body += "</w:p>";
     WordParts parts;
     parts.body = body;
-    const auto start = std::chrono::steady_clock::now();
+    const test::ThreadCPUClock::time_point start = test::ThreadCPUClock::now();
     const Document document = read(parts);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_LT(test::ThreadCPUClock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(document.text->blockCount(), 1);
     EXPECT_EQ(textOf(document).size(), std::size_t{runs} * 3);
     EXPECT_FALSE(document.text->isUndoAvailable());

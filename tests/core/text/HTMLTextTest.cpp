@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ThreadCPUClock.h"
+
 #include <chrono>
 
 namespace ostrel {
@@ -159,20 +161,24 @@ TEST(HTMLTextTest, OutlinesWhereHTMLMayBeCutIntoChunks) {
 
 TEST(HTMLTextTest, HostileDocumentsStayLinear) {
     // Each would cost time that grows with the square of its size if the scanner looked ahead from
-    // every position; at several megabytes that would be minutes.
+    // every position; at megabytes that would be hours. Read linearly, the largest takes seconds of
+    // processor time in the sanitizers' build, and the bound leaves room for a slow machine without
+    // letting a scan that looks down the whole stack of open elements at each tag pass.
     const std::vector<std::string> documents{
-        repeated("<div>", 1'000'000) + "deep" + repeated("</div>", 1'000'000),
-        repeated("&", 4'000'000),
-        repeated("<a title=\"", 500'000),
-        repeated("</", 2'000'000),
-        "<script>" + repeated("</scrip", 500'000),
-        repeated("<div>", 500'000) + repeated("</x>", 1'000'000),
-        repeated("<b>", 500'000) + repeated("<p>", 1'000'000),
+        repeated("<div>", 500'000) + "deep" + repeated("</div>", 500'000),
+        repeated("&", 2'000'000),
+        repeated("<a title=\"", 250'000),
+        repeated("</", 1'000'000),
+        "<script>" + repeated("</scrip", 250'000),
+        repeated("<div>", 250'000) + repeated("</x>", 500'000),
+        repeated("<b>", 250'000) + repeated("<p>", 500'000),
     };
     for (const auto& html : documents) {
+        const test::ThreadCPUClock::time_point start = test::ThreadCPUClock::now();
         const auto text = plainTextOfHTMLTags(html);
         EXPECT_LE(text.size(), html.size() * 3);
-        EXPECT_LE(htmlNestingDepth(html, 10'000'000), 1'000'000u);
+        EXPECT_LE(htmlNestingDepth(html, 10'000'000), 500'000u);
+        EXPECT_LT(test::ThreadCPUClock::now() - start, std::chrono::seconds(60)) << html.size() << " bytes";
     }
     EXPECT_EQ(plainTextOfHTMLTags(documents[0]), "deep");
     // Paragraphs below elements that cannot be opened again.
