@@ -13,6 +13,9 @@ namespace ostrel {
 
 namespace {
 
+// The base of the times the streams begin at: microseconds.
+constexpr AVRational microseconds{1, AV_TIME_BASE};
+
 std::runtime_error writeFailed() { return std::runtime_error("The media file could not be written."); }
 
 const char* muxerName(MediaFileType type) { return type == MediaFileType::mpeg4 ? "mp4" : "ipod"; }
@@ -100,7 +103,7 @@ void MediaSink::begin() {
 
 void MediaSink::beginsAt(int index, std::int64_t time, AVRational timeBase) {
     std::optional<std::int64_t>& begins = begins_.at(static_cast<std::size_t>(index));
-    if (!begins) begins = av_rescale_q(time, timeBase, AV_TIME_BASE_Q);
+    if (!begins) begins = av_rescale_q(time, timeBase, microseconds);
 }
 
 void MediaSink::write(AVPacket* packet, int index, AVRational timeBase) {
@@ -133,7 +136,7 @@ void MediaSink::settle() {
 }
 
 void MediaSink::put(AVPacket* packet) {
-    const std::int64_t origin = av_rescale_q(*origin_, AV_TIME_BASE_Q, context_->streams[packet->stream_index]->time_base);
+    const std::int64_t origin = av_rescale_q(*origin_, microseconds, context_->streams[packet->stream_index]->time_base);
     if (packet->pts != AV_NOPTS_VALUE) packet->pts -= origin;
     if (packet->dts != AV_NOPTS_VALUE) packet->dts -= origin;
     if (av_interleaved_write_frame(context_, packet) < 0) throw writeFailed();
