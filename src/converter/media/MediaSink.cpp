@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,9 @@ extern "C" {
 namespace ostrel {
 
 namespace {
+
+// The base of the times the streams begin at: microseconds.
+constexpr AVRational microseconds{1, AV_TIME_BASE};
 
 std::runtime_error writeFailed() { return std::runtime_error("The media file could not be written."); }
 
@@ -69,13 +73,18 @@ MediaSink::~MediaSink() {
 
 bool MediaSink::wantsGlobalHeader() const { return (context_->oformat->flags & AVFMT_GLOBALHEADER) != 0; }
 
-int MediaSink::addCopy(const AVStream& input) { return declareCopy(context_, input)->index; }
+int MediaSink::addCopy(const AVStream& input) {
+    const int index = declareCopy(context_, input)->index;
+    begins_.emplace_back();
+    return index;
+}
 
 int MediaSink::addEncoded(const AVCodecContext& encoder) {
     AVStream* out = avformat_new_stream(context_, nullptr);
     if (!out) throw std::bad_alloc();
     if (avcodec_parameters_from_context(out->codecpar, &encoder) < 0) throw std::bad_alloc();
     out->time_base = encoder.time_base;
+    begins_.emplace_back();
     return out->index;
 }
 
@@ -92,16 +101,51 @@ void MediaSink::begin() {
     begun_ = true;
 }
 
+void MediaSink::beginsAt(int index, std::int64_t time, AVRational timeBase) {
+    std::optional<std::int64_t>& begins = begins_.at(static_cast<std::size_t>(index));
+    if (!begins) begins = av_rescale_q(time, timeBase, microseconds);
+}
+
 void MediaSink::write(AVPacket* packet, int index, AVRational timeBase) {
     AVStream* stream = context_->streams[index];
     av_packet_rescale_ts(packet, timeBase, stream->time_base);
     packet->stream_index = index;
     packet->pos = -1;
+    if (origin_) {
+        put(packet);
+        return;
+    }
+    ffmpeg::Packet held = ffmpeg::newPacket();
+    av_packet_move_ref(held.get(), packet);
+    heldSize_ += static_cast<std::size_t>(held->size);
+    held_.push_back(std::move(held));
+    const bool allTold = std::all_of(begins_.begin(), begins_.end(), [](const auto& b) { return b.has_value(); });
+    if (allTold || held_.size() >= heldPackets || heldSize_ >= heldBytes) settle();
+}
+
+void MediaSink::settle() {
+    std::optional<std::int64_t> earliest;
+    for (const std::optional<std::int64_t>& begins : begins_) {
+        if (begins && (!earliest || *begins < *earliest)) earliest = begins;
+    }
+    origin_ = earliest.value_or(0);
+    std::vector<ffmpeg::Packet> held = std::move(held_);
+    held_.clear();
+    heldSize_ = 0;
+    for (const ffmpeg::Packet& packet : held) put(packet.get());
+}
+
+void MediaSink::put(AVPacket* packet) {
+    const std::int64_t origin = av_rescale_q(*origin_, microseconds, context_->streams[packet->stream_index]->time_base);
+    if (packet->pts != AV_NOPTS_VALUE) packet->pts -= origin;
+    if (packet->dts != AV_NOPTS_VALUE) packet->dts -= origin;
     if (av_interleaved_write_frame(context_, packet) < 0) throw writeFailed();
 }
 
 void MediaSink::finish() {
-    if (!begun_ || av_write_trailer(context_) < 0) throw writeFailed();
+    if (!begun_) throw writeFailed();
+    if (!origin_) settle();
+    if (av_write_trailer(context_) < 0) throw writeFailed();
     if (avio_closep(&context_->pb) < 0) throw writeFailed();
 }
 

@@ -5,6 +5,8 @@
 #include "media/StreamDecoder.h"
 #include "media/StreamEncoder.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -14,10 +16,18 @@ namespace {
 
 class CopyRoute final : public StreamRoute {
 public:
+    // The stream begins where the file says it does, which counts out the sound an encoder put
+    // before its start; else at its first packet.
     CopyRoute(const AVStream& input, MediaSink& sink)
-        : sink_(sink), timeBase_(input.time_base), index_(sink.addCopy(input)) {}
+        : sink_(sink), timeBase_(input.time_base), index_(sink.addCopy(input)) {
+        if (input.start_time != AV_NOPTS_VALUE) sink_.beginsAt(index_, input.start_time, timeBase_);
+    }
 
-    void send(AVPacket* packet) override { sink_.write(packet, index_, timeBase_); }
+    void send(AVPacket* packet) override {
+        const std::int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (time != AV_NOPTS_VALUE) sink_.beginsAt(index_, time, timeBase_);
+        sink_.write(packet, index_, timeBase_);
+    }
     void finish() override {}
 
 private:
@@ -65,13 +75,40 @@ private:
                                : av_rescale_q(frame->pts, filters_->timeBase(), encoderContext().time_base);
         if (lastPts_ && (pts == AV_NOPTS_VALUE || pts <= *lastPts_)) pts = *lastPts_ + 1;
         if (pts == AV_NOPTS_VALUE) pts = 0;
+        if (!lastPts_) sink_.beginsAt(index_, pts, encoderContext().time_base);
         lastPts_ = pts;
         frame->pts = pts;
         frame->pict_type = AV_PICTURE_TYPE_NONE;
+        durations_[pts] = durationOf(*frame);
         encoder_.encode(frame, [this](AVPacket* packet) { write(packet); });
     }
 
-    void write(AVPacket* packet) { sink_.write(packet, index_, encoderContext().time_base); }
+    // How long `frame` is shown, in the encoder's base: as it came from the file, else one frame of
+    // the stream's usual rate, else as long as the one before. Never 0: the MPEG-4 file ends its
+    // track where its last frame ends, and one that lasts no time is never shown.
+    std::int64_t durationOf(const AVFrame& frame) {
+        const AVCodecContext& c = encoderContext();
+        std::int64_t duration = 0;
+        if (frame.pkt_duration > 0) {
+            duration = av_rescale_q(frame.pkt_duration, filters_->timeBase(), c.time_base);
+        } else if (c.framerate.num > 0 && c.framerate.den > 0) {
+            duration = av_rescale_q(1, av_inv_q(c.framerate), c.time_base);
+        } else {
+            duration = lastDuration_;
+        }
+        lastDuration_ = std::max<std::int64_t>(duration, 1);
+        return lastDuration_;
+    }
+
+    // Packets take the duration of their frame when the encoder gives them none. Packets come out
+    // in decoding order, each decoded no later than it is shown: the frames shown before this one
+    // is decoded have all come out.
+    void write(AVPacket* packet) {
+        const auto known = durations_.find(packet->pts);
+        if (known != durations_.end() && packet->duration <= 0) packet->duration = known->second;
+        if (packet->dts != AV_NOPTS_VALUE) durations_.erase(durations_.begin(), durations_.upper_bound(packet->dts));
+        sink_.write(packet, index_, encoderContext().time_base);
+    }
 
     MediaSink& sink_;
     StreamDecoder decoder_;
@@ -79,6 +116,9 @@ private:
     int index_;
     std::optional<FilterChain> filters_;
     std::optional<std::int64_t> lastPts_;
+    // The duration of each frame the encoder holds, by its time.
+    std::map<std::int64_t, std::int64_t> durations_;
+    std::int64_t lastDuration_ = 1;
 };
 
 class H264Route final : public EncodeRoute {

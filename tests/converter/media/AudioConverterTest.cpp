@@ -181,6 +181,32 @@ TEST_F(AudioConverterTest, ConvertsToM4ACopyingAACAsItIs) {
     EXPECT_TRUE(scratchIsEmpty());
 }
 
+// Sound cut from a recording keeps the time it had there: the M4A starts at zero all the same and
+// lasts as long, copied or encoded again.
+TEST_F(AudioConverterTest, M4AOfSoundThatStartsLateStartsAtZero) {
+    const auto late = [](ClipSpec spec, double start) {
+        spec.start = start;
+        return spec;
+    };
+    const std::vector<std::pair<std::string, ClipSpec>> cases{
+        {"cut.mka", late(tone("matroska", "flac"), 1800.25)},
+        {"cut.m4a", late(tone("ipod", "aac"), 5.0)},
+    };
+    for (const auto& [name, spec] : cases) {
+        SCOPED_TRACE(name);
+        const InputFile input = clip(name, spec);
+        const auto source = test::probeMedia(input.url);
+        ASSERT_TRUE(source);
+        ASSERT_NEAR(source->start, spec.start, 0.05);
+        const ConversionOutcome outcome = run(AudioFormat::m4a, {input});
+        ASSERT_EQ(outcome.saved.size(), 1u);
+        const auto saved = test::probeMedia(outcome.saved[0]);
+        ASSERT_TRUE(saved);
+        EXPECT_NEAR(saved->start, 0.0, 0.001);
+        EXPECT_NEAR(saved->duration, 0.5, 0.05);
+    }
+}
+
 TEST_F(AudioConverterTest, BadSoundFilesFailWithTheirMessage) {
     test::writeFile(folder / "no-rate.wav", test::wavClaimingRate(0, 4000));
     const InputFile noRate = asInput(folder / "no-rate.wav");

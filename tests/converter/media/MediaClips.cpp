@@ -166,6 +166,10 @@ private:
         while (avcodec_receive_packet(encoder.codec, packet.get()) == 0) {
             if (packet->duration == 0 && &encoder == &video_) packet->duration = 1;  // one frame's time
             av_packet_rescale_ts(packet.get(), encoder.codec->time_base, encoder.stream->time_base);
+            const double seconds = spec_.start + (&encoder == &audio_ ? spec_.soundAfter : 0);
+            const std::int64_t start = av_rescale_q(std::llround(seconds * AV_TIME_BASE), AVRational{1, AV_TIME_BASE}, encoder.stream->time_base);
+            if (packet->pts != AV_NOPTS_VALUE) packet->pts += start;
+            if (packet->dts != AV_NOPTS_VALUE) packet->dts += start;
             packet->stream_index = encoder.stream->index;
             check(av_interleaved_write_frame(context_, packet.get()), "write");
         }

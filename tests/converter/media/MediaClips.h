@@ -24,6 +24,10 @@ struct ClipSpec {
     int channels = 1;
     long samples = 0;                    // sample frames in all
     std::string audioCodec = "aac";      // or "pcm_s16le", "pcm_s24le", "pcm_f32le", "pcm_s24be", …
+    // Seconds the first picture and sound begin at, as in a camera clip or a broadcast recording,
+    // and the seconds the sound begins after the pictures.
+    double start = 0;
+    double soundAfter = 0;
     // Extras.
     bool coverArt = false;   // a still picture marked as the cover
     bool encrypted = false;  // common encryption of every sample (MP4 only)

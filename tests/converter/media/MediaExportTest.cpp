@@ -127,6 +127,49 @@ TEST_F(MediaExportTest, SoundAloneBecomesM4A) {
     EXPECT_EQ(test::probeMedia(folder / "aac.m4a")->streams[0].packets, test::probeMedia(aac.url)->streams[1].packets);
 }
 
+// AAC begins with a frame of the encoder's own that the file tells players to skip: a copy skips
+// it too, so the sound neither starts late nor lasts longer.
+TEST_F(MediaExportTest, CopiedAACStillSkipsTheEncodersFirstFrame) {
+    ClipSpec spec;
+    spec.muxer = "ipod";
+    spec.sampleRate = 48000;
+    spec.samples = 48000;
+    const InputFile input = clip("song.m4a", spec);
+    const auto before = test::probeMedia(input.url);
+    const auto after = test::probeMedia(exportTo(input, ExportPreset::appleM4A));
+    ASSERT_TRUE(before && after);
+    ASSERT_EQ(after->streams.size(), 1u);
+    EXPECT_EQ(after->streams[0].packets, before->streams[0].packets) << "copied";
+    EXPECT_NEAR(after->start, 0.0, 0.001);
+    EXPECT_NEAR(after->streams[0].duration, before->streams[0].duration, 0.001);
+    EXPECT_NEAR(after->streams[0].duration, 1.0, 0.01);
+}
+
+// The pictures are encoded again and tell when they begin only once the first one is decoded; the
+// copied sound, which begins a frame later, comes first and waits, so that nothing starts before
+// the file does and the sound keeps its place.
+TEST_F(MediaExportTest, SoundThatBeginsAfterThePicturesKeepsItsPlace) {
+    ClipSpec spec = test::clipWithSound(1.0);
+    spec.fps = 25;
+    spec.frames = 25;
+    spec.start = 7.0;
+    spec.soundAfter = 0.04;
+    const InputFile input = clip("late.mp4", spec);
+    const auto before = test::probeMedia(input.url);
+    ASSERT_TRUE(before);
+    const double soundAfter = before->streams[1].start - before->streams[0].start;
+    ASSERT_GT(soundAfter, 0.01);
+
+    const auto after = test::probeMedia(exportTo(input, ExportPreset::p720));
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->streams.size(), 2u);
+    EXPECT_NEAR(after->start, 0.0, 0.001);
+    EXPECT_NEAR(after->streams[0].start, 0.0, 0.001);
+    EXPECT_EQ(after->streams[0].frames, 25);
+    EXPECT_NEAR(after->streams[1].start, soundAfter, 0.001);
+    EXPECT_EQ(after->streams[1].packets, before->streams[1].packets) << "copied";
+}
+
 TEST_F(MediaExportTest, ATakenNameGetsTheNextNumber) {
     const InputFile input = clip("clip.mp4", test::clipWithSound(0.5));
     EXPECT_EQ(exportTo(input, ExportPreset::passthrough), folder / "clip (1).mp4");

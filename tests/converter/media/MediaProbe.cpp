@@ -10,6 +10,7 @@ extern "C" {
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace ostrel::test {
@@ -19,6 +20,38 @@ std::vector<std::string> ProbedMedia::codecs() const {
     for (const ProbedStream& s : streams) names.push_back(s.codec);
     return names;
 }
+
+namespace {
+
+struct CodecFree {
+    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+using Decoder = std::unique_ptr<AVCodecContext, CodecFree>;
+
+// A decoder for a stream of moving pictures, or null for any other stream.
+Decoder pictureDecoder(const AVStream& stream) {
+    if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream.disposition & AV_DISPOSITION_ATTACHED_PIC)) return nullptr;
+    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
+    if (!codec) return nullptr;
+    Decoder decoder(avcodec_alloc_context3(codec));
+    if (avcodec_parameters_to_context(decoder.get(), stream.codecpar) < 0) return nullptr;
+    decoder->pkt_timebase = stream.time_base;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
+    return decoder;
+}
+
+// Sends `packet` (null: the end) and counts the frames that come out.
+int decodedFrames(AVCodecContext& decoder, const AVPacket* packet, AVFrame* frame) {
+    avcodec_send_packet(&decoder, packet);
+    int count = 0;
+    while (avcodec_receive_frame(&decoder, frame) == 0) {
+        ++count;
+        av_frame_unref(frame);
+    }
+    return count;
+}
+
+} // namespace
 
 std::optional<ProbedMedia> probeMedia(const std::filesystem::path& path) {
     AVFormatContext* context = nullptr;
@@ -31,6 +64,8 @@ std::optional<ProbedMedia> probeMedia(const std::filesystem::path& path) {
             media->brand = brand->value;
         }
         media->duration = context->duration > 0 ? static_cast<double>(context->duration) / AV_TIME_BASE : 0;
+        media->start = context->start_time != AV_NOPTS_VALUE ? static_cast<double>(context->start_time) / AV_TIME_BASE : 0;
+        std::vector<Decoder> decoders;
         for (unsigned i = 0; i < context->nb_streams; ++i) {
             const AVStream* s = context->streams[i];
             ProbedStream probed;
@@ -41,17 +76,27 @@ std::optional<ProbedMedia> probeMedia(const std::filesystem::path& path) {
             probed.sampleRate = s->codecpar->sample_rate;
             probed.channels = s->codecpar->ch_layout.nb_channels;
             probed.cover = (s->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+            if (s->start_time != AV_NOPTS_VALUE) probed.start = static_cast<double>(s->start_time) * av_q2d(s->time_base);
+            if (s->duration != AV_NOPTS_VALUE) probed.duration = static_cast<double>(s->duration) * av_q2d(s->time_base);
             if (const std::uint8_t* m = av_stream_get_side_data(s, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
                 const double angle = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(m));
                 probed.rotation = std::isnan(angle) ? 0 : -angle;  // the library counts the other way
             }
             media->streams.push_back(probed);
+            decoders.push_back(pictureDecoder(*s));
         }
         AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
         while (av_read_frame(context, packet) >= 0) {
-            media->streams[static_cast<std::size_t>(packet->stream_index)].packets++;
+            const auto index = static_cast<std::size_t>(packet->stream_index);
+            media->streams[index].packets++;
+            if (decoders[index]) media->streams[index].frames += decodedFrames(*decoders[index], packet, frame);
             av_packet_unref(packet);
         }
+        for (std::size_t i = 0; i < decoders.size(); ++i) {
+            if (decoders[i]) media->streams[i].frames += decodedFrames(*decoders[i], nullptr, frame);
+        }
+        av_frame_free(&frame);
         av_packet_free(&packet);
     }
     avformat_close_input(&context);

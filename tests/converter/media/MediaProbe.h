@@ -18,12 +18,16 @@ struct ProbedStream {
     int channels = 0;
     bool cover = false;
     int packets = 0;
+    int frames = 0;  // pictures a decoder makes of a moving-picture stream, its edit list applied
+    double start = 0;     // seconds of its first moment shown, as the file tells (0 when it does not)
+    double duration = 0;  // seconds, as the file tells (0 when it does not)
 };
 
 struct ProbedMedia {
     std::string format;  // the demultiplexer's names: "mov,mp4,m4a,3gp,3g2,mj2"
     std::string brand;   // the MPEG-4 major brand ("isom", "M4A "), empty for others
     double duration = 0;
+    double start = 0;  // the time of the first moment shown: an empty first edit delays it
     std::vector<ProbedStream> streams;
 
     std::vector<std::string> codecs() const;

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -154,6 +155,98 @@ TEST_F(VideoConverterTest, ConvertsToMP4SizesAndSound) {
     EXPECT_EQ(run(Conversion::extractAudio(), {movie}).saved, std::vector<std::filesystem::path>{folder / "holiday.m4a"});
     EXPECT_EQ(test::probeMedia(folder / "holiday.m4a")->codecs(), std::vector<std::string>{"aac"});
     EXPECT_TRUE(scratchIsEmpty());
+}
+
+// A clip of `frames` pictures at 25 a second with as long a stereo tone at 48 kHz, starting
+// `start` seconds in.
+ClipSpec timed(const std::string& muxer, const std::string& video, const std::string& audio, int frames, double start = 0) {
+    ClipSpec spec;
+    spec.muxer = muxer;
+    spec.videoCodec = video;
+    spec.audioCodec = audio;
+    spec.frames = frames;
+    spec.fps = 25;
+    spec.sampleRate = 48000;
+    spec.channels = 2;
+    spec.samples = frames * spec.sampleRate / spec.fps;
+    spec.start = start;
+    return spec;
+}
+
+ClipSpec m2ts(ClipSpec spec) {
+    spec.muxerOptions.emplace_back("mpegts_m2ts_mode", "1");
+    return spec;
+}
+
+// Camera clips and broadcast recordings start minutes or hours in, an MPEG-4 file's empty first
+// edit delays its track, and Windows Media gives its pictures no duration: every export starts at
+// zero, lasts as long as its source within a frame and keeps every picture, copied or encoded.
+TEST_F(VideoConverterTest, EveryExportStartsAtZeroAndKeepsEveryPicture) {
+    const Conversion mp4 = Conversion::videoToMP4();
+    const Conversion m4a = Conversion::extractAudio();
+    const Conversion p720 = Conversion::videoResize(VideoSize::p720);
+    const Conversion p1080 = Conversion::videoResize(VideoSize::p1080);
+    struct Case {
+        std::string name;
+        ClipSpec spec;
+        Conversion conversion;
+        std::string saved;
+    };
+    // A camera clip, a broadcast recording, a disc's, an MPEG-4 file whose empty first edit makes it
+    // start late, and a QuickTime movie whose edit list leaves out its first fifth of a second.
+    const ClipSpec camera = m2ts(timed("mpegts", "libx264", "ac3", 51, 601.38));
+    const ClipSpec broadcast = timed("mpegts", "libx264", "aac", 50, 1.44);
+    const ClipSpec disc = m2ts(timed("mpegts", "libx264", "aac", 25, 3600.5));
+    const ClipSpec edited = timed("mp4", "libx264", "aac", 25, 1.44);
+    const ClipSpec trimmed = timed("mov", "libx264", "aac", 25, -0.2);
+    const ClipSpec webm = timed("webm", "libvpx", "libvorbis", 25);
+    // MP4 copies what it can take (the first rows of each) and encodes the rest again; the sizes
+    // always encode the pictures again.
+    const std::vector<Case> cases{
+        {"camera.mts", camera, mp4, "camera.mp4"},
+        {"camera.mts", camera, m4a, "camera.m4a"},
+        {"camera.mts", camera, p720, "camera 720p.mp4"},
+        {"show.ts", broadcast, mp4, "show.mp4"},
+        {"show.ts", timed("mpegts", "mpeg2video", "mp2", 50, 1.44), mp4, "show.mp4"},
+        {"disc.m2ts", disc, p1080, "disc 1080p.mp4"},
+        {"edited.mp4", edited, m4a, "edited.m4a"},
+        {"edited.mp4", edited, p720, "edited 720p.mp4"},
+        {"trimmed.mov", trimmed, mp4, "trimmed.mp4"},
+        {"trimmed.mov", trimmed, p720, "trimmed 720p.mp4"},
+        {"plain.mp4", timed("mp4", "libx264", "aac", 50), p720, "plain 720p.mp4"},
+        {"film.mkv", timed("matroska", "libx264", "flac", 25), mp4, "film.mp4"},
+        {"film.avi", timed("avi", "msmpeg4", "pcm_s16le", 25), mp4, "film.mp4"},
+        {"film.webm", webm, mp4, "film.mp4"},
+        {"film.webm", webm, p720, "film 720p.mp4"},
+        {"film.wmv", timed("asf", "wmv2", "wmav2", 50), mp4, "film.mp4"},
+        {"film.ogv", timed("ogg", "libtheora", "libvorbis", 50), mp4, "film.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " to " + c.saved);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove(entry.path());
+        const InputFile input = clip(c.name, c.spec);
+        // What comes before zero the file's edit list leaves out.
+        const int shown = c.spec.frames - static_cast<int>(std::lround(std::max(0.0, -c.spec.start) * c.spec.fps));
+        const double length = static_cast<double>(shown) / c.spec.fps;
+        const double frame = 1.0 / c.spec.fps;
+        const auto source = test::probeMedia(input.url);
+        ASSERT_TRUE(source);
+        ASSERT_NEAR(source->start, std::max(0.0, c.spec.start), 0.2) << "the clip starts where it was made to";
+        ASSERT_EQ(source->streams[0].frames, shown);
+
+        const ConversionOutcome outcome = run(c.conversion, {input});
+        ASSERT_EQ(outcome.saved, std::vector<std::filesystem::path>{folder / c.saved});
+        const auto saved = test::probeMedia(folder / c.saved);
+        ASSERT_TRUE(saved);
+        EXPECT_NEAR(saved->start, 0.0, 0.001);
+        EXPECT_NEAR(saved->duration, length, frame);
+        ASSERT_EQ(saved->streams.size(), c.conversion == m4a ? 1u : 2u);
+        if (c.conversion != m4a) {
+            ASSERT_EQ(saved->streams[0].type, "video");
+            EXPECT_EQ(saved->streams[0].frames, shown) << "every picture, the last one too";
+            EXPECT_NEAR(saved->streams[0].duration, length, frame / 4) << "the last picture shown as long as the others";
+        }
+    }
 }
 
 TEST_F(VideoConverterTest, TheGIFShowsTheMovieTenTimesASecond) {
