@@ -67,12 +67,12 @@ bool PDFPagesConverter::handles(const Conversion& conversion) const {
     return conversion.caseOf() == Conversion::Case::pdfPages;
 }
 
-std::string PDFPagesConverter::pageFileName(const std::string& baseName, int number, int pageCount) {
+OutputName PDFPagesConverter::pageFileName(const std::string& baseName, int number, int pageCount) {
     if (pageCount == 1) return baseName;
     std::string digits = std::to_string(number);
     const int width = std::max(2, digitCount(pageCount));
     if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-    return baseName + " " + digits;
+    return OutputName(baseName, " " + digits);
 }
 
 int PDFPagesConverter::defaultThreads() {
@@ -130,7 +130,7 @@ ConversionOutcome PDFPagesConverter::run(const Conversion& conversion, const std
             for (int number = 1; number <= pageCount; ++number) {
                 const std::optional<Bytes> bytes = pages.take(number - 1);
                 if (bytes) {
-                    const std::string name = pageFileName(file.baseName(), number, pageCount);
+                    const OutputName name = pageFileName(file.baseName(), number, pageCount);
                     outcome.saved.push_back(writer.write(*bytes, name, fileExtension(*format), target.path()));
                     target.holdsPages();
                     report(++done, total);

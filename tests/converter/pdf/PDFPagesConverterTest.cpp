@@ -218,12 +218,14 @@ TEST_F(PDFPagesConverterTest, PageSizesInPixels) {
 TEST_F(PDFPagesConverterTest, PageNamesPadTheNumberToTheDigitsOfThePageCount) {
     struct Case {
         int number, count;
-        std::string name;
+        std::string tail;  // after the stem, kept when the name is shortened
     };
-    for (const Case& c : {Case{1, 1, "report"}, Case{1, 2, "report 01"}, Case{9, 9, "report 09"},
-                          Case{12, 12, "report 12"}, Case{7, 100, "report 007"}, Case{100, 100, "report 100"},
-                          Case{1, 1000, "report 0001"}, Case{1000, 1000, "report 1000"}}) {
-        EXPECT_EQ(PDFPagesConverter::pageFileName("report", c.number, c.count), c.name) << c.number << "/" << c.count;
+    for (const Case& c : {Case{1, 1, ""}, Case{1, 2, " 01"}, Case{9, 9, " 09"}, Case{12, 12, " 12"},
+                          Case{7, 100, " 007"}, Case{100, 100, " 100"}, Case{1, 1000, " 0001"},
+                          Case{1000, 1000, " 1000"}}) {
+        const OutputName name = PDFPagesConverter::pageFileName("report", c.number, c.count);
+        EXPECT_EQ(name.stem, "report") << c.number << "/" << c.count;
+        EXPECT_EQ(name.tail, c.tail) << c.number << "/" << c.count;
     }
 }
 
