@@ -55,18 +55,13 @@ mode_t newFileMode() {
     return fileMode & ~mask;
 }
 
-bool isHiddenStagingName(std::string_view name) {
-    return name.starts_with(hiddenPrefix) && name.ends_with(hiddenSuffix) &&
-           name.size() == hiddenPrefix.size() + 36 + hiddenSuffix.size();
-}
-
 // Removes the hidden files that writers of earlier runs left in `folder` when they ended before their
 // file was placed: those nobody holds a lock on any more.
 void removeAbandonedStagingFiles(const FileSystemCalls& calls, const std::filesystem::path& folder) {
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (!isHiddenStagingName(name)) continue;
+        if (!OutputWriter::isHiddenStagingName(name)) continue;
         const int fd = calls.open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
         if (fd < 0) continue;
         struct stat status {};
@@ -130,8 +125,7 @@ public:
         // one left behind by a run that ended early from one being written now.
         removeAbandonedStagingFiles(calls_, folder);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::filesystem::path candidate =
-                folder / (std::string(hiddenPrefix) + newUUID() + std::string(hiddenSuffix));
+            const std::filesystem::path candidate = folder / hiddenStagingName();
             fd_ = calls_.open(candidate.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, privateMode);
             if (fd_ >= 0) {
                 temporary_ = candidate;
@@ -327,6 +321,15 @@ void OutputWriter::removeLeftoverExports() {
             ::unlink(it->path().c_str());
         }
     }
+}
+
+std::string OutputWriter::hiddenStagingName() {
+    return std::string(hiddenPrefix) + newUUID() + std::string(hiddenSuffix);
+}
+
+bool OutputWriter::isHiddenStagingName(std::string_view name) {
+    return name.starts_with(hiddenPrefix) && name.ends_with(hiddenSuffix) &&
+           name.size() == hiddenPrefix.size() + 36 + hiddenSuffix.size();
 }
 
 ConversionError OutputWriter::writeError(int error, const std::filesystem::path& folder) {

@@ -70,6 +70,11 @@ public:
     // created).
     std::filesystem::path makeFolder(const OutputName& base, const std::filesystem::path& parent) const;
 
+    // A new name for a file or folder made where nobody sees it under a final name:
+    // ".ostrel-<UUID>.part", hidden and random; and whether a name is one of them.
+    static std::string hiddenStagingName();
+    static bool isHiddenStagingName(std::string_view name);
+
     // The error for a failed write or folder creation in `folder`, from its errno.
     static ConversionError writeError(int error, const std::filesystem::path& folder);
 
