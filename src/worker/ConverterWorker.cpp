@@ -1,7 +1,6 @@
 #include "ConverterWorker.h"
 
 #include "WorkerLimits.h"
-#include "WorkerPictures.h"
 #include "base/Overloaded.h"
 #include "protocol/FrameReader.h"
 #include "protocol/WireFormat.h"
@@ -12,11 +11,13 @@
 #include <array>
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 namespace ostrel {
 
-ConverterWorker::ConverterWorker(int socket, const ConverterRegistry& registry, int cpuSeconds)
-    : socket_(socket), registry_(registry), cpuSeconds_(cpuSeconds) {}
+ConverterWorker::ConverterWorker(int socket, const ConverterRegistry& registry, int cpuSeconds,
+                                 PictureProcess::Options pictures)
+    : socket_(socket), registry_(registry), cpuSeconds_(cpuSeconds), pictures_(std::move(pictures)) {}
 
 void ConverterWorker::serve() {
     say(WorkerReply{0, WorkerReply::Ready{}});
@@ -65,7 +66,10 @@ void ConverterWorker::answer(std::uint64_t id, std::stop_token stop, WorkerReque
                        unlessStopped(WorkerReply::Offers{registry_.offers(offers.files, stop)});
                    },
                    [&](const WorkerRequest::Thumbnail& thumbnail) {
-                       unlessStopped(WorkerReply::Thumbnail{WorkerPictures::picture(thumbnail.file, thumbnail.maxPixels)});
+                       // Drawn in a process that is ended when the picture is no longer wanted or
+                       // takes too long.
+                       unlessStopped(WorkerReply::Thumbnail{
+                           PictureProcess::draw(pictures_, thumbnail.file, thumbnail.maxPixels, stop)});
                    },
                    [&](const WorkerRequest::Run& run) {
                        ConversionOutcome outcome = registry_.run(

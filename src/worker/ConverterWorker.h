@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureProcess.h"
 #include "protocol/WorkerMessages.h"
 #include "registry/ConverterRegistry.h"
 
@@ -15,8 +16,9 @@ namespace ostrel {
 // when the tray cancels it. Says Ready first. The tray ends the process, or closes the socket.
 class ConverterWorker {
 public:
-    // `socket` is a connected stream socket; `cpuSeconds` the processor time each request may add.
-    ConverterWorker(int socket, const ConverterRegistry& registry, int cpuSeconds);
+    // `socket` is a connected stream socket; `cpuSeconds` the processor time each request may add;
+    // `pictures` how the panel's pictures are drawn, each in a process of its own.
+    ConverterWorker(int socket, const ConverterRegistry& registry, int cpuSeconds, PictureProcess::Options pictures);
 
     // Serves until the tray closes the socket or says something that is not a request; returns then,
     // with the requests still under way left to the process's end.
@@ -32,6 +34,7 @@ private:
     int socket_;
     const ConverterRegistry& registry_;
     int cpuSeconds_;
+    PictureProcess::Options pictures_;
     std::mutex writing_;
     std::mutex running_;
     std::map<std::uint64_t, std::stop_source> requests_;

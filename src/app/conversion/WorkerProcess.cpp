@@ -86,10 +86,12 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& program, Limits limits
 
     const std::string memory = std::to_string(limits.memoryBytes);
     const std::string cpu = std::to_string(limits.cpuSeconds);
+    const std::string picture = std::to_string(limits.pictureTime.count());
     const std::string name = program.string();
-    std::array<char*, 6> argv{const_cast<char*>(name.c_str()), const_cast<char*>("--memory-bytes"),
-                              const_cast<char*>(memory.c_str()), const_cast<char*>("--cpu-seconds"),
-                              const_cast<char*>(cpu.c_str()), nullptr};
+    std::array<char*, 8> argv{const_cast<char*>(name.c_str()),    const_cast<char*>("--memory-bytes"),
+                              const_cast<char*>(memory.c_str()),  const_cast<char*>("--cpu-seconds"),
+                              const_cast<char*>(cpu.c_str()),     const_cast<char*>("--picture-ms"),
+                              const_cast<char*>(picture.c_str()), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/ThumbnailLimits.h"
 #include "protocol/FrameReader.h"
 #include "protocol/WorkerMessages.h"
 
@@ -7,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,6 +32,9 @@ public:
     struct Limits {
         std::int64_t memoryBytes = 0;  // address space, and resident memory
         int cpuSeconds = 0;            // processor time for each request
+        // The time a picture of the converter panel may take before its drawing is ended: what a
+        // thumbnail of the history may take.
+        std::chrono::milliseconds pictureTime = thumbnailTimeLimit;
     };
 
     // How the process ended.

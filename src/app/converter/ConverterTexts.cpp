@@ -1,5 +1,6 @@
 #include "converter/ConverterTexts.h"
 
+#include "text/BidiIsolation.h"
 #include "vocabulary/FileNames.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ std::string unsupportedFilesMessage(const std::vector<std::filesystem::path>& un
         }
     }
     if (extensions.size() == 1 && !extensions.front().empty()) {
-        return "Ostrel can't convert ." + extensions.front() + " files yet.";
+        return "Ostrel can't convert ." + isolatedName(extensions.front()) + " files yet.";
     }
     return "Ostrel can't convert these files yet.";
 }
@@ -48,8 +49,8 @@ std::string noOffersMessage(const std::vector<InputFile>& files, PickRoad road) 
 std::optional<std::string> skippedNote(const std::optional<InputSelection>& selection) {
     if (!selection || selection->unsupported.empty() || selection->files.empty()) return std::nullopt;
     const auto& unsupported = selection->unsupported;
-    std::string names = lastPathComponent(unsupported[0]);
-    if (unsupported.size() >= 2) names += ", " + lastPathComponent(unsupported[1]);
+    std::string names = isolatedName(lastPathComponent(unsupported[0]));
+    if (unsupported.size() >= 2) names += ", " + isolatedName(lastPathComponent(unsupported[1]));
     const std::string tail =
         unsupported.size() >= 3 ? " and " + std::to_string(unsupported.size() - 2) + " more" : std::string();
     return "Skipped " + names + tail + ": can't convert those yet.";
@@ -66,7 +67,7 @@ std::string summary(const ConversionOutcome& outcome, const std::optional<Conver
     }
     std::string text;
     if (saved.size() == 1) {
-        text = "Saved " + lastPathComponent(saved.front());
+        text = "Saved " + isolatedName(lastPathComponent(saved.front()));
     } else {
         const bool pages = runningOffer && runningOffer->conversion.caseOf() == Conversion::Case::pdfPages;
         text = "Saved " + std::to_string(saved.size()) + (pages ? " pages" : " files");
@@ -74,7 +75,7 @@ std::string summary(const ConversionOutcome& outcome, const std::optional<Conver
         const bool oneFolder = std::all_of(saved.begin(), saved.end(), [&](const std::filesystem::path& file) {
             return file.parent_path() == folder;
         });
-        if (oneFolder) text += " in \u201C" + folderName(folder) + "\u201D";
+        if (oneFolder) text += " in \u201C" + isolatedName(folderName(folder)) + "\u201D";
     }
     return outcome.cancelled ? "Stopped. " + text : text;
 }
@@ -82,7 +83,7 @@ std::string summary(const ConversionOutcome& outcome, const std::optional<Conver
 std::optional<std::string> failureLine(const ConversionOutcome& outcome) {
     if (outcome.failures.empty()) return std::nullopt;
     const ConversionFailure& first = outcome.failures.front();
-    std::string line = first.fileName + ": " + first.message;
+    std::string line = isolatedName(first.fileName) + ": " + first.message;
     if (outcome.failures.size() >= 2) line += " (and " + std::to_string(outcome.failures.size() - 1) + " more)";
     return line;
 }

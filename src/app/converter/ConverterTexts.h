@@ -22,7 +22,8 @@ enum class PickRoad { dropped, chosen, given };
 namespace ostrel::ConverterTexts {
 
 // The texts the converter shows instead of offers, beside them and after a run. English only;
-// numbers are plain decimal integers.
+// numbers are plain decimal integers. The names of files and folders in them are shown as
+// isolatedName (text/BidiIsolation.h) makes them.
 
 // When no file of a pick can be converted: "Ostrel can't convert .xyz files yet." when every file
 // has the same extension (compared in lower case), otherwise "Ostrel can't convert these files yet.".

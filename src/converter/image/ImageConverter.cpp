@@ -204,7 +204,7 @@ std::filesystem::path ImageConverter::convert(const InputFile& file, const Conve
         }
         extension = asciiLowercase(pathExtension(lastPathComponent(file.url)));
     }
-    return writer.write(bytes, file.baseName() + sizeSuffix(*limit), extension, folder);
+    return writer.write(bytes, OutputName(file.baseName(), sizeSuffix(*limit)), extension, folder);
 }
 
 void ImageConverter::encode(const Image& image, bool declaresAlpha, const ImageProperties& properties,

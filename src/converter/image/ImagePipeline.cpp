@@ -206,6 +206,12 @@ bool ImagePipeline::Loaded::hasAlpha() const { return properties.boolean(ImagePr
 std::optional<Image> ImagePipeline::thumbnail(const std::filesystem::path& file, int maxPixels) {
     if (maxPixels <= 0 || !startVips()) return std::nullopt;
     try {
+        // Checked as a conversion checks it: a format that cannot shrink while it loads (GIF) decodes
+        // the whole size its header claims before anything is shrunk.
+        {
+            const Header header = readHeader(file);
+            checkPixelLimit(header.width, header.height);
+        }
         return Image::adopt(inMemory(shrunk(file, maxPixels)).release());
     } catch (const ConversionError&) {
         return std::nullopt;

@@ -38,7 +38,7 @@ public:
     };
 
     // The file's picture, upright, at most `maxPixels` on its longer side (never enlarged); absent
-    // when it cannot be read.
+    // when it cannot be read or its header claims more pixels than a conversion of it may decode.
     static std::optional<Image> thumbnail(const std::filesystem::path& file, int maxPixels);
 
     // Decodes the first picture of a raster file, its orientation applied. With `maxWidth` below its

@@ -2,6 +2,7 @@
 // converter's libraries and lives in InputSelectionDetection.cpp.
 #include "input/InputSelection.h"
 
+#include "text/BidiIsolation.h"
 #include "vocabulary/FileNames.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ bool InputSelection::operator==(const InputSelection& other) const {
 }
 
 std::string InputSelection::title() const {
-    if (files.size() == 1) return lastPathComponent(files.front().url);
+    if (files.size() == 1) return isolatedName(lastPathComponent(files.front().url));
     const std::string count = std::to_string(files.size());
     if (!files.empty()) {
         const InputKind kind = files.front().kind;

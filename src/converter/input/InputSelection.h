@@ -19,8 +19,8 @@ struct InputSelection {
     // is skipped silently; the first occurrence keeps its place and its spelling.
     explicit InputSelection(const std::vector<std::filesystem::path>& urls);
 
-    // The panel's header: the file name for one file, "3 images" when all files are of one kind,
-    // otherwise "<n> files".
+    // The panel's header: the file name for one file (as isolatedName shows it), "3 images" when all
+    // files are of one kind, otherwise "<n> files".
     std::string title() const;
 
     // Both lists element by element, the URLs as spelled.

@@ -91,7 +91,7 @@ bool MediaExport::passthroughCompatible(const MediaSource& source) {
 }
 
 std::filesystem::path MediaExport::exportMedia(MediaSource& source, ExportPreset preset, MediaFileType type,
-                                               std::string_view ext, std::string_view base,
+                                               std::string_view ext, const OutputName& base,
                                                const std::filesystem::path& folder, const FractionCallback& progress,
                                                const OutputWriter& writer) {
     writer.checkWritable(folder);

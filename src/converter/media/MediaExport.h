@@ -32,7 +32,7 @@ public:
     // DamagedMedia when the file turns out damaged and CancellationError when cancelled. No failure
     // leaves a file behind.
     static std::filesystem::path exportMedia(MediaSource& source, ExportPreset preset, MediaFileType type,
-                                             std::string_view ext, std::string_view base,
+                                             std::string_view ext, const OutputName& base,
                                              const std::filesystem::path& folder, const FractionCallback& progress,
                                              const OutputWriter& writer = OutputWriter());
 };

@@ -103,7 +103,7 @@ std::filesystem::path VideoConverter::convert(MediaSource& source, const MediaIn
     case Conversion::Case::videoResize: {
         if (!info.pictureSize) throw ConversionError::noPicture();
         const VideoSize size = conversion.videoSize().value_or(VideoSize::p720);
-        return MediaExport::exportMedia(source, presetFor(size), MediaFileType::mpeg4, "mp4", base + " " + title(size),
+        return MediaExport::exportMedia(source, presetFor(size), MediaFileType::mpeg4, "mp4", OutputName(base, " " + title(size)),
                                         folder, fraction, writer);
     }
     case Conversion::Case::videoToMP4: {

@@ -55,18 +55,13 @@ mode_t newFileMode() {
     return fileMode & ~mask;
 }
 
-bool isHiddenStagingName(std::string_view name) {
-    return name.starts_with(hiddenPrefix) && name.ends_with(hiddenSuffix) &&
-           name.size() == hiddenPrefix.size() + 36 + hiddenSuffix.size();
-}
-
 // Removes the hidden files that writers of earlier runs left in `folder` when they ended before their
 // file was placed: those nobody holds a lock on any more.
 void removeAbandonedStagingFiles(const FileSystemCalls& calls, const std::filesystem::path& folder) {
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (!isHiddenStagingName(name)) continue;
+        if (!OutputWriter::isHiddenStagingName(name)) continue;
         const int fd = calls.open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
         if (fd < 0) continue;
         struct stat status {};
@@ -130,8 +125,7 @@ public:
         // one left behind by a run that ended early from one being written now.
         removeAbandonedStagingFiles(calls_, folder);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::filesystem::path candidate =
-                folder / (std::string(hiddenPrefix) + newUUID() + std::string(hiddenSuffix));
+            const std::filesystem::path candidate = folder / hiddenStagingName();
             fd_ = calls_.open(candidate.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, privateMode);
             if (fd_ >= 0) {
                 temporary_ = candidate;
@@ -251,22 +245,21 @@ void OutputWriter::checkWritable(const std::filesystem::path& folder) const {
     throw ConversionError::cannotWrite(lastPathComponent(folder), "permission denied");
 }
 
-std::string OutputWriter::name(std::string_view base, std::optional<std::string_view> ext, int index) {
-    std::string result(base);
-    if (index != 0) result += " (" + std::to_string(index) + ")";
-    if (ext && !ext->empty()) {
-        result += '.';
-        result += *ext;
-    }
-    return result;
+std::string OutputWriter::name(const OutputName& base, std::optional<std::string_view> ext, int index) {
+    return base.fitted(ext, index, std::string::npos);
 }
 
-std::filesystem::path OutputWriter::write(std::span<const std::uint8_t> bytes, std::string_view base,
+std::size_t OutputWriter::maxNameBytes(const std::filesystem::path& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : OutputName::usualMaxBytes;
+}
+
+std::filesystem::path OutputWriter::write(std::span<const std::uint8_t> bytes, const OutputName& base,
                                           std::string_view ext, const std::filesystem::path& folder) const {
     return write([bytes](const Sink& sink) { sink(bytes); }, base, ext, folder);
 }
 
-std::filesystem::path OutputWriter::write(const Producer& produce, std::string_view base, std::string_view ext,
+std::filesystem::path OutputWriter::write(const Producer& produce, const OutputName& base, std::string_view ext,
                                           const std::filesystem::path& folder) const {
     StagedFile staged(*calls_, folder);
     produce([&staged](std::span<const std::uint8_t> piece) { staged.write(piece); });
@@ -274,7 +267,7 @@ std::filesystem::path OutputWriter::write(const Producer& produce, std::string_v
     return publish(staged, base, ext, folder);
 }
 
-std::filesystem::path OutputWriter::writeByName(const PathProducer& produce, std::string_view base,
+std::filesystem::path OutputWriter::writeByName(const PathProducer& produce, const OutputName& base,
                                                 std::string_view ext, const std::filesystem::path& folder) const {
     StagedFile staged(*calls_, folder);
     try {
@@ -290,10 +283,11 @@ std::filesystem::path OutputWriter::writeByName(const PathProducer& produce, std
     return publish(staged, base, ext, folder);
 }
 
-std::filesystem::path OutputWriter::publish(StagedFile& staged, std::string_view base, std::string_view ext,
+std::filesystem::path OutputWriter::publish(StagedFile& staged, const OutputName& base, std::string_view ext,
                                             const std::filesystem::path& folder) const {
+    const std::size_t maxBytes = maxNameBytes(folder);
     for (int index = 0; index <= maxIndex; ++index) {
-        const std::filesystem::path candidate = folder / name(base, ext, index);
+        const std::filesystem::path candidate = folder / base.fitted(ext, index, maxBytes);
         const int error = staged.place(candidate);
         if (error == 0) return candidate;
         if (error != EEXIST) throw writeError(error, folder);
@@ -301,9 +295,10 @@ std::filesystem::path OutputWriter::publish(StagedFile& staged, std::string_view
     throw ConversionError::cannotWrite(lastPathComponent(folder), "too many files with this name");
 }
 
-std::filesystem::path OutputWriter::makeFolder(std::string_view base, const std::filesystem::path& parent) const {
+std::filesystem::path OutputWriter::makeFolder(const OutputName& base, const std::filesystem::path& parent) const {
+    const std::size_t maxBytes = maxNameBytes(parent);
     for (int index = 0; index <= maxIndex; ++index) {
-        const std::filesystem::path candidate = parent / name(base, std::nullopt, index);
+        const std::filesystem::path candidate = parent / base.fitted(std::nullopt, index, maxBytes);
         if (calls_->mkdir(candidate.c_str(), folderMode) == 0) return candidate;
         if (errno != EEXIST) throw writeError(errno, parent);
     }
@@ -326,6 +321,15 @@ void OutputWriter::removeLeftoverExports() {
             ::unlink(it->path().c_str());
         }
     }
+}
+
+std::string OutputWriter::hiddenStagingName() {
+    return std::string(hiddenPrefix) + newUUID() + std::string(hiddenSuffix);
+}
+
+bool OutputWriter::isHiddenStagingName(std::string_view name) {
+    return name.starts_with(hiddenPrefix) && name.ends_with(hiddenSuffix) &&
+           name.size() == hiddenPrefix.size() + 36 + hiddenSuffix.size();
 }
 
 ConversionError OutputWriter::writeError(int error, const std::filesystem::path& folder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/FileSystemCalls.h"
+#include "output/OutputName.h"
 #include "vocabulary/ConversionError.h"
 #include "vocabulary/OutputDestination.h"
 
@@ -15,8 +16,9 @@
 namespace ostrel {
 
 // Decides where converted files go and puts them there without ever replacing anything: each
-// output takes the first free name among "base.ext", "base (1).ext" … "base (9999).ext". Failures
-// are thrown as ConversionError with the texts the user sees.
+// output takes the first free name among "base.ext", "base (1).ext" … "base (9999).ext", its stem
+// shortened where the folder's file system allows no name that long (see OutputName). Failures are
+// thrown as ConversionError with the texts the user sees.
 class OutputWriter {
 public:
     // The highest collision number tried.
@@ -34,11 +36,14 @@ public:
     void checkWritable(const std::filesystem::path& folder) const;
 
     // "base", then " (index)" unless index is 0, then ".ext" when `ext` is present and not empty.
-    static std::string name(std::string_view base, std::optional<std::string_view> ext, int index);
+    static std::string name(const OutputName& base, std::optional<std::string_view> ext, int index);
+
+    // The most bytes a name in `folder` may have: the limit of its file system.
+    static std::size_t maxNameBytes(const std::filesystem::path& folder);
 
     // Writes `bytes` to a new file under the first free name (an empty `ext` means none). The file
     // appears under its name only once it is complete; a failing write leaves nothing behind.
-    std::filesystem::path write(std::span<const std::uint8_t> bytes, std::string_view base, std::string_view ext,
+    std::filesystem::path write(std::span<const std::uint8_t> bytes, const OutputName& base, std::string_view ext,
                                 const std::filesystem::path& folder) const;
 
     // Takes a new file's content piece by piece, in order; throws cannotWrite when it cannot.
@@ -49,7 +54,7 @@ public:
     // Writes the content `produce` makes to a new file under the first free name, as the write above
     // does, without holding it all in memory. When `produce` throws, nothing is left behind and its
     // error is thrown on.
-    std::filesystem::path write(const Producer& produce, std::string_view base, std::string_view ext,
+    std::filesystem::path write(const Producer& produce, const OutputName& base, std::string_view ext,
                                 const std::filesystem::path& folder) const;
 
     // Makes a new file's content by writing the file at the path it is given, for writers that open
@@ -58,12 +63,17 @@ public:
     // by its owner alone. Once `produce` returns the content takes the first free name, as the
     // writes above do; when it throws, nothing is left behind and its error is thrown on.
     using PathProducer = std::function<void(const std::filesystem::path& path)>;
-    std::filesystem::path writeByName(const PathProducer& produce, std::string_view base, std::string_view ext,
+    std::filesystem::path writeByName(const PathProducer& produce, const OutputName& base, std::string_view ext,
                                       const std::filesystem::path& folder) const;
 
     // Creates a new empty folder in `parent` under the first free name (missing parents are not
     // created).
-    std::filesystem::path makeFolder(std::string_view base, const std::filesystem::path& parent) const;
+    std::filesystem::path makeFolder(const OutputName& base, const std::filesystem::path& parent) const;
+
+    // A new name for a file or folder made where nobody sees it under a final name:
+    // ".ostrel-<UUID>.part", hidden and random; and whether a name is one of them.
+    static std::string hiddenStagingName();
+    static bool isHiddenStagingName(std::string_view name);
 
     // The error for a failed write or folder creation in `folder`, from its errno.
     static ConversionError writeError(int error, const std::filesystem::path& folder);
@@ -75,7 +85,7 @@ public:
 private:
     class StagedFile;
 
-    std::filesystem::path publish(StagedFile& staged, std::string_view base, std::string_view ext,
+    std::filesystem::path publish(StagedFile& staged, const OutputName& base, std::string_view ext,
                                   const std::filesystem::path& folder) const;
 
     const FileSystemCalls* calls_;

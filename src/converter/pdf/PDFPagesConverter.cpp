@@ -1,8 +1,10 @@
 #include "pdf/PDFPagesConverter.h"
 
 #include "output/OutputWriter.h"
+#include "output/StagedFolder.h"
 #include "pdf/PDFDocument.h"
 #include "pdf/PageRenderQueue.h"
+#include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
 #include <sched.h>
@@ -30,27 +32,6 @@ int digitCount(int value) {
     return digits;
 }
 
-// The folder made for a document's pages, removed again when the run leaves it without a page: a
-// cancelled or failed document leaves no empty folder behind.
-class PageFolder {
-public:
-    PageFolder(std::filesystem::path path, bool made) : path_(std::move(path)), made_(made) {}
-    PageFolder(const PageFolder&) = delete;
-    PageFolder& operator=(const PageFolder&) = delete;
-    ~PageFolder() {
-        // rmdir removes only an empty folder, so nothing that arrived in it meanwhile is lost.
-        if (made_ && !holdsPages_) ::rmdir(path_.c_str());
-    }
-
-    const std::filesystem::path& path() const { return path_; }
-    void holdsPages() { holdsPages_ = true; }
-
-private:
-    std::filesystem::path path_;
-    bool made_;
-    bool holdsPages_ = false;
-};
-
 } // namespace
 
 const InputKindSet& PDFPagesConverter::accepts() const {
@@ -67,12 +48,12 @@ bool PDFPagesConverter::handles(const Conversion& conversion) const {
     return conversion.caseOf() == Conversion::Case::pdfPages;
 }
 
-std::string PDFPagesConverter::pageFileName(const std::string& baseName, int number, int pageCount) {
+OutputName PDFPagesConverter::pageFileName(const std::string& baseName, int number, int pageCount) {
     if (pageCount == 1) return baseName;
     std::string digits = std::to_string(number);
     const int width = std::max(2, digitCount(pageCount));
     if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-    return baseName + " " + digits;
+    return OutputName(baseName, " " + digits);
 }
 
 int PDFPagesConverter::defaultThreads() {
@@ -119,20 +100,40 @@ ConversionOutcome PDFPagesConverter::run(const Conversion& conversion, const std
         const int pageCount = pdf.document.pageCount();
         try {
             const std::filesystem::path folder = OutputWriter::directory(file.url, settings.destination);
-            const bool ownFolder = pageCount > 1;
-            PageFolder target(ownFolder ? writer.makeFolder(file.baseName(), folder) : folder, ownFolder);
             if (stop.stop_requested()) {
                 outcome.cancelled = true;
                 return outcome;
             }
             PageRenderQueue pages(file.url, std::move(pdf.document), options);
+            if (pageCount == 1) {
+                const std::optional<Bytes> bytes = pages.take(0);
+                if (!bytes) throw ConversionError::damagedPDF();
+                outcome.saved.push_back(writer.write(*bytes, pageFileName(file.baseName(), 1, 1), fileExtension(*format), folder));
+                report(++done, total);
+                continue;
+            }
+            // The pages of a longer document go into a folder of their own, which shows only once the
+            // document is done: a document that is cancelled, or whose process ends, leaves no pages
+            // that the run does not report. A cancellation removes the pages at once.
+            StagedFolder target(folder, *calls_);
+            const std::stop_callback dropPages(stop, [&target] { target.discard(); });
+            std::vector<std::string> written;
             bool pageMissing = false;
-            for (int number = 1; number <= pageCount; ++number) {
-                const std::optional<Bytes> bytes = pages.take(number - 1);
+            // A page that cannot be drawn ends the document; the pages before it are kept.
+            std::exception_ptr pageFailure;
+            for (int number = 1; number <= pageCount && !pageFailure; ++number) {
+                std::optional<Bytes> bytes;
+                try {
+                    bytes = pages.take(number - 1);
+                } catch (const CancellationError&) {
+                    throw;
+                } catch (...) {
+                    pageFailure = std::current_exception();
+                    break;
+                }
                 if (bytes) {
-                    const std::string name = pageFileName(file.baseName(), number, pageCount);
-                    outcome.saved.push_back(writer.write(*bytes, name, fileExtension(*format), target.path()));
-                    target.holdsPages();
+                    written.push_back(target.write(*bytes, pageFileName(file.baseName(), number, pageCount),
+                                                   fileExtension(*format)));
                     report(++done, total);
                 } else {
                     pageMissing = true;
@@ -142,9 +143,17 @@ ConversionOutcome PDFPagesConverter::run(const Conversion& conversion, const std
                     return outcome;
                 }
             }
+            if (!written.empty()) {
+                const std::filesystem::path published = target.publish(file.baseName());
+                for (const std::string& name : written) outcome.saved.push_back(published / name);
+            }
+            if (pageFailure) std::rethrow_exception(pageFailure);
             // A page the document counts but cannot give (its page tree is broken or loops) is left
             // out, and the PDF is said to be damaged rather than ending without a word.
             if (pageMissing) throw ConversionError::damagedPDF();
+        } catch (const CancellationError&) {
+            outcome.cancelled = true;
+            return outcome;
         } catch (...) {
             outcome.fail(file, std::current_exception());
         }

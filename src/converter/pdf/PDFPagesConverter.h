@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/FileSystemCalls.h"
+#include "output/OutputName.h"
 #include "registry/FileConverter.h"
 
 #include <string>
@@ -30,9 +31,9 @@ public:
                           std::stop_token stop) const override;
 
     // The name of page `number` (from 1) of a document of `pageCount` pages: the base name alone for
-    // one page, else the base name, a space and the number with leading zeros to the digit count of
-    // the page count, at least two digits.
-    static std::string pageFileName(const std::string& baseName, int number, int pageCount);
+    // one page, else the base name followed by a space and the number with leading zeros to the digit
+    // count of the page count, at least two digits, which a shortened name keeps.
+    static OutputName pageFileName(const std::string& baseName, int number, int pageCount);
 
     // The processors this process may run on (its affinity), at most 16.
     static int defaultThreads();

@@ -42,6 +42,8 @@ std::set<std::string> namesIn(const std::filesystem::path& folder) {
 class WorkerConversionServiceTest : public ::testing::Test {
 protected:
     static WorkerConversionService::Options options(WorkerProcess::Limits limits = WorkerConversionService::machineLimits()) {
+        // A loaded test machine draws slowly; the limit itself is tested in WorkerConversionServiceBoundsTest.
+        limits.pictureTime = std::chrono::seconds(60);
         return {.program = OSTREL_CONVERT_PROGRAM, .limits = limits};
     }
 

@@ -63,8 +63,12 @@ protected:
     FakeDesktopServices desktop;
     FakePasteboard pasteboard;
     QtScheduler scheduler;
+    // A loaded test machine draws slowly: the pictures get more time than the panel gives them.
     WorkerConversionService conversions{WorkerConversionService::Options{
-        .program = OSTREL_CONVERT_PROGRAM, .limits = WorkerConversionService::machineLimits()}};
+        .program = OSTREL_CONVERT_PROGRAM,
+        .limits = {.memoryBytes = WorkerConversionService::machineLimits().memoryBytes,
+                   .cpuSeconds = WorkerConversionService::machineLimits().cpuSeconds,
+                   .pictureTime = std::chrono::seconds(60)}}};
     ConverterModel model{preferences, ConverterServices{conversions, scheduler, icons, desktop}};
 };
 

@@ -129,6 +129,28 @@ TEST(ConverterTextsTest, TheFailureLineNamesTheFirstAndCountsTheOthers) {
     EXPECT_EQ(ConverterTexts::failureLine(outcome), "clip.mov: The file is damaged. (and 2 more)");
 }
 
+TEST(ConverterTextsTest, NamesWithDirectionControlsAreShownAsTheyAreAndMoveNothingElse) {
+    // U+202E reverses what follows it: "photo\u202Egnp.exe" reads as "photoexe.png".
+    const std::string spoof = "photo\u202Egnp.exe";
+    const std::string shown = "\u2068photo<U+202E>gnp.exe\u2069";
+    ConversionOutcome one;
+    one.saved = {"/h/" + spoof};
+    EXPECT_EQ(ConverterTexts::summary(one, offerTo(ImageFormat::png)), "Saved " + shown);
+    ConversionOutcome many;
+    many.saved = {"/h/" + spoof + "/1.png", "/h/" + spoof + "/2.png"};
+    EXPECT_EQ(ConverterTexts::summary(many, pagesTo(ImageFormat::png)), "Saved 2 pages in \u201C" + shown + "\u201D");
+    ConversionOutcome failed;
+    failed.failures = {failure(spoof), failure("b.mov")};
+    EXPECT_EQ(ConverterTexts::failureLine(failed), shown + ": The file is damaged. (and 1 more)");
+    InputSelection selection;
+    selection.files = {fileOf(InputKind::image, "/f/a.png")};
+    selection.unsupported = {"/f/" + spoof, "/f/b\u2067.zip"};
+    EXPECT_EQ(ConverterTexts::skippedNote(selection),
+              "Skipped " + shown + ", \u2068b<U+2067>.zip\u2069: can't convert those yet.");
+    EXPECT_EQ(ConverterTexts::unsupportedFilesMessage({"/f/a.e\u202Exe"}),
+              "Ostrel can't convert .\u2068e<U+202E>xe\u2069 files yet.");
+}
+
 TEST(ConverterTextsTest, TheWorkingTitle) {
     const std::optional<ConversionOffer> video = ConversionOffer(Conversion::videoToMP4(), OfferGroup::to, "MP4");
     const std::optional<ConversionOffer> sound = soundTo(AudioFormat::m4a);

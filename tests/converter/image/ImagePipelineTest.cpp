@@ -131,6 +131,9 @@ TEST_F(ImagePipelineTest, APictureOverThePixelLimitIsRefusedBeforeItIsDecoded) {
         ASSERT_EQ(error, ConversionError::unreadableImage());
         EXPECT_NE(error->detail().find("16385 × 16384"), std::string::npos) << error->detail();
     }
+    // The panel's picture of it is refused the same way: a GIF of that size would be decoded whole
+    // before it is shrunk.
+    EXPECT_EQ(ImagePipeline::thumbnail(folder / "black.png", 96), std::nullopt);
     // libvips counts the pixel memory it hands out; decoding would have taken 268 MB.
     EXPECT_LT(vips_tracked_get_mem_highwater(), std::size_t{64} << 20);
     // Asked for a small width, the same picture is within the limit and is shrunk while it is read.

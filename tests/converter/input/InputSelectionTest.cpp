@@ -54,6 +54,8 @@ TEST(InputSelectionTest, Titles) {
         {files({{"/a.mov", K::video}, {"/b.mp4", K::video}}), "2 videos"},
         {files({{"/a.rtf", K::document}, {"/b.doc", K::document}}), "2 documents"},
         {files({{"/one.mp3", K::audio}}), "one.mp3"},
+        // A name cannot pass itself off as another.
+        {files({{"/in/photo\u202Egnp.exe", K::image}}), "\u2068photo<U+202E>gnp.exe\u2069"},
         {files({}), "0 files"},
     };
     for (const auto& [selection, title] : rows) EXPECT_EQ(selection.title(), title);

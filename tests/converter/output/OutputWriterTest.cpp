@@ -118,6 +118,30 @@ TEST(OutputWriterTest, AfterTheLastNumberWritesGiveUpWithoutReplacing) {
     for (int i : {0, 1, 5000, 9999}) EXPECT_EQ(readFile(folder / OutputWriter::name("photo", "png", i)), toBytes("old"));
 }
 
+TEST(OutputWriterTest, ANameAsLongAsTheFileSystemAllowsStillGetsItsNumberAndTail) {
+    TempFolder folder;
+    const std::size_t limit = OutputWriter::maxNameBytes(folder.path());
+    ASSERT_GE(limit, 32u);
+    const std::string stem(limit - 4, 'x');  // with ".png", a name of the most bytes allowed
+    const OutputWriter writer;
+    const auto first = writer.write(toBytes("first"), stem, "png", folder.path());
+    EXPECT_EQ(first, folder / (stem + ".png"));
+    const auto second = writer.write(toBytes("second"), stem, "png", folder.path());
+    EXPECT_EQ(second, folder / (stem.substr(0, limit - 8) + " (1).png"));
+    const auto fitted = writer.write(toBytes("third"), OutputName(stem, " under 500KB"), "png", folder.path());
+    EXPECT_EQ(fitted, folder / (stem.substr(0, limit - 16) + " under 500KB.png"));
+    const auto exported =
+        writer.writeByName([](const std::filesystem::path& p) { writeByItsName(p, toBytes("fourth")); }, stem, "png",
+                           folder.path());
+    EXPECT_EQ(exported, folder / (stem.substr(0, limit - 8) + " (2).png"));
+    EXPECT_EQ(readFile(second), toBytes("second"));
+    EXPECT_EQ(readFile(first), toBytes("first"));
+
+    const std::string folderName(limit, 'y');
+    EXPECT_EQ(writer.makeFolder(folderName, folder.path()), folder / folderName);
+    EXPECT_EQ(writer.makeFolder(folderName, folder.path()), folder / (folderName.substr(0, limit - 4) + " (1)"));
+}
+
 TEST(OutputWriterTest, WriteByNameMakesTheFileWhereNobodySeesItThenGivesItTheFirstFreeName) {
     for (const bool unnamed : {true, false}) {
         const char* staging = unnamed ? "unnamed" : "hidden";

@@ -218,12 +218,14 @@ TEST_F(PDFPagesConverterTest, PageSizesInPixels) {
 TEST_F(PDFPagesConverterTest, PageNamesPadTheNumberToTheDigitsOfThePageCount) {
     struct Case {
         int number, count;
-        std::string name;
+        std::string tail;  // after the stem, kept when the name is shortened
     };
-    for (const Case& c : {Case{1, 1, "report"}, Case{1, 2, "report 01"}, Case{9, 9, "report 09"},
-                          Case{12, 12, "report 12"}, Case{7, 100, "report 007"}, Case{100, 100, "report 100"},
-                          Case{1, 1000, "report 0001"}, Case{1000, 1000, "report 1000"}}) {
-        EXPECT_EQ(PDFPagesConverter::pageFileName("report", c.number, c.count), c.name) << c.number << "/" << c.count;
+    for (const Case& c : {Case{1, 1, ""}, Case{1, 2, " 01"}, Case{9, 9, " 09"}, Case{12, 12, " 12"},
+                          Case{7, 100, " 007"}, Case{100, 100, " 100"}, Case{1, 1000, " 0001"},
+                          Case{1000, 1000, " 1000"}}) {
+        const OutputName name = PDFPagesConverter::pageFileName("report", c.number, c.count);
+        EXPECT_EQ(name.stem, "report") << c.number << "/" << c.count;
+        EXPECT_EQ(name.tail, c.tail) << c.number << "/" << c.count;
     }
 }
 
@@ -447,30 +449,38 @@ TEST_F(PDFPagesConverterTest, AFolderThatIsGoneFailsEachPDF) {
     EXPECT_EQ(progress.calls(), ProgressRecorder::steps({0}, 2));
 }
 
-TEST_F(PDFPagesConverterTest, CancellingAfterAPageKeepsWhatWasWrittenAndTouchesNoFurtherPDF) {
+TEST_F(PDFPagesConverterTest, CancellingAfterAPageRemovesThatPDFsPagesAndTouchesNoFurtherPDF) {
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);
         test::TempFolder place;
         writeFile(place / "five.pdf", makePDF(numberedPages(5, 100, 100)));
         writeFile(place / "later.pdf", makePDF(numberedPages(1)));
+        writeFile(place / "one.pdf", makePDF(numberedPages(1)));
         std::stop_source stop;
         std::vector<double> seen;
+        std::set<std::string> whenCancelled;
         const auto outcome = PDFPagesConverter(threads).run(
             Conversion::pdfPages(ImageFormat::png),
-            {InputFile{place / "five.pdf", InputKind::pdf, "com.adobe.pdf"},
+            {InputFile{place / "one.pdf", InputKind::pdf, "com.adobe.pdf"},
+             InputFile{place / "five.pdf", InputKind::pdf, "com.adobe.pdf"},
              InputFile{place / "later.pdf", InputKind::pdf, "com.adobe.pdf"}},
             {},
             [&](double done, int) {
                 seen.push_back(done);
-                if (done == 2) stop.request_stop();
+                if (done == 3) {
+                    stop.request_stop();
+                    // The pages go as the run is cancelled, not only once it has ended: the process
+                    // that runs it may be ended right after.
+                    whenCancelled = listFolder(place.path());
+                }
             },
             stop.get_token());
         EXPECT_TRUE(outcome.cancelled);
-        EXPECT_EQ(outcome.saved, (std::vector<std::filesystem::path>{place / "five" / "five 01.png",
-                                                                      place / "five" / "five 02.png"}));
-        EXPECT_EQ(seen, (std::vector<double>{0, 1, 2}));
-        EXPECT_EQ(listFolder(place / "five"), (std::set<std::string>{"five 01.png", "five 02.png"}));
-        EXPECT_EQ(listFolder(place.path()), (std::set<std::string>{"five", "five.pdf", "later.pdf"}));
+        EXPECT_EQ(outcome.saved, std::vector<std::filesystem::path>{place / "one.png"}) << "the PDF done before stays";
+        EXPECT_EQ(seen, (std::vector<double>{0, 1, 2, 3}));
+        const std::set<std::string> before{"one.png", "one.pdf", "five.pdf", "later.pdf"};
+        EXPECT_EQ(whenCancelled, before);
+        EXPECT_EQ(listFolder(place.path()), before) << "no page of the cancelled PDF, shown or hidden";
     }
 }
 
