@@ -88,7 +88,9 @@ public:
                 flood(request.id, count());
                 if (play == "flood") return;
                 say(WorkerReply{request.id, WorkerReply::Outcome{}});
-                std::exit(0);
+                // At once, without the checks a sanitizer makes at exit, while the socket still
+                // holds what the tray has not read.
+                std::_Exit(0);
             }
             if (play == "saved" || play == "saved-many" || play == "pages") say(WorkerReply{request.id, outcome(*run)});
         } else if (std::holds_alternative<WorkerRequest::Offers>(request.body) && play == "offers") {

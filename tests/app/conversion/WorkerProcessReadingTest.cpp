@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace ostrel::test {
@@ -91,10 +93,21 @@ TEST_F(WorkerProcessReadingTest, AFloodOfProgressLeavesTheEventLoopItsTurnsAndEa
     EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH);
 }
 
-TEST_F(WorkerProcessReadingTest, TheLastReportAndTheAnswerAfterAFloodAreToldEvenWhenTheProcessHasEnded) {
-    constexpr int reports = 200'000;  // 5 MB
+TEST_F(WorkerProcessReadingTest, WhatAnEndedProcessLeftInItsSocketIsReadAndItsNewestReportToldBeforeItsAnswer) {
+    // Some 175 KB, more than two turns read and less than the socket holds while nobody reads it.
+    constexpr int reports = 7'000;
     start({"flood-answer", std::to_string(reports)});
-    ASSERT_TRUE(waitUntil([&] { return end.has_value(); }, 120s));
+    // The event loop does not run until the process has ended, with everything it said in the socket.
+    const pid_t pid = worker->pid();
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    siginfo_t exited{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &exited, WEXITED | WNOHANG | WNOWAIT) == 0 && exited.si_pid != pid &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(exited.si_pid, pid) << "it ended without the tray reading";
+
+    ASSERT_TRUE(waitUntil([&] { return end.has_value(); }, 60s));
     ASSERT_TRUE(outcomeAfter) << "the answer, written just before it ended, is told";
     ASSERT_EQ(*outcomeAfter, told.size());
     ASSERT_FALSE(told.empty());
