@@ -5,6 +5,7 @@
 #include "conversion/WorkerConversionService.h"
 
 #include "HostileWorkerProgram.h"
+#include "PictureRecipe.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <optional>
 
 namespace ostrel::test {
 namespace {
@@ -138,6 +140,37 @@ TEST_F(WorkerConversionServiceTrustTest, OffersAndSelectionsBeyondWhatTheRequest
             EXPECT_TRUE(waitUntil([pid] { return processIsGone(pid); }, 10s));
         }
     }
+}
+
+TEST_F(WorkerConversionServiceTrustTest, TheConvertersOwnAnswersAreBelieved) {
+    // ostrel-convert itself: pictures combined into a PDF in a chosen folder, that PDF's pages into a
+    // folder beside it.
+    std::vector<InputFile> drawn;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        writePicture(pictures / name, {.suffix = ".png", .width = 30, .height = 20});
+        drawn.push_back({pictures / name, InputKind::image, "public.png"});
+    }
+    const std::filesystem::path chosen = folder.path() / "chosen";
+    std::filesystem::create_directory(chosen);
+    WorkerConversionService converter({.program = OSTREL_CONVERT_PROGRAM, .limits = WorkerConversionService::machineLimits()});
+    const auto convert = [&](const Conversion& conversion, std::vector<InputFile> files, const ConversionSettings& settings) {
+        std::optional<ConversionOutcome> outcome;
+        auto task = converter.run(conversion, std::move(files), settings, [](double, int) {},
+                                  [&](ConversionOutcome made) { outcome = std::move(made); });
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 60s));
+        return outcome.value_or(ConversionOutcome{});
+    };
+    ConversionSettings toChosen;
+    toChosen.destination = OutputDestination::folder(chosen.string() + "/");
+    const ConversionOutcome combined = convert(Conversion::combinePDF(), drawn, toChosen);
+    ASSERT_EQ(combined.saved, std::vector<std::filesystem::path>{chosen / "a.pdf"});
+    EXPECT_TRUE(combined.failures.empty()) << combined.failures.front().detail;
+
+    const ConversionOutcome pages =
+        convert(Conversion::pdfPages(ImageFormat::png), {{chosen / "a.pdf", InputKind::pdf, "com.adobe.pdf"}}, {});
+    EXPECT_TRUE(pages.failures.empty()) << pages.failures.front().detail;
+    EXPECT_EQ(pages.saved, (std::vector<std::filesystem::path>{chosen / "a" / "a 01.png", chosen / "a" / "a 02.png",
+                                                               chosen / "a" / "a 03.png"}));
 }
 
 } // namespace
