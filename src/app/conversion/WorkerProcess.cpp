@@ -20,8 +20,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 extern char** environ;
@@ -36,6 +39,9 @@ constexpr int workerSocket = 3;
 constexpr int closeGraceMs = 1000;
 // The exit status by which the converter process says it went beyond its memory.
 constexpr int memoryLimitStatus = 3;
+// How many reads of what an ended process left in its socket are made at once: far more than a
+// socket's buffer holds.
+constexpr std::size_t drainTurns = 256;
 
 // The processes whose parent is `parent`, from /proc.
 std::vector<pid_t> childrenOf(pid_t parent) {
@@ -154,6 +160,7 @@ WorkerProcess::~WorkerProcess() {
 
 void WorkerProcess::send(const WorkerRequest& request) {
     if (ended_ || socket_ < 0) return;
+    expected_.asked(request);
     const Bytes framed = FrameReader::frame(encodeRequest(request));
     outgoing_.insert(outgoing_.end(), framed.begin(), framed.end());
     writeQueued();
@@ -183,45 +190,65 @@ void WorkerProcess::writeQueued() {
     if (writable_) writable_->setEnabled(false);
 }
 
-void WorkerProcess::readReplies() {
-    if (socket_ < 0 || ended_) return;
-    const QPointer<WorkerProcess> self(this);
-    std::array<std::uint8_t, 65536> buffer{};
-    for (;;) {
-        const ssize_t n = ::recv(socket_, buffer.data(), buffer.size(), MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (n <= 0) {
-            // Its end of the socket is closed: it is ending, or has ended.
-            readable_->setEnabled(false);
-            if (!pending_) {
-                QTimer::singleShot(closeGraceMs, this, [this] {
-                    if (!ended_) killTree();
-                });
-            }
-            return;
+void WorkerProcess::readReplies() { readSome(); }
+
+bool WorkerProcess::readSome() {
+    if (socket_ < 0 || ended_) return false;
+    std::array<std::uint8_t, bytesPerTurn> buffer{};
+    ssize_t n = 0;
+    do {
+        n = ::recv(socket_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    if (n <= 0) {
+        // Its end of the socket is closed: it is ending, or has ended.
+        readable_->setEnabled(false);
+        if (!pending_) {
+            QTimer::singleShot(closeGraceMs, this, [this] {
+                if (!ended_) killTree();
+            });
         }
-        try {
-            frames_.append(std::span(buffer.data(), static_cast<std::size_t>(n)));
-            while (auto frame = frames_.next()) {
-                WorkerReply reply = decodeReply(*frame);
-                if (const auto* hello = std::get_if<WorkerReply::Ready>(&reply.body)) {
-                    if (hello->version != workerProtocolVersion) {
-                        fail(End::Cause::couldNotStart, "speaks protocol version " + std::to_string(hello->version));
-                        return;
-                    }
-                    ready_ = true;
-                    continue;
-                }
-                if (!ready_) throw WireError("a reply before it said it was ready");
-                onReply_(std::move(reply));
-                if (!self || ended_) return;
-            }
-        } catch (const WireError& error) {
-            fail(End::Cause::unreadable, error.what());
-            return;
-        }
+        return false;
     }
+    const QPointer<WorkerProcess> self(this);
+    // The newest progress report read and not yet told.
+    std::optional<WorkerReply> progress;
+    const auto tell = [&](WorkerReply reply) {
+        onReply_(std::move(reply));
+        return self && !ended_;
+    };
+    try {
+        frames_.append(std::span(buffer.data(), static_cast<std::size_t>(n)));
+        while (auto frame = frames_.next()) {
+            WorkerReply reply = decodeReply(*frame, [this](std::uint64_t id) { return expected_.limits(id); });
+            if (const auto* hello = std::get_if<WorkerReply::Ready>(&reply.body)) {
+                if (hello->version != workerProtocolVersion) {
+                    fail(End::Cause::couldNotStart, "speaks protocol version " + std::to_string(hello->version));
+                    return false;
+                }
+                ready_ = true;
+                continue;
+            }
+            if (!ready_) throw WireError("a reply before it said it was ready");
+            if (!expected_.admit(reply)) continue;
+            const bool isProgress = std::holds_alternative<WorkerReply::Progress>(reply.body);
+            if (progress && (!isProgress || progress->id != reply.id)) {
+                WorkerReply held = std::move(*progress);
+                progress.reset();
+                if (!tell(std::move(held))) return false;
+            }
+            if (isProgress) {
+                progress = std::move(reply);
+            } else if (!tell(std::move(reply))) {
+                return false;
+            }
+        }
+    } catch (const WireError& error) {
+        fail(End::Cause::unreadable, error.what());
+        return false;
+    }
+    if (progress && !tell(std::move(*progress))) return false;
+    return true;
 }
 
 void WorkerProcess::reap() {
@@ -229,9 +256,14 @@ void WorkerProcess::reap() {
     int status = 0;
     const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
     if (reaped == 0) return;
-    // What it said before it ended still counts: the last outcome is often written just before.
+    // What it said before it ended still counts: the last outcome is often written just before. The
+    // socket holds no more than its buffer once the process is gone, unless a program it left behind
+    // goes on writing: that is not waited for.
     const QPointer<WorkerProcess> self(this);
-    if (!pending_) readReplies();
+    if (!pending_) {
+        for (std::size_t turn = 0; turn < drainTurns && readSome(); ++turn) {
+        }
+    }
     if (!self || ended_) return;
 
     End end{End::Cause::exited, reaped < 0 ? std::string("could not be waited for") : describeStatus(status)};

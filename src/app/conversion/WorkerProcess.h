@@ -2,6 +2,7 @@
 
 #include "image/ThumbnailLimits.h"
 #include "protocol/FrameReader.h"
+#include "protocol/ReplyExpectations.h"
 #include "protocol/WorkerMessages.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,10 +26,19 @@ namespace ostrel {
 // One converter process (ostrel-convert) and the socket to it: started with its limits, told
 // requests, heard as its replies arrive, and watched until it ends. Main thread only; everything
 // arrives through the event loop.
+//
+// What the process says is read a piece at a time, at most `bytesPerTurn` bytes in a turn of the
+// event loop, so a process that never stops talking still leaves the program its other work. Of the
+// progress reports read in one turn only the newest of each run is told, before whatever follows it.
+// A reply is told only when it answers a request within what the request could produce
+// (ReplyExpectations); a process that says anything else is ended as unreadable.
 class WorkerProcess final : public QObject {
     Q_OBJECT
 
 public:
+    // The most bytes read from the process in one turn of the event loop.
+    static constexpr std::size_t bytesPerTurn = 64 * 1024;
+
     // What the process may use; it applies them to itself before it reads anything.
     struct Limits {
         std::int64_t memoryBytes = 0;  // address space, and resident memory
@@ -78,6 +89,9 @@ public:
 
 private:
     void readReplies();
+    // Reads at most `bytesPerTurn` bytes and tells the replies they complete. False when nothing more
+    // is to be read now: no bytes are waiting, the stream has ended, or so has this process.
+    bool readSome();
     void writeQueued();
     void reap();
     void fail(End::Cause cause, std::string detail);
@@ -93,6 +107,7 @@ private:
     bool ended_ = false;
     std::optional<End> pending_;  // what ended it, known before the process is reaped
     FrameReader frames_;
+    ReplyExpectations expected_;
     Bytes outgoing_;
     std::size_t written_ = 0;
     QSocketNotifier* readable_ = nullptr;

@@ -46,8 +46,16 @@ void writePaths(WireWriter& out, const std::vector<std::filesystem::path>& paths
     out.count(paths.size());
     for (const auto& path : paths) writePath(out, path);
 }
-std::vector<std::filesystem::path> readPaths(WireReader& in) {
-    std::vector<std::filesystem::path> paths(in.count(4));
+// A list's count, refused beyond `most` entries.
+std::size_t readCount(WireReader& in, std::size_t leastElementBytes, std::size_t most, const char* what) {
+    const std::size_t n = in.count(leastElementBytes);
+    if (n > most) throw WireError(std::string("more ") + what + " than the request could produce");
+    return n;
+}
+
+std::vector<std::filesystem::path> readPaths(WireReader& in, std::size_t most = ReplyLimits::any,
+                                             const char* what = "paths") {
+    std::vector<std::filesystem::path> paths(readCount(in, 4, most, what));
     for (auto& path : paths) path = readPath(in);
     return paths;
 }
@@ -67,8 +75,8 @@ void writeFiles(WireWriter& out, const std::vector<InputFile>& files) {
     out.count(files.size());
     for (const InputFile& file : files) writeFile(out, file);
 }
-std::vector<InputFile> readFiles(WireReader& in) {
-    const std::size_t n = in.count(12);
+std::vector<InputFile> readFiles(WireReader& in, std::size_t most = ReplyLimits::any) {
+    const std::size_t n = readCount(in, 12, most, "files");
     std::vector<InputFile> files;
     files.reserve(n);
     for (std::size_t i = 0; i < n; ++i) files.push_back(readFile(in));
@@ -161,10 +169,10 @@ void writeOutcome(WireWriter& out, const ConversionOutcome& outcome) {
     }
     out.boolean(outcome.cancelled);
 }
-ConversionOutcome readOutcome(WireReader& in) {
+ConversionOutcome readOutcome(WireReader& in, const ReplyLimits& limits) {
     ConversionOutcome outcome;
-    outcome.saved = readPaths(in);
-    outcome.failures.resize(in.count(12));
+    outcome.saved = readPaths(in, limits.saved, "saved files");
+    outcome.failures.resize(readCount(in, 12, limits.failures, "failures"));
     for (ConversionFailure& failure : outcome.failures) {
         failure.fileName = in.text();
         failure.message = in.text();
@@ -312,20 +320,27 @@ Bytes encodeReply(const WorkerReply& reply) {
 }
 
 WorkerReply decodeReply(const Bytes& message) {
+    return decodeReply(message, [](std::uint64_t) { return ReplyLimits{}; });
+}
+
+WorkerReply decodeReply(const Bytes& message, const std::function<ReplyLimits(std::uint64_t id)>& limitsFor) {
     WireReader in(message);
     const auto tag = static_cast<Tag>(in.u8());
     WorkerReply reply{in.u64(), WorkerReply::Ready{}};
+    // Asked only of the replies that hold lists.
+    const auto limits = [&] { return limitsFor(reply.id); };
     switch (tag) {
     case Tag::ready: reply.body = WorkerReply::Ready{in.u32()}; break;
     case Tag::selection: {
+        const std::size_t most = limits().selected;
         InputSelection selection;
-        selection.files = readFiles(in);
-        selection.unsupported = readPaths(in);
+        selection.files = readFiles(in, most);
+        selection.unsupported = readPaths(in, most - selection.files.size(), "files");
         reply.body = WorkerReply::Selection{std::move(selection)};
         break;
     }
     case Tag::offerList: {
-        const std::size_t n = in.count(8);
+        const std::size_t n = readCount(in, 8, limits().offers, "offers");
         std::vector<ConversionOffer> offers;
         offers.reserve(n);
         for (std::size_t i = 0; i < n; ++i) offers.push_back(readOffer(in));
@@ -338,7 +353,7 @@ WorkerReply decodeReply(const Bytes& message) {
         reply.body = WorkerReply::Progress{done, in.i32()};
         break;
     }
-    case Tag::outcome: reply.body = WorkerReply::Outcome{readOutcome(in)}; break;
+    case Tag::outcome: reply.body = WorkerReply::Outcome{readOutcome(in, limits())}; break;
     default: throw WireError("an unknown reply");
     }
     in.finish();

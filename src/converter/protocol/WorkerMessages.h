@@ -9,8 +9,11 @@
 #include "vocabulary/ConversionSettings.h"
 #include "vocabulary/InputFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -107,9 +110,25 @@ Bytes encodeRequest(const WorkerRequest& request);
 // Throws WireError when `message` is not a whole, valid request.
 WorkerRequest decodeRequest(const Bytes& message);
 
+// The most entries each list of one reply may hold. A reply that announces more is refused as it is
+// read, before any of its lists is made.
+struct ReplyLimits {
+    static constexpr std::size_t any = std::numeric_limits<std::size_t>::max();
+
+    std::size_t selected = any;  // a selection's files and unsupported paths together
+    std::size_t offers = any;
+    std::size_t saved = any;     // an outcome's saved files
+    std::size_t failures = any;  // an outcome's failures
+
+    static ReplyLimits none() { return {0, 0, 0, 0}; }
+};
+
 Bytes encodeReply(const WorkerReply& reply);
 // Throws WireError when `message` is not a whole, valid reply: the tray reads what the converter
 // process says as it would read a file, and a broken or hostile process can say anything.
 WorkerReply decodeReply(const Bytes& message);
+// As above, and throws WireError when a list holds more than `limitsFor` allows for the request the
+// reply names.
+WorkerReply decodeReply(const Bytes& message, const std::function<ReplyLimits(std::uint64_t id)>& limitsFor);
 
 } // namespace ostrel
