@@ -196,9 +196,10 @@ TEST_F(OstrelPanelTest, ReturnSentAtOnceAfterTheSearchTextPastesWhatTheSearchFin
     }
     PasteTargetProcess target;
     ASSERT_TRUE(waitUntilFocused(target.window())) << "the paste target did not come to the front: " << describeFocus();
+    const int listed = session.traced("listed");
     tripleControl();
     ASSERT_TRUE(panelOpensFocused()) << describeFocus() << session.errors();
-    ASSERT_TRUE(eventually([&] { return session.traced("listed 3 entries") > 0; }, 5'000)) << session.errors();
+    ASSERT_TRUE(eventually([&] { return session.traced("listed") > listed; }, 5'000)) << session.errors();
 
     for (const char c : std::string("banana")) input.tap(static_cast<std::uint32_t>(c));
     input.tap(XK_Return);

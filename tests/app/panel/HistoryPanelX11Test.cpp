@@ -83,6 +83,10 @@ TEST_F(HistoryPanelX11Test, OpensActiveWhereThePointerIsAndTakesKeysByTheirPlace
     EXPECT_TRUE(waitFor([this] { return model.query() == "n"; }));
     input.tap(XK_Escape);
     EXPECT_TRUE(waitFor([this] { return model.query().empty(); }));
+    // The whole list is back once the search pause has passed.
+    clock.advance(HistoryModel::searchDelay);
+    settle();
+    EXPECT_EQ(model.items().size(), 5u);
 
     // Ctrl is ⌘: Ctrl+2 pastes the second entry.
     input.press(XK_Control_L);
