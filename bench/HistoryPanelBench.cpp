@@ -1,6 +1,7 @@
 // The history panel in the program's own build: the time from the open trigger to the panel drawn
-// with its list of 2,000 entries, and the latency of search as you type over 100,000 entries. The
-// real model, store actor, panel and preview pane; run it on a display (scripts: under Xvfb):
+// with its list of 2,000 entries, the latency of search as you type over 100,000 entries, and the
+// time a copied list of many files takes to show its preview. The real model, store actor, panel
+// and preview pane; run it on a display (scripts: under Xvfb):
 //   bench/scripts/history_panel
 // Each benchmark times every operation on its own and reports the median (p50) and 99th-percentile
 // (p99) in milliseconds.
@@ -11,6 +12,7 @@
 #include "history/HistoryModel.h"
 #include "panel/HistoryPanel.h"
 #include "panel/HistoryPanelController.h"
+#include "panel/preview/FilesPreview.h"
 #include "panel/preview/IconCache.h"
 #include "panel/preview/PreviewPane.h"
 #include "scheduling/QtScheduler.h"
@@ -24,6 +26,7 @@
 #include "xdg/XdgDesktopServices.h"
 
 #include <QApplication>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -33,11 +36,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace ostrel {
 namespace {
@@ -67,15 +74,48 @@ const std::filesystem::path& filledHistory(int count) {
     return folder->path();
 }
 
+// A history of two entries: a text, and a copied list of `count` files that exist (newest).
+const std::filesystem::path& filesHistory(int count) {
+    static std::map<int, std::unique_ptr<test::TemporaryDirectory>> folders;
+    auto& folder = folders[count];
+    if (!folder) {
+        folder = std::make_unique<test::TemporaryDirectory>();
+        const auto files = folder->path() / "files";
+        std::filesystem::create_directory(files);
+        ClipStore store(folder->path());
+        const ClipSnapshot text{{{ClipRepresentation{std::string(PasteboardType::plainText), toBytes("a text")}}}};
+        store.insert(text, std::nullopt, now() - Seconds(10));
+        std::vector<ClipPasteboardItem> items;
+        for (int i = 0; i < count; ++i) {
+            const auto file = files / ("photo " + std::to_string(i) + (i % 3 == 0 ? ".jpg" : i % 3 == 1 ? ".pdf" : ".txt"));
+            std::ofstream(file) << i;
+            const std::string url = "file://" + QUrl::toPercentEncoding(QString::fromStdString(file.string()), "/").toStdString();
+            items.push_back({{ClipRepresentation{std::string(PasteboardType::fileURL), toBytes(url)}}});
+        }
+        store.insert(ClipSnapshot{std::move(items)}, std::nullopt, now());
+    }
+    return folder->path();
+}
+
+// The resident memory of this process, in MiB.
+double residentMiB() {
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // The program's panel over a history of `count` entries, with the same services as at launch.
 struct Panel {
-    explicit Panel(int count)
-        : store(std::make_unique<ClipStore>(filledHistory(count))),
+    explicit Panel(int count) : Panel(filledHistory(count)) {}
+    explicit Panel(const std::filesystem::path& history)
+        : store(std::make_unique<ClipStore>(history)),
           model(store, scheduler),
           preferences(settings, "/tmp"),
           icons(iconSource),
           controller(model, preferences, [] { return false; }, [this](HistoryModel& m, QWidget* parent) -> QWidget* {
-              return new PreviewPane(m, PreviewServices{icons, desktop, thumbnailer, scheduler}, parent);
+              pane = new PreviewPane(m, PreviewServices{icons, desktop, thumbnailer, scheduler}, parent);
+              return pane;
           }) {}
 
     // Runs the event loop until `done` holds; false after 30 s.
@@ -99,6 +139,7 @@ struct Panel {
     DesktopNotifier notifier;
     XdgDesktopServices desktop{notifier};
     ImageFileThumbnailer thumbnailer;
+    PreviewPane* pane = nullptr;
     HistoryPanelController controller;
 };
 
@@ -185,6 +226,62 @@ void BM_SearchKeystroke(benchmark::State& state) {
     samples.report(state);
 }
 BENCHMARK(BM_SearchKeystroke)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74);
+
+// A copied list of files focused in the open panel: from the selection (as an arrow key makes it)
+// until the pane shows the list of files and has been painted. This includes the model's 40 ms
+// pause before it loads a preview from the store. Then the text entry is focused again, which
+// takes the list away (leave_ms). The resident memory grown over all rounds is rss_growth_mb.
+// Measured under Xvfb on 8 busy cores: 1,000 files p50 51 ms, leave 50 ms, 6 MiB grown; 10,000 files
+// p50 73 ms, leave 53 ms, 11 MiB; with a widget built per file it was 874 ms, 136 ms and 66 MiB for
+// 1,000 files.
+void BM_FocusFileList(benchmark::State& state) {
+    Panel panel(filesHistory(static_cast<int>(state.range(0))));
+    panel.controller.open();
+    Panel::until([&] { return panel.model.hasLoaded() && panel.model.items().size() == 2; });
+    const ClipID files = panel.model.items()[0].id;
+    const ClipID text = panel.model.items()[1].id;
+    const auto shows = [&](ClipID id) {
+        return [&panel, id] {
+            const auto* focused = panel.model.selectedItem();
+            if (!focused || focused->id != id || !panel.pane || !panel.pane->content()) return false;
+            const bool isFiles = qobject_cast<preview::FilesPreview*>(panel.pane->content()) != nullptr;
+            return isFiles == (id == panel.model.items()[0].id);
+        };
+    };
+    panel.model.select(text, false);
+    Panel::until(shows(text));
+    const double before = residentMiB();
+    Samples samples;
+    std::vector<double> leaving;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        panel.model.select(files, false);
+        if (!Panel::until(shows(files))) {
+            state.SkipWithError("the files did not show");
+            break;
+        }
+        panel.controller.panel().repaint();
+        samples.add(state, std::chrono::duration<double>(Clock::now() - start).count());
+
+        start = Clock::now();
+        panel.model.select(text, false);
+        Panel::until(shows(text));
+        panel.controller.panel().repaint();
+        leaving.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    samples.report(state);
+    std::sort(leaving.begin(), leaving.end());
+    if (!leaving.empty()) state.counters["leave_ms"] = leaving[leaving.size() / 2] * 1e3;
+    state.counters["rss_growth_mb"] = residentMiB() - before;
+    panel.controller.close();
+}
+BENCHMARK(BM_FocusFileList)
+    ->ArgNames({"files"})
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // The store's share of both: the two calls a reload makes (the list, then the statistics), run on
 // the store directly, for the whole list and for each query typed above.

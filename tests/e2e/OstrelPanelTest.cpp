@@ -186,6 +186,28 @@ TEST_F(OstrelPanelTest, TripleControlOpensSearchReturnPastesIntoTheFrontWindowDe
     EXPECT_EQ(session.process().state(), QProcess::Running) << session.errors();
 }
 
+// The search text and Return sent at once, as a tool that types does: the entry pasted is the one the
+// search finds, though the newest was focused when Return arrived.
+TEST_F(OstrelPanelTest, ReturnSentAtOnceAfterTheSearchTextPastesWhatTheSearchFinds) {
+    session.startCapturing();
+    for (const std::string text : {"alpha apricot", "banana bread", "cherry cake"}) {
+        session.copy({"--target", QString::fromStdString("UTF8_STRING=" + text)});
+        ASSERT_TRUE(session.waitForRow(text)) << text << session.errors();
+    }
+    PasteTargetProcess target;
+    ASSERT_TRUE(waitUntilFocused(target.window())) << "the paste target did not come to the front: " << describeFocus();
+    const int listed = session.traced("listed");
+    tripleControl();
+    ASSERT_TRUE(panelOpensFocused()) << describeFocus() << session.errors();
+    ASSERT_TRUE(eventually([&] { return session.traced("listed") > listed; }, 5'000)) << session.errors();
+
+    for (const char c : std::string("banana")) input.tap(static_cast<std::uint32_t>(c));
+    input.tap(XK_Return);
+    ASSERT_TRUE(panelShown(false)) << "choosing closes the panel " << session.errors();
+    ASSERT_TRUE(eventually([&] { return !target.text().isEmpty(); }, 5'000)) << session.errors();
+    EXPECT_EQ(target.text().toStdString(), "banana bread");
+}
+
 TEST_F(OstrelPanelTest, PicturesOfThePanelInLightAndDark) {
     for (const QString appearance : {"light", "dark"}) {
         SCOPED_TRACE(appearance.toStdString());

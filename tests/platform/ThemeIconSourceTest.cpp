@@ -60,6 +60,25 @@ TEST(ThemeIconSourceTest, EveryPathHasAFileIconWhetherOrNotSomethingIsThere) {
     }
 }
 
+TEST(ThemeIconSourceTest, ATypesIconIsTheIconOfItsFilesAndEveryTypeHasOne) {
+    test::TemporaryDirectory root;
+    const DesktopFileIndex index({root.path() / "applications"}, "C");
+    ThemeIconSource source(index);
+    const auto pixels = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    const std::pair<const char*, std::filesystem::path> kinds[] = {
+        {"inode/directory", root.path()},
+        {"application/pdf", root.path() / "missing.pdf"},
+        {"text/plain", root.path() / "missing.txt"},
+    };
+    for (const auto& [type, path] : kinds) {
+        const QIcon icon = source.typeIcon(QString::fromLatin1(type));
+        ASSERT_FALSE(icon.isNull()) << type;
+        EXPECT_EQ(pixels(icon), pixels(source.fileIcon(QString::fromStdString(path.string())))) << type;
+    }
+    EXPECT_FALSE(source.typeIcon(QStringLiteral("application/x-no-such-type")).isNull());
+    EXPECT_FALSE(source.typeIcon(QString()).isNull());
+}
+
 TEST(ImageFileThumbnailerTest, ImagesGetAThumbnailOtherFilesNone) {
     test::TemporaryDirectory root;
     const QString photo = saveImage(root.path() / "photo.png", 800, 400, Qt::blue);

@@ -64,20 +64,27 @@ void HistoryModel::reload(std::function<void()> done) {
     const std::string query = query_;
     const ClipFilter filter = filter_;
     const std::uint64_t closings = closings_;
+    ++reloadsRunning_;
+    // Every way out counts the reload as answered, tells the caller and lets a waiting choice go.
+    auto finish = [this, done = std::move(done)] {
+        --reloadsRunning_;
+        if (done) done();
+        chooseWhenSettled();
+    };
     store_.items(query, filter, loadLimit, this,
-                 [this, query, filter, closings, done = std::move(done)](StoreResult<std::vector<ClipItem>> listed) {
+                 [this, query, filter, closings, finish = std::move(finish)](StoreResult<std::vector<ClipItem>> listed) mutable {
                      // A newer reload is on its way when the query or filter changed; a closed panel
                      // stays empty.
                      if (!listed || query_ != query || filter_ != filter || closings_ != closings) {
-                         if (done) done();
+                         finish();
                          return;
                      }
                      store_.stats(this, [this, closings, items = std::move(listed).value(),
-                                         done](StoreResult<StoreStats> stats) mutable {
+                                         finish = std::move(finish)](StoreResult<StoreStats> stats) mutable {
                          if (closings_ == closings) {
                              applyLoad(std::move(items), stats ? std::optional(stats.value()) : std::nullopt);
                          }
-                         if (done) done();
+                         finish();
                      });
                  });
 }

@@ -107,6 +107,9 @@ public:
     // the store failed, the query or filter changed meanwhile, or the panel closed meanwhile).
     void reload(std::function<void()> done = {});
 
+    // A reload is scheduled or on its way: the list may not yet be the one the search asks for.
+    bool isReloadDue() const { return reloadTask_.isPending() || reloadsRunning_ > 0; }
+
     static std::vector<DaySection> groupByDay(const std::vector<ClipItem>& items, Date now, const DayCalendar& calendar);
     static std::string dayTitle(Date dayStart, Date now, const DayCalendar& calendar);
 
@@ -123,8 +126,17 @@ public:
     void click(ClipID id, std::uint64_t modifiers);
     void moveSelection(int step, bool extend);
     void moveToEdge(bool top, bool extend);
+    // Choosing the focused entry, or the entry at a position, waits while a reload is due (a key
+    // typed right after the search text): the choice is then made on the list that reload leaves,
+    // with its selection, as if the user had waited for it. Only the first choice waits; the panel
+    // closing drops it.
     void choose(PasteMode mode);
     void choose(std::int64_t index, PasteMode mode);
+    // A choice waits for a reload.
+    bool isChoiceWaiting() const { return waitingChoice_.has_value(); }
+    // Chooses the listed entry with this id at once, selecting it: a row the user pointed at, which
+    // a reload must not swap for another. Nothing when it is not listed.
+    void chooseListed(ClipID id, PasteMode mode);
     void panelWillOpen();
     void panelDidClose();
     void cycleFilter(bool backwards);
@@ -189,6 +201,8 @@ private:
 
     std::vector<ClipID> itemIDs() const;
     void scheduleReload(std::chrono::milliseconds delay);
+    // Makes the waiting choice once no reload is due any more.
+    void chooseWhenSettled();
     void applyLoad(std::vector<ClipItem> items, const std::optional<StoreStats>& stats);
 
     // Follow-up of a change made by the panel: scroll to the focus and reload.
@@ -221,6 +235,14 @@ private:
     ScheduledTask undoTask_;
     ScheduledTask reloadTask_;
     ScheduledTask previewTask_;
+    // Reloads started and not yet answered.
+    int reloadsRunning_ = 0;
+    // A choice made while a reload was due: the position chosen (absent: the focused entry) and the mode.
+    struct WaitingChoice {
+        std::optional<std::int64_t> index;
+        PasteMode mode = PasteMode::paste;
+    };
+    std::optional<WaitingChoice> waitingChoice_;
 
     // Counts the panel's closings. Work started while the panel was open compares it when its
     // answer comes back, so that nothing refills a panel that has closed meanwhile.

@@ -6,6 +6,7 @@
 #include "text/WhiteSpace.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ostrel {
 
@@ -93,6 +94,10 @@ void HistoryModel::moveToEdge(bool top, bool extend) {
 }
 
 void HistoryModel::choose(PasteMode mode) {
+    if (isReloadDue()) {
+        if (!waitingChoice_) waitingChoice_ = WaitingChoice{std::nullopt, mode};
+        return;
+    }
     const ClipItem* item = selectedItem();
     if (selection_.isMultiple() || !item) return;
     // Copies: choosing may close the panel, which empties the list, or set another callback.
@@ -102,6 +107,10 @@ void HistoryModel::choose(PasteMode mode) {
 }
 
 void HistoryModel::choose(std::int64_t index, PasteMode mode) {
+    if (isReloadDue()) {
+        if (!waitingChoice_) waitingChoice_ = WaitingChoice{index, mode};
+        return;
+    }
     if (index < 0 || index >= static_cast<std::int64_t>(items_.size())) return;
     const ClipItem chosen = items_[static_cast<std::size_t>(index)];
     select(chosen.id, false);
@@ -109,7 +118,27 @@ void HistoryModel::choose(std::int64_t index, PasteMode mode) {
     callback(chosen, mode);
 }
 
+void HistoryModel::chooseListed(ClipID id, PasteMode mode) {
+    const auto it = std::find_if(items_.begin(), items_.end(), [&](const ClipItem& item) { return item.id == id; });
+    if (it == items_.end()) return;
+    const ClipItem chosen = *it;
+    select(chosen.id, false);
+    const ChooseCallback callback = onChoose_;
+    callback(chosen, mode);
+}
+
+void HistoryModel::chooseWhenSettled() {
+    if (!waitingChoice_ || isReloadDue()) return;
+    const WaitingChoice choice = *std::exchange(waitingChoice_, std::nullopt);
+    if (choice.index) {
+        choose(*choice.index, choice.mode);
+    } else {
+        choose(choice.mode);
+    }
+}
+
 void HistoryModel::panelWillOpen() {
+    waitingChoice_.reset();
     setQuery("");
     setFilter(ClipFilter::all);
     setSelection(ListSelection{});
@@ -124,6 +153,7 @@ void HistoryModel::panelDidClose() {
     finishPendingDelete();
     reloadTask_.cancel();
     previewTask_.cancel();
+    waitingChoice_.reset();
     ++previewLoads_;
     ++closings_;
     setPreview(std::nullopt);

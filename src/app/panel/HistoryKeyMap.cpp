@@ -117,6 +117,7 @@ KeyCommand historyKeyCommand(const KeyPress& key, const KeyMapState& state) {
     const bool command = (key.modifiers & EventFlags::command) != 0;
     const bool option = (key.modifiers & EventFlags::option) != 0;
     const bool shift = (key.modifiers & EventFlags::shift) != 0;
+    if (state.isChoiceWaiting) return consumed(Action::none);
     if (state.isConfirmingClearAll) return confirmingClearAll(key);
     if (state.isEditing) return editing(key, command);
     return normal(key, state, command, option, shift);

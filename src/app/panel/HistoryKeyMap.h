@@ -14,6 +14,8 @@ struct KeyMapState {
     bool isEditing = false;
     bool queryIsEmpty = true;
     bool hasPendingUndo = false;
+    // A choice waits for the search typed before it to load; the panel is as good as closed.
+    bool isChoiceWaiting = false;
 };
 
 // What a key asks the panel to do. `consumed` false means the key passes on to the focused view.
@@ -52,7 +54,9 @@ struct KeyCommand {
 };
 
 // The history panel's key map: which command a key-down event of the panel means, in the mode the
-// model is in (confirming clear-all, editing, or normal). Only ⌘, ⌥ and ⇧ are ever examined.
+// model is in (a choice waiting, confirming clear-all, editing, or normal). Only ⌘, ⌥ and ⇧ are ever
+// examined. While a choice waits every key is consumed and does nothing: keys typed after Return
+// belong to no search any more, and must not change the one the choice is made on.
 KeyCommand historyKeyCommand(const KeyPress& key, const KeyMapState& state);
 
 } // namespace ostrel

@@ -84,7 +84,8 @@ void HistoryList::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const auto row = itemRowAt(event->position().toPoint());
     if (!row) return;
-    model_.choose(static_cast<std::int64_t>(rows_->row(*row).index), PasteMode::paste);
+    // The entry of the row clicked, also when a reload is due that would put another at its place.
+    model_.chooseListed(rows_->item(*row)->id, PasteMode::paste);
 }
 
 void HistoryList::paintEvent(QPaintEvent* event) {

@@ -103,7 +103,7 @@ void HistoryPanelController::removeKeyMonitor() { keyMonitor_.reset(); }
 
 bool HistoryPanelController::handle(const KeyPress& key) {
     const KeyMapState state{model_.isConfirmingClearAll(), model_.isEditing(), model_.query().empty(),
-                            model_.pendingUndo().has_value()};
+                            model_.pendingUndo().has_value(), model_.isChoiceWaiting()};
     const KeyCommand command = historyKeyCommand(key, state);
     using Action = KeyCommand::Action;
     switch (command.action) {

@@ -20,6 +20,10 @@ public:
 
     // The icon for the file at `path`, after its type; never null, also where no file exists.
     virtual QIcon fileIcon(const QString& path) = 0;
+
+    // The icon for files of a MIME type ("inode/directory" for folders); never null, also for a type
+    // the desktop does not know.
+    virtual QIcon typeIcon(const QString& mimeType) = 0;
 };
 
 } // namespace ostrel

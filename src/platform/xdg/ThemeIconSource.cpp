@@ -29,6 +29,14 @@ QIcon blankIcon() {
     return QIcon(pixmap);
 }
 
+// The type's own icon, then its generic one, then a plain file or folder icon.
+QIcon iconOf(const QMimeType& type, bool folder) {
+    QIcon icon = themeIcon({type.iconName(), type.genericIconName(),
+                            folder ? QStringLiteral("folder") : QStringLiteral("text-x-generic")},
+                           styleIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+    return icon.isNull() ? blankIcon() : icon;
+}
+
 } // namespace
 
 std::optional<QIcon> ThemeIconSource::applicationIcon(const std::string& bundleID) {
@@ -50,11 +58,12 @@ QIcon ThemeIconSource::fileIcon(const QString& path) {
     const QFileInfo info(path);
     const QMimeDatabase types;
     const QMimeType type = info.exists() ? types.mimeTypeForFile(info) : types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    const bool folder = info.isDir();
-    QIcon icon = themeIcon({type.iconName(), type.genericIconName(),
-                            folder ? QStringLiteral("folder") : QStringLiteral("text-x-generic")},
-                           styleIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
-    return icon.isNull() ? blankIcon() : icon;
+    return iconOf(type, info.isDir());
+}
+
+QIcon ThemeIconSource::typeIcon(const QString& mimeType) {
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+    return iconOf(type, mimeType == QStringLiteral("inode/directory"));
 }
 
 } // namespace ostrel

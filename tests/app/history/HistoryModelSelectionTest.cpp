@@ -154,6 +154,111 @@ TEST_F(HistoryModelSelectionTest, ChoosingNeedsOneListedEntry) {
     EXPECT_EQ(chosen.size(), 2u);
 }
 
+using Chosen = std::vector<std::pair<std::string, PasteMode>>;
+
+// Return or ⌘-digit typed right after the search text: the choice waits for the list the search
+// loads and is made on it, as if the user had waited. What has been chosen at once, once everything
+// due now has run (the store's answers included), and once the search pause has passed too.
+struct WaitingChoiceCase {
+    const char* name;
+    std::function<void(HistoryWorld&)> before;
+    std::function<void(HistoryModel&)> choose;
+    Chosen atOnce;
+    Chosen settled;
+    Chosen afterPause;
+};
+
+TEST(HistoryModelChoiceTest, AChoiceWhileAReloadIsDueIsMadeOnItsResult) {
+    const auto paste = [](HistoryModel& m) { m.choose(PasteMode::paste); };
+    const WaitingChoiceCase cases[] = {
+        {"Return right after the last keystroke", [](HistoryWorld& w) { w.model.setQuery("control"); }, paste, {}, {},
+         {{"control panel", PasteMode::paste}}},
+        {"⌘2 right after the last keystroke", [](HistoryWorld& w) { w.model.setQuery("control"); },
+         [](HistoryModel& m) { m.choose(1, PasteMode::paste); }, {}, {}, {{"control tower", PasteMode::paste}}},
+        {"⌥Return right after Tab", [](HistoryWorld& w) { w.model.setFilter(ClipFilter::links); },
+         [](HistoryModel& m) { m.choose(PasteMode::pastePlainText); }, {},
+         {{"https://control.example.org/", PasteMode::pastePlainText}}, {{"https://control.example.org/", PasteMode::pastePlainText}}},
+        {"Return while the search's answer is on its way",
+         [](HistoryWorld& w) {
+             w.model.setQuery("banana");
+             w.clock.advance(HistoryModel::searchDelay);
+             ASSERT_EQ(w.held.nextCall(), "items");
+         },
+         paste, {}, {{"banana bread", PasteMode::paste}}, {{"banana bread", PasteMode::paste}}},
+        {"Return after a search that finds nothing", [](HistoryWorld& w) { w.model.setQuery("zebra"); }, paste, {}, {}, {}},
+        {"Return after a search the store fails: the list shown stays",
+         [](HistoryWorld& w) {
+             w.held.fail("items");
+             w.model.setQuery("control");
+         },
+         paste, {}, {}, {{"alpha apricot", PasteMode::paste}}},
+        {"Return with nothing due", [](HistoryWorld&) {}, paste, {{"alpha apricot", PasteMode::paste}},
+         {{"alpha apricot", PasteMode::paste}}, {{"alpha apricot", PasteMode::paste}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryWorld world;
+        world.addText("control panel", 1);
+        world.addText("control tower", 2);
+        world.addText("banana bread", 3);
+        world.addText("https://control.example.org/", 4);
+        world.pin(world.addText("alpha apricot", 5));
+        world.open();
+        ASSERT_EQ(world.model.selectedItem()->title, "alpha apricot");
+        Chosen chosen;
+        world.model.setOnChoose([&](const ClipItem& item, PasteMode mode) { chosen.emplace_back(item.title, mode); });
+
+        c.before(world);
+        c.choose(world.model);
+        EXPECT_EQ(chosen, c.atOnce) << "at once";
+        world.settle();
+        EXPECT_EQ(chosen, c.settled) << "with the store's answers in";
+        world.clock.advance(HistoryModel::searchDelay);
+        world.settle();
+        EXPECT_EQ(chosen, c.afterPause) << "after the search pause";
+        EXPECT_FALSE(world.model.isChoiceWaiting());
+    }
+}
+
+TEST_F(HistoryModelSelectionTest, OnlyTheFirstWaitingChoiceIsMadeAndClosingOrOpeningDropsIt) {
+    addTexts(3);
+    open();
+    Chosen chosen;
+    model.setOnChoose([&](const ClipItem& item, PasteMode mode) { chosen.emplace_back(item.title, mode); });
+
+    model.setQuery("entry 2");
+    model.choose(PasteMode::copy);
+    model.choose(PasteMode::paste);
+    model.choose(0, PasteMode::paste);
+    EXPECT_TRUE(model.isChoiceWaiting());
+    clock.advance(HistoryModel::searchDelay);
+    settle();
+    EXPECT_EQ(chosen, (Chosen{{"entry 2", PasteMode::copy}}));
+
+    model.setQuery("entry 3");
+    model.choose(PasteMode::paste);
+    model.panelDidClose();
+    EXPECT_FALSE(model.isChoiceWaiting());
+    open();
+    clock.advance(1s);
+    settle();
+    EXPECT_EQ(chosen.size(), 1u) << "a choice made before the panel closed is not made in the next opening";
+}
+
+TEST_F(HistoryModelSelectionTest, AListedEntryChosenByItsIdIsChosenAtOnceAlsoWhileAReloadIsDue) {
+    const auto ids = addTexts(3);
+    open();
+    Chosen chosen;
+    model.setOnChoose([&](const ClipItem& item, PasteMode mode) { chosen.emplace_back(item.title, mode); });
+
+    model.setQuery("entry 1");
+    model.chooseListed(ids[2], PasteMode::paste);
+    EXPECT_EQ(chosen, (Chosen{{"entry 3", PasteMode::paste}}));
+    EXPECT_EQ(selectedIDs(), (std::vector<ClipID>{ids[2]}));
+    model.chooseListed(ids[2] + 100, PasteMode::paste);
+    EXPECT_EQ(chosen.size(), 1u) << "an entry that is not listed is not chosen";
+}
+
 TEST_F(HistoryModelSelectionTest, TheChosenEntrySurvivesTheCallbackClosingThePanel) {
     addTexts(2);
     open();

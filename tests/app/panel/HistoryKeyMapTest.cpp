@@ -30,6 +30,7 @@ const KeyMapState editing{.isEditing = true};
 const KeyMapState confirming{.isConfirmingClearAll = true};
 // Confirming wins over editing.
 const KeyMapState confirmingWhileEditing{.isConfirmingClearAll = true, .isEditing = true};
+const KeyMapState choiceWaiting{.queryIsEmpty = false, .isChoiceWaiting = true};
 
 KeyCommand consumed(Action action) {
     KeyCommand command;
@@ -82,6 +83,13 @@ std::string describe(const KeyCommand& command) {
 
 TEST(HistoryKeyMapTest, EachModeMapsItsKeys) {
     const std::vector<Case> cases{
+        // A choice waits for the search typed before it: every key is consumed and does nothing.
+        {"choice waiting swallows a letter", choiceWaiting, {A, 0}, consumed(Action::none)},
+        {"choice waiting swallows Return", choiceWaiting, {Return, 0}, consumed(Action::none)},
+        {"choice waiting swallows ⌘2", choiceWaiting, {19, cmd}, consumed(Action::none)},
+        {"choice waiting swallows Escape", choiceWaiting, {Escape, 0}, consumed(Action::none)},
+        {"choice waiting swallows Delete", choiceWaiting, {Delete, 0}, consumed(Action::none)},
+
         // Confirming clear-all: every key is consumed.
         {"confirm Return", confirming, {Return, 0}, consumed(Action::clearAll)},
         {"confirm keypad Enter with ⌘", confirming, {Enter, cmd}, consumed(Action::clearAll)},

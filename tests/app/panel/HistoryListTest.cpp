@@ -78,6 +78,12 @@ TEST_F(HistoryListTest, ClicksSelectThroughTheModelAndADoubleClickPastes) {
     QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, QPoint(100, rowRect(ids[3]).top() + 18));
     settle();
     EXPECT_EQ(chosen, (std::vector<Choice>{{"entry 4", PasteMode::paste}}));
+
+    // While a reload is on its way the double-clicked row's own entry is pasted, at once: the new list
+    // would hold another entry at its place.
+    model.setQuery("entry 5");
+    QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, QPoint(100, rowRect(ids[1]).top() + 18));
+    EXPECT_EQ(chosen, (std::vector<Choice>{{"entry 4", PasteMode::paste}, {"entry 2", PasteMode::paste}}));
 }
 
 TEST_F(HistoryListTest, KeyboardMovesScrollJustEnoughAndClicksDoNotScroll) {

@@ -134,6 +134,37 @@ TEST_F(HistoryPanelControllerTest, ReturnAndCtrlDigitsChooseThroughTheModel) {
                                            {"entry 9", PasteMode::paste}}));
 }
 
+TEST_F(HistoryPanelControllerTest, ReturnRightAfterTheSearchTextChoosesWhatTheSearchFinds) {
+    addTexts(12);
+    openPanel();
+    QLineEdit* field = controller.view().searchBar()->field();
+
+    // Typed and chosen before the search pause has passed: the choice waits for the search.
+    type("entry 12");
+    key(Qt::Key_Return);
+    EXPECT_TRUE(chosen.empty()) << "chosen from the list before the search";
+    // Keys typed after Return change nothing the choice is made on.
+    type("x");
+    key(Qt::Key_Down);
+    EXPECT_EQ(field->text(), QStringLiteral("entry 12"));
+    EXPECT_EQ(model.query(), "entry 12");
+    clock.advance(HistoryModel::searchDelay);
+    settle();
+    EXPECT_EQ(chosen, (std::vector<Choice>{{"entry 12", PasteMode::paste}}));
+
+    // ⌘-digits alike: ⌘2 right after "entry 1" chooses the second match.
+    key(Qt::Key_Escape);
+    type("entry 1");
+    key(Qt::Key_2, Qt::ControlModifier);
+    clock.advance(HistoryModel::searchDelay);
+    settle();
+    EXPECT_EQ(chosen, (std::vector<Choice>{{"entry 12", PasteMode::paste}, {"entry 10", PasteMode::paste}}));
+
+    // With the search loaded, keys reach the search field again.
+    type("0");
+    EXPECT_EQ(field->text(), QStringLiteral("entry 10"));
+}
+
 TEST_F(HistoryPanelControllerTest, CtrlCommaClosesThePanelBeforeTheSettingsOpen) {
     openPanel();
     std::vector<bool> openWhenCalled;

@@ -83,6 +83,10 @@ TEST_F(HistoryPanelX11Test, OpensActiveWhereThePointerIsAndTakesKeysByTheirPlace
     EXPECT_TRUE(waitFor([this] { return model.query() == "n"; }));
     input.tap(XK_Escape);
     EXPECT_TRUE(waitFor([this] { return model.query().empty(); }));
+    // The whole list is back once the search pause has passed.
+    clock.advance(HistoryModel::searchDelay);
+    settle();
+    EXPECT_EQ(model.items().size(), 5u);
 
     // Ctrl is ⌘: Ctrl+2 pastes the second entry.
     input.press(XK_Control_L);
@@ -93,6 +97,21 @@ TEST_F(HistoryPanelX11Test, OpensActiveWhereThePointerIsAndTakesKeysByTheirPlace
 
     input.tap(XK_Escape);
     EXPECT_TRUE(waitFor([this] { return !controller.isOpen(); }));
+}
+
+TEST_F(HistoryPanelX11Test, ReturnTypedAtOnceAfterTheSearchTextChoosesWhatTheSearchFinds) {
+    addTexts(5);
+    openOnScreen();
+    ASSERT_EQ(model.selectedItem()->title, "entry 1");
+
+    // The key sent at once after the text, as a tool that types does.
+    input.tap(XK_3);
+    input.tap(XK_Return);
+    ASSERT_TRUE(waitFor([this] { return model.isChoiceWaiting() || !chosen.empty(); })) << "Return never arrived";
+    EXPECT_EQ(model.query(), "3");
+    clock.advance(HistoryModel::searchDelay);
+    settle();
+    EXPECT_EQ(chosen, (std::vector<Choice>{{"entry 3", PasteMode::paste}}));
 }
 
 TEST_F(HistoryPanelX11Test, ClosesWhenAnotherWindowBecomesActive) {

@@ -6,12 +6,21 @@
 
 namespace ostrel::preview {
 
-FileFacts FileFacts::of(const URL& url) {
+FileFacts::Presence FileFacts::look(const QString& path) {
+    const QFileInfo info(path);
+    return {info.exists(), info.isDir()};
+}
+
+FileFacts FileFacts::of(const URL& url, const Probe& probe) {
     FileFacts facts;
     facts.path = QFile::decodeName(QByteArray::fromStdString(url.path()));
     facts.name = QFile::decodeName(QByteArray::fromStdString(url.lastPathComponent()));
     facts.folder = QFileInfo(QDir::cleanPath(facts.path)).path();
-    facts.exists = !facts.path.isEmpty() && QFileInfo::exists(facts.path);
+    if (!facts.path.isEmpty()) {
+        const Presence presence = probe(facts.path);
+        facts.exists = presence.exists;
+        facts.isFolder = presence.exists && presence.isFolder;
+    }
     return facts;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "panel/preview/FileFacts.h"
 #include "text/URL.h"
 
-#include <QScrollArea>
+#include <QListView>
 
 #include <vector>
 
@@ -13,19 +14,34 @@ class IconCache;
 
 namespace ostrel::preview {
 
-// A file entry with several files: one row per file in a vertical scroll view, each with the file's
-// icon (dimmed when the file is gone), its name, the folder that holds it or "Moved or deleted",
-// and a button that shows it in the file manager while it exists.
-class FilesPreview final : public QScrollArea {
+class FileListModel;
+class FileRowDelegate;
+
+// A file entry with several files: one row per file in a vertical scroll view, each with the icon of
+// its kind (dimmed when the file is gone), its name, the folder that holds it or "Moved or deleted",
+// and a button that shows it in the file manager while it exists. Rows are drawn as they come into
+// sight and only their files are looked at, so the view shows at once and costs what is on screen,
+// whatever the number of files.
+class FilesPreview final : public QListView {
     Q_OBJECT
 
 public:
-    FilesPreview(const std::vector<URL>& urls, IconCache& icons, DesktopServices& desktop, QWidget* parent = nullptr);
+    FilesPreview(std::vector<URL> urls, IconCache& icons, DesktopServices& desktop, QWidget* parent = nullptr,
+                 FileFacts::Probe probe = &FileFacts::look);
 
-    int rowCount() const { return rows_; }
+    int rowCount() const;
+    FileListModel& rows() const { return *rows_; }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
-    int rows_ = 0;
+    void hover(int row);
+
+    FileListModel* rows_;
+    FileRowDelegate* delegate_;
+    int hoveredRow_ = -1;
 };
 
 } // namespace ostrel::preview

@@ -1,6 +1,7 @@
 #include "panel/preview/IconCache.h"
 
 #include <QFile>
+#include <QMimeDatabase>
 
 namespace ostrel {
 
@@ -20,6 +21,16 @@ QIcon IconCache::file(const URL& url) {
     const QString key = QStringLiteral("file:") + filePath;
     if (const QIcon* cached = cache_.object(key)) return *cached;
     QIcon icon = source_.fileIcon(filePath);
+    cache_.insert(key, new QIcon(icon));
+    return icon;
+}
+
+QIcon IconCache::kind(const QString& path, bool isFolder) {
+    const QString type = isFolder ? QStringLiteral("inode/directory")
+                                  : QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    const QString key = QStringLiteral("type:") + type;
+    if (const QIcon* cached = cache_.object(key)) return *cached;
+    QIcon icon = source_.typeIcon(type);
     cache_.insert(key, new QIcon(icon));
     return icon;
 }

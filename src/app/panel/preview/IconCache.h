@@ -13,8 +13,8 @@
 namespace ostrel {
 
 // Application and file icons as the panels draw them, kept so that redrawing never asks the desktop
-// for the same icon twice while it is cached. One cache serves both kinds under the keys
-// "app:<desktop-file id>" and "file:<path>", at most 200 of them; beyond that the least recently
+// for the same icon twice while it is cached. One cache serves all three kinds under the keys
+// "app:<desktop-file id>", "file:<path>" and "type:<MIME type>", at most 200 of them; beyond that the least recently
 // used goes, and an icon that went is simply asked for again. A cached icon is never refreshed.
 // The application makes one for the whole process. Main thread only.
 class IconCache {
@@ -29,6 +29,10 @@ public:
 
     // The icon for the file a file URL names, also when nothing exists there.
     QIcon file(const URL& url);
+
+    // The icon of the kind of file at `path`, told by its name alone (or a folder's): long lists of
+    // files share one icon per kind, and the file is neither opened nor read.
+    QIcon kind(const QString& path, bool isFolder);
 
 private:
     IconSource& source_;

@@ -16,18 +16,27 @@ TextEditorPane::TextEditorPane(const std::string& text, Edited edited, QWidget* 
     setText(text);
     moveCursor(QTextCursor::End);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!applying_ && edited_) edited_(this->text());
+        if (applying_) return;
+        lines_.edit(editorText());
+        text_ = lines_.text();
+        if (edited_) edited_(text_);
     });
 }
 
 void TextEditorPane::setText(const std::string& text) {
-    if (this->text() == text) return;
+    if (text_ == text) return;
+    lines_ = LineEndings(text);
     applying_ = true;
-    setPlainText(QString::fromStdString(text));
+    setPlainText(QString::fromStdString(lines_.unified()));
     applying_ = false;
+    // Whatever the document made of the text is what is edited from now on.
+    lines_.edit(editorText());
+    text_ = lines_.text();
 }
 
-std::string TextEditorPane::text() const {
+std::string TextEditorPane::text() const { return text_; }
+
+std::string TextEditorPane::editorText() const {
     // Not toPlainText(), which turns no-break spaces into plain ones: the draft is saved as the
     // entry's text and must keep every character.
     QString raw = document()->toRawText();

@@ -59,6 +59,30 @@ TEST(IconCacheTest, FileIconsAreKeyedByTheDecodedPath) {
     EXPECT_EQ(source.fileRequests, std::vector<QString>{QStringLiteral("/tmp/a b.txt")});
 }
 
+TEST(IconCacheTest, FilesOfOneKindShareOneIconToldByTheirNamesAlone) {
+    FakeIconSource source;
+    IconCache cache(source);
+    struct Case {
+        const char* path;
+        bool folder;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"/home/a/report.pdf", false, "application/pdf"},
+        {"/elsewhere/REPORT 2.PDF", false, "application/pdf"},
+        {"/home/a/notes.txt", false, "text/plain"},
+        {"/home/a/photos", true, "inode/directory"},
+        {"/home/a/photos.pdf", true, "inode/directory"},
+        {"/home/a/no-such-extension.zzzq", false, "application/octet-stream"},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(cache.kind(QString::fromLatin1(c.path), c.folder).isNull()) << c.path;
+    for (int i = 0; i < 1000; ++i) cache.kind(QStringLiteral("/many/file%1.pdf").arg(i), false);
+    EXPECT_EQ(source.typeRequests, (std::vector<QString>{QStringLiteral("application/pdf"), QStringLiteral("text/plain"),
+                                                         QStringLiteral("inode/directory"),
+                                                         QStringLiteral("application/octet-stream")}));
+    EXPECT_TRUE(source.fileRequests.empty()) << "no file is looked at";
+}
+
 TEST(IconCacheTest, BeyondTheLimitTheLeastRecentlyUsedIconGoesAndIsAskedForAgain) {
     FakeIconSource source;
     IconCache cache(source);

@@ -1,4 +1,4 @@
-// Pictures of the pane for people to look at: a text, an image, a file and a colour entry and two
+// Pictures of the pane for people to look at: a text, an image, a file, a list of files and a colour entry and two
 // selected entries, each in a light and a dark palette, written to build/test-output (outside the repository).
 #include "PreviewFixture.h"
 
@@ -28,6 +28,9 @@ TEST(PreviewPaneScreenshotTest, WritesPicturesOfEachKindInLightAndDark) {
                                                      static_cast<std::streamsize>(png.size()));
     }
 
+    const auto fileURL = [](const std::filesystem::path& path) {
+        return "file://" + QUrl::toPercentEncoding(QString::fromStdString(path.string()), "/").toStdString();
+    };
     struct Entry {
         const char* name;
         ClipSnapshot snapshot;
@@ -37,7 +40,10 @@ TEST(PreviewPaneScreenshotTest, WritesPicturesOfEachKindInLightAndDark) {
         {"text", textSnapshot("Dear team,\n\nthe release is ready for review. <b>Nothing</b> here is read as markup.\n"
                               "Please look at the notes before Friday.\n\nThanks")},
         {"image", ClipSnapshot{{{rep(PT::png, makePNG(480, 300))}}}},
-        {"file", ClipSnapshot{{{rep(PT::fileURL, "file://" + QUrl::toPercentEncoding(QString::fromStdString(photo.string()), "/").toStdString())}}}},
+        {"file", ClipSnapshot{{{rep(PT::fileURL, fileURL(photo))}}}},
+        {"files", ClipSnapshot{{{rep(PT::fileURL, fileURL(photo))},
+                                {rep(PT::fileURL, fileURL(files.path() / "moved away.pdf"))},
+                                {rep(PT::fileURL, fileURL(files.path()))}}}},
         {"colour", textSnapshot("#3A7BD5")},
         {"summary", textSnapshot("pinned and selected"), true},
     };

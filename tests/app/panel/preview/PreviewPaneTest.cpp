@@ -225,6 +225,20 @@ TEST_F(PreviewPaneTest, DeleteSendsTheEntryToTheTrashWithUndo) {
     EXPECT_EQ(pane().actionBar()->item().id, ids[1]);
 }
 
+TEST_F(PreviewPaneTest, AnEditedTextIsSavedWithTheLineEndingsItWasStoredWith) {
+    const auto id = addText("line one\r\nline two\r\nline three");
+    open();
+    button(pane().actionBar(), "edit")->click();
+    settle();
+    auto* editor = qobject_cast<preview::TextEditorPane*>(content());
+    ASSERT_NE(editor, nullptr);
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, QStringLiteral("s"));
+    button(pane().actionBar(), "save")->click();
+    settleWithPreview();
+    EXPECT_EQ(toString(*store.snapshot(id).first(PT::plainText)), "line one\r\nline two\r\nline threes");
+}
+
 TEST_F(PreviewPaneTest, EditingSwapsInTheEditorAndSaveOrCancelBringsTheViewsBack) {
     const auto id = addText("draft me");
     open();
