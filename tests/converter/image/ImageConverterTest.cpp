@@ -1,5 +1,6 @@
 #include "image/ImageConverter.h"
 
+#include "OddFileNames.h"
 #include "PictureEdits.h"
 #include "PictureFacts.h"
 #include "PictureRecipe.h"
@@ -401,6 +402,23 @@ TEST_F(ImageConverterTest, FailuresStayWithTheirFileAndLeaveNothingBehind) {
 
 // Files that reach the converter however they were picked: a FIFO named like a picture would keep
 // libvips waiting for a writer, and /dev/zero would feed it for ever.
+TEST_F(ImageConverterTest, AFileIsReadByItsNameAloneWhateverTheNameHolds) {
+    const Bytes picture = test::makePicture({.width = 120, .height = 90, .dpi = 144});
+    for (const std::string& name : test::namesReadAsOptions()) {
+        const std::filesystem::path own = folder / ("own " + name);
+        std::filesystem::create_directory(own);
+        const auto input = InputFile::detect(test::writeUnderOddName(own, name, picture));
+        ASSERT_TRUE(input) << name;
+        const auto outcome = run(Conversion::convert(ImageFormat::png), {*input});
+        ASSERT_EQ(outcome.saved.size(), 1u) << name << (outcome.failures.empty() ? "" : outcome.failures[0].message);
+        const auto facts = readPicture(outcome.saved[0]);
+        ASSERT_TRUE(facts) << name;
+        EXPECT_EQ(facts->width, 120) << name;
+        EXPECT_EQ(facts->height, 90) << name;
+        EXPECT_NEAR(facts->pixelsPerInch, 144, 0.5) << name;
+    }
+}
+
 TEST_F(ImageConverterTest, WhatIsNotARegularFileFailsAtOnceWithoutBeingRead) {
     ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", folder / "zero.png");
