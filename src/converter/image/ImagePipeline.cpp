@@ -60,10 +60,15 @@ std::string typeIdentifierOf(VipsImage* header) {
     return {};
 }
 
-// Leaves the resolution in `properties` only when the file records one that can be meant; libvips
-// fills in one of its own for files that record none, and writing that would make it up.
+// Leaves a resolution in `properties` only when the file records one that can be meant, and then
+// the one it means (one stated across alone holds down too); libvips fills in one of its own for
+// files that record none, and writing that would make it up.
 void keepRecordedResolution(ImageProperties& properties, const std::filesystem::path& file) {
-    if (recordedResolution(properties, file)) return;
+    if (const auto recorded = recordedResolution(properties, file)) {
+        properties.set(ImageProperties::xResolution, recorded->horizontal / millimetresPerInch);
+        properties.set(ImageProperties::yResolution, recorded->vertical / millimetresPerInch);
+        return;
+    }
     for (auto key : {ImageProperties::xResolution, ImageProperties::yResolution, ImageProperties::resolutionUnit}) {
         properties.erase(key);
     }

@@ -211,6 +211,32 @@ TEST_F(ImageConverterTest, PicturesThatRecordNoResolutionAreWrittenAt72PerInch) 
     }
 }
 
+TEST_F(ImageConverterTest, AResolutionStatedAcrossAloneIsWrittenDownToo) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* type;
+    };
+    const Case cases[] = {
+        // An Exif block without JFIF, which libvips passes over.
+        {"a.jpg", test::withExifResolutionAcrossOnly(test::makePicture({.suffix = ".jpg"}), 300), "public.jpeg"},
+        // libvips reads it as 0 down.
+        {"b.tif", test::withoutTIFFYResolution(test::makePicture({.suffix = ".tif", .dpi = 300})), "public.tiff"},
+    };
+    for (const ImageFormat format : {ImageFormat::png, ImageFormat::jpeg}) {
+        for (const auto& [name, file, type] : cases) {
+            test::writeFile(folder / name, file);
+            const auto outcome = run(Conversion::convert(format), {{folder / name, InputKind::image, type}});
+            ASSERT_EQ(outcome.saved.size(), 1u) << name;
+            const auto facts = readPicture(outcome.saved[0]);
+            ASSERT_TRUE(facts) << name;
+            EXPECT_NEAR(facts->pixelsPerInch, 300, 0.5) << name << " as " << title(format);
+            EXPECT_NEAR(facts->pixelsPerInchDown, 300, 0.5) << name << " as " << title(format);
+            std::filesystem::remove(outcome.saved[0]);
+        }
+    }
+}
+
 TEST_F(ImageConverterTest, APhotoTurnedUprightTurnsItsResolutionWithIt) {
     // 300 pixels per inch across and 150 down as stored; a quarter turn makes the rows columns.
     struct Case {
