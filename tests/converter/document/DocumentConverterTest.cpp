@@ -186,12 +186,10 @@ std::string nestedHTML(std::string_view open, std::string_view close, int depth)
 }
 
 TEST_F(DocumentConverterTest, HTMLNestedPastItsLimitsFailsBeforeItIsRead) {
-    // Each level of tables doubles the layout's time (20 levels took half a minute), 5,000 levels ran
-    // out of stack, and 100,000 levels of elements took minutes to read; now each fails at once.
+    // 5,000 levels of tables ran out of stack, and 100,000 levels of elements took minutes to read;
+    // now each fails at once.
     const std::string table = "<table border=1><tr><td>", tableEnd = "</td></tr></table>";
     const std::vector<std::pair<const char*, std::string>> hostile{
-        {"tables past their depth", nestedHTML(table, tableEnd, DocumentLimits::tableDepth + 1)},
-        {"unclosed tables", repeated(table, DocumentLimits::tableDepth + 1) + "deep"},
         {"tables deep enough to take the stack", nestedHTML(table, tableEnd, 5'000)},
         {"elements past their depth", nestedHTML("<div>", "</div>", DocumentLimits::htmlDepth + 1)},
         {"a hundred thousand levels", nestedHTML("<div>", "</div>", 100'000)},
@@ -209,6 +207,27 @@ TEST_F(DocumentConverterTest, HTMLNestedPastItsLimitsFailsBeforeItIsRead) {
     std::erase(words, '\n');
     EXPECT_EQ(words, "deepdeep");
     EXPECT_EQ(pdf(deepest).pages.size(), 1u);
+}
+
+TEST_F(DocumentConverterTest, HTMLTablesNestedPastTheirDepthConvert) {
+    // Saved e-mails and old newsletters nest tables deeper than the layout can afford: 12 levels, a
+    // few hundred bytes, failed as unreadable. Past the depth they are laid out as plain blocks.
+    const std::string table = "<table border=1><tr><td>", tableEnd = "</td></tr></table>";
+    const std::vector<std::pair<const char*, std::string>> documents{
+        {"just past the depth", nestedHTML(table, tableEnd, DocumentLimits::tableDepth + 1)},
+        {"twelve levels", nestedHTML("<table><tr><td>", "</td></tr></table>", 12)},
+        {"unclosed tables", repeated(table, 25) + "deep"},
+        {"twenty-five levels", nestedHTML(table, tableEnd, 25)},
+    };
+    for (const auto& [name, html] : documents) {
+        const InputFile input = file("nested.html", toBytes(html), "public.html");
+        std::string words = text(input);
+        std::erase(words, '\n');
+        EXPECT_EQ(words, "deep") << name;
+        const test::PDFFacts facts = pdf(input);
+        ASSERT_EQ(facts.pages.size(), 1u) << name;
+        EXPECT_NE(facts.pages[0].text.find("deep"), std::string::npos) << name;
+    }
 }
 
 TEST_F(DocumentConverterTest, APictureShownAgainIsStoredOnce) {
