@@ -328,8 +328,10 @@ void DocxBodyReader::table(const pugi::xml_node& node, int depth) {
         format.setWidth(QTextLength(QTextLength::PercentageLength, share));
     }
     if (!freshBlock_) {
+        // The table goes after the paragraph before it: into a block of its own, which is no item of
+        // that paragraph's list (it would be numbered under the table) and takes none of its formats.
         countLine();
-        cursor_.insertBlock();
+        cursor_.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
     QTextTable* table = cursor_.insertTable(rowCount, columns, format);
 

@@ -234,6 +234,28 @@ TEST_F(DocxReaderTest, TablesKeepTheirCellsSpansAndMerges) {
     EXPECT_EQ(std::count(positions.begin(), positions.end(), std::string::npos), 1) << text;  // "after" ends the text
 }
 
+TEST_F(DocxReaderTest, AListBeforeATableKeepsItsNumbersToItsOwnParagraphs) {
+    // The paragraph the table went into took the list item's format: a "3." was drawn under the table.
+    WordParts parts;
+    parts.numbering =
+        "<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
+    const auto item = [](const std::string& text) {
+        return paragraphXML(text, "", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>");
+    };
+    const std::string table = "<w:tbl><w:tr><w:tc>" + paragraphXML("Item") + "</w:tc><w:tc>" + paragraphXML("Price") +
+                              "</w:tc></w:tr></w:tbl>";
+    parts.body = item("first") + item("second") + table + paragraphXML("after") + item("third") + table;
+    const Document document = read(parts);
+    QTextList* numbers = blockWith(*document.text, "first").textList();
+    ASSERT_TRUE(numbers);
+    std::vector<QString> items;
+    for (int i = 0; i < numbers->count(); ++i) items.push_back(numbers->item(i).text());
+    EXPECT_EQ(items, (std::vector<QString>{"first", "second", "third"}));
+    for (const char* plain : {"Item", "Price", "after"}) EXPECT_EQ(blockWith(*document.text, plain).textList(), nullptr) << plain;
+}
+
 TEST_F(DocxReaderTest, InlinePicturesAreShownAtTheirSizeAndDecodedNoLargerThanNeeded) {
     WordParts parts;
     parts.relationships = {{"rIdPicture", test::imageRelationship, "media/picture.png"}};
