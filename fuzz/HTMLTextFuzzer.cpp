@@ -1,12 +1,14 @@
-// Feeds arbitrary bytes to the linear HTML scans: the nesting depth, the tag-dropping text and the
-// outline that cuts HTML into chunks. Besides the sanitizers' findings it stops on text that is not
-// well-formed UTF-8 and on cuts out of order or outside the HTML.
+// Feeds arbitrary bytes to the linear HTML scans: the nesting depth, the tag-dropping text, the
+// outline that cuts HTML into chunks and the tables past a depth made blocks. Besides the sanitizers'
+// findings it stops on text that is not well-formed UTF-8, on cuts out of order or outside the HTML,
+// and on tables left nested past the depth.
 #include "text/HTMLText.h"
 #include "text/UTF8.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -29,5 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         previous = cut.offset;
     }
+    const std::string blocks = ostrel::htmlWithTablesAsBlocksPast(html, 2);
+    if (ostrel::htmlNesting(blocks, {1'000'000, 1'000'000}).tables > 2) std::abort();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ostrel::test {
 
@@ -21,19 +22,24 @@ namespace ostrel::test {
     } while (false)
 
 // Converts `file` with LibreOffice (a profile of its own in `work`) to `filter` ("txt:Text (encoded):UTF8",
-// "doc:MS Word 97", "pdf"); the result is `work`/out/<file's stem>.<extension>, absent when none came.
+// "doc:MS Word 97", "pdf"), reading it with `inputFilter` when one is given ("HTML (StarWriter)" reads
+// HTML as a text document); the result is `work`/out/<file's stem>.<extension>, absent when none came.
 inline std::optional<std::filesystem::path> convertWithLibreOffice(const std::filesystem::path& file,
                                                                    const std::string& filter,
                                                                    const std::string& extension,
-                                                                   const std::filesystem::path& work) {
+                                                                   const std::filesystem::path& work,
+                                                                   const std::string& inputFilter = "") {
     const auto program = OfficeConverter::findProgram();
     if (!program) return std::nullopt;
     const std::filesystem::path out = work / "out";
-    const auto result = ChildProcess::run(
-        *program,
-        {"-env:UserInstallation=" + fileURLString(work / "profile"), "--headless", "--norestore", "--convert-to",
-         filter, "--outdir", out.string(), file.string()},
-        std::chrono::seconds(120), {});
+    std::vector<std::string> arguments{"-env:UserInstallation=" + fileURLString(work / "profile"), "--headless",
+                                       "--norestore"};
+    if (!inputFilter.empty()) arguments.push_back("--infilter=" + inputFilter);
+    for (const std::string& argument : {std::string("--convert-to"), filter, std::string("--outdir"), out.string(),
+                                        file.string()}) {
+        arguments.push_back(argument);
+    }
+    const auto result = ChildProcess::run(*program, arguments, std::chrono::seconds(120), {});
     const std::filesystem::path converted = out / (file.stem().string() + "." + extension);
     if (result.ending != ChildProcess::Ending::exited || !std::filesystem::exists(converted)) return std::nullopt;
     return converted;

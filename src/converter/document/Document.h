@@ -44,7 +44,8 @@ inline constexpr std::int64_t pictureBytes = std::int64_t{1} << 30;
 // Tables within tables, and other nesting of a Word document.
 inline constexpr int depth = 32;
 // Tables within tables of any document: the layout lays out what a table holds about twice over to
-// find its columns' widths, so each level of tables doubles the time the content inside takes.
+// find its columns' widths, so each level of tables doubles the time the content inside takes. An
+// HTML document's tables past this depth are laid out as plain blocks; a Word document's fail.
 inline constexpr int tableDepth = 8;
 // Elements within elements of an HTML document: the HTML reader takes time that grows with the
 // square of the depth, and the layout's stack with the depth.

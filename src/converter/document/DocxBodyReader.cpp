@@ -1,6 +1,7 @@
 #include "document/DocxBodyReader.h"
 
 #include "document/Document.h"
+#include "document/DocxBorders.h"
 #include "document/PassedPicture.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
@@ -11,6 +12,7 @@
 #include <QImageReader>
 #include <QTextList>
 #include <QTextTable>
+#include <QTextTableCellFormat>
 
 #include <algorithm>
 #include <cmath>
@@ -311,12 +313,20 @@ void DocxBodyReader::table(const pugi::xml_node& node, int depth) {
     }
     for (int i = 0; i < rowCount; ++i) countLine();
 
+    // Cells draw the borders the document declares for them, and no others: a table border would
+    // draw a grid of every cell's edges.
     QTextTableFormat format;
     format.setBorderCollapse(true);
-    format.setBorder(1);
-    format.setBorderBrush(Qt::black);
+    format.setBorder(0);
     format.setCellSpacing(0);
     format.setCellPadding(4);
+    const pugi::xml_node tableProperties = node.child("w:tblPr");
+    std::optional<QString> tableStyle;
+    if (const char* style = tableProperties.child("w:tblStyle").attribute("w:val").value(); *style) {
+        tableStyle = QString::fromUtf8(style);
+    }
+    const DocxBorders borders =
+        styles_.tableBorders(tableStyle).overlaid(DocxBorders::parse(tableProperties.child("w:tblBorders")));
     double gridWidth = 0;
     for (double width : grid) gridWidth += width;
     if (grid.size() == static_cast<std::size_t>(columns) && gridWidth > 0) {
@@ -328,8 +338,10 @@ void DocxBodyReader::table(const pugi::xml_node& node, int depth) {
         format.setWidth(QTextLength(QTextLength::PercentageLength, share));
     }
     if (!freshBlock_) {
+        // The table goes after the paragraph before it: into a block of its own, which is no item of
+        // that paragraph's list (it would be numbered under the table) and takes none of its formats.
         countLine();
-        cursor_.insertBlock();
+        cursor_.insertBlock(QTextBlockFormat(), QTextCharFormat());
     }
     QTextTable* table = cursor_.insertTable(rowCount, columns, format);
 
@@ -337,6 +349,7 @@ void DocxBodyReader::table(const pugi::xml_node& node, int depth) {
     // above it in that column.
     struct Merge {
         int row, column, rows, columns;
+        pugi::xml_node properties;  // of the cell the merge begins with
     };
     std::vector<Merge> merges;
     std::vector<int> openMerge(static_cast<std::size_t>(columns), -1);  // index into merges, by column
@@ -355,7 +368,7 @@ void DocxBodyReader::table(const pugi::xml_node& node, int depth) {
                 Merge& merge = merges[static_cast<std::size_t>(open)];
                 merge.rows = r - merge.row + 1;
             } else {
-                merges.push_back({r, column, 1, span});
+                merges.push_back({r, column, 1, span, properties});
                 open = verticalMerge ? static_cast<int>(merges.size()) - 1 : -1;
                 cursor_ = table->cellAt(r, column).firstCursorPosition();
                 freshBlock_ = true;
@@ -367,6 +380,11 @@ void DocxBodyReader::table(const pugi::xml_node& node, int depth) {
         }
     }
     for (const Merge& merge : merges) {
+        QTextTableCell cell = table->cellAt(merge.row, merge.column);
+        QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+        setCellBorders(cellFormat, {merge.row, merge.column, merge.rows, merge.columns, rowCount, columns}, borders,
+                       DocxBorders::parse(merge.properties.child("w:tcBorders")));
+        cell.setFormat(cellFormat);
         if (merge.rows > 1 || merge.columns > 1) table->mergeCells(merge.row, merge.column, merge.rows, merge.columns);
     }
     cursor_ = table->lastCursorPosition();

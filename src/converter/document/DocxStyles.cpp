@@ -56,13 +56,15 @@ DocxStyles DocxStyles::parse(const std::optional<std::string>& stylesXML,
             style.paragraph = ParagraphProperties::parse(node.child("w:pPr"));
             style.paragraph.styleId.reset();
             style.paragraph.mark = RunProperties::parse(node.child("w:rPr"));
+            style.tableBorders = DocxBorders::parse(node.child("w:tblPr").child("w:tblBorders"));
             if (const char* base = node.child("w:basedOn").attribute("w:val").value(); *base) {
                 style.basedOn = QString::fromUtf8(base);
             }
             const std::string_view type = node.attribute("w:type").value();
             const std::string_view isDefault = node.attribute("w:default").value();
-            if (type == "paragraph" && (isDefault == "1" || isDefault == "true" || isDefault == "on")) {
-                styles.defaultParagraphStyle_ = id;
+            if (isDefault == "1" || isDefault == "true" || isDefault == "on") {
+                if (type == "paragraph") styles.defaultParagraphStyle_ = id;
+                if (type == "table") styles.defaultTableStyle_ = id;
             }
             styles.styles_.emplace(id, std::move(style));
         }
@@ -99,6 +101,19 @@ ParagraphProperties DocxStyles::resolved(const QString& id, int depth) const {
     const Style& style = found->second;
     if (!style.basedOn || *style.basedOn == id) return style.paragraph;
     return resolved(*style.basedOn, depth + 1).overlaid(style.paragraph);
+}
+
+DocxBorders DocxStyles::resolvedBorders(const QString& id, int depth) const {
+    const auto found = styles_.find(id);
+    if (found == styles_.end() || depth > deepestStyleChain) return {};
+    const Style& style = found->second;
+    if (!style.basedOn || *style.basedOn == id) return style.tableBorders;
+    return resolvedBorders(*style.basedOn, depth + 1).overlaid(style.tableBorders);
+}
+
+DocxBorders DocxStyles::tableBorders(const std::optional<QString>& styleId) const {
+    const std::optional<QString> id = styleId ? styleId : defaultTableStyle_;
+    return id ? resolvedBorders(*id) : DocxBorders{};
 }
 
 ParagraphProperties DocxStyles::paragraph(const ParagraphProperties& own) const {

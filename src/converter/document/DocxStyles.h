@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DocxBorders.h"
 #include "document/DocxProperties.h"
 
 #include <QTextListFormat>
@@ -34,20 +35,28 @@ public:
     // or the level is not numbered.
     std::optional<QTextListFormat::Style> listStyle(int numberingId, int level) const;
 
+    // The borders table style `styleId` declares, over those of the styles it is based on; with no
+    // style named, those of the document's default table style. Nothing is declared where the
+    // document has no such style.
+    DocxBorders tableBorders(const std::optional<QString>& styleId) const;
+
     const ThemeFonts& themeFonts() const { return theme_; }
 
 private:
     struct Style {
         std::optional<QString> basedOn;
         ParagraphProperties paragraph;  // with the style's run properties as its mark
+        DocxBorders tableBorders;       // those of a table style
     };
 
     // The style with its ancestors laid under it.
     ParagraphProperties resolved(const QString& id, int depth = 0) const;
+    DocxBorders resolvedBorders(const QString& id, int depth = 0) const;
 
     ParagraphProperties defaults_;
     std::map<QString, Style> styles_;
     std::optional<QString> defaultParagraphStyle_;
+    std::optional<QString> defaultTableStyle_;
     std::map<int, int> abstractOfList_;
     std::map<std::pair<int, int>, std::optional<QTextListFormat::Style>> levels_;  // (abstract id, level)
     ThemeFonts theme_;

@@ -54,12 +54,15 @@ std::uint64_t tailKey(std::string_view url) {
 HTMLChunks::HTMLChunks(Bytes html, std::size_t chunkBytes)
     : html_(std::move(html)),
       pictures_(std::make_shared<DocumentPictures>(DocumentLimits::pictureBytes)) {
-    // The depth is known before the reader builds anything, which past these limits would take
-    // minutes or the whole stack.
-    constexpr HTMLNesting limits{DocumentLimits::htmlDepth, DocumentLimits::tableDepth};
-    const HTMLNesting nesting = htmlNesting(source(), limits);
-    if (nesting.elements > limits.elements || nesting.tables > limits.tables) {
-        throw ConversionError::unreadableDocument();
+    // The depth is known before the reader builds anything, which past its limit would take minutes
+    // or the whole stack. Tables within more tables than the layout can afford are laid out as
+    // blocks; the depth of the elements stays the same.
+    const HTMLNesting nesting =
+        htmlNesting(source(), {DocumentLimits::htmlDepth, std::numeric_limits<std::size_t>::max()});
+    if (nesting.elements > DocumentLimits::htmlDepth) throw ConversionError::unreadableDocument();
+    if (nesting.tables > DocumentLimits::tableDepth) {
+        const std::string flattened = htmlWithTablesAsBlocksPast(source(), DocumentLimits::tableDepth);
+        html_.assign(flattened.begin(), flattened.end());
     }
     outline_ = htmlOutline(source(), chunkBytes, cutRules);
     indexPictures();

@@ -23,8 +23,9 @@ class HTMLChunks final : public TextChunks {
 public:
     static constexpr std::size_t defaultChunkBytes = 256 << 10;
 
-    // `html`: UTF-8. Throws ConversionError::unreadableDocument when its elements or its tables
-    // nest deeper than a document's may, which is found before anything is read.
+    // `html`: UTF-8. Throws ConversionError::unreadableDocument when its elements nest deeper than a
+    // document's may, which is found before anything is read. Tables within more than
+    // DocumentLimits::tableDepth tables are read as plain blocks.
     explicit HTMLChunks(Bytes html, std::size_t chunkBytes = defaultChunkBytes);
 
     // Throws ConversionError::unreadableDocument once the chunks hold more paragraphs than a

@@ -2,6 +2,7 @@
 
 #include "document/Document.h"
 #include "document/PictureHandler.h"
+#include "document/TableColumns.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
@@ -236,6 +237,7 @@ void PDFTypesetter::add(QTextDocument& chunk) {
     const PaintDeviceScope device(chunk, &writer_);
     const PictureHandler pictures(*chunk.documentLayout(), output_);
     chunk.setPageSize(textArea);
+    keepColumnsAsWideAsTheirWords(chunk, textArea.width(), writer_);
     const double pageHeight = layoutPageHeight(textArea.height());
     layOutInSteps(chunk, pageHeight, pagesLeft, stop_);
 

@@ -21,8 +21,6 @@ namespace {
 
 using vips::ImageHandle;
 
-constexpr double millimetresPerInch = 25.4;
-
 // What a picture that records no resolution is written with, in pixels per millimetre: 72 per inch,
 // the resolution every reader assumes when none is given.
 constexpr double defaultResolution = 72.0 / millimetresPerInch;

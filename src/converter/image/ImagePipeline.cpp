@@ -1,13 +1,13 @@
 #include "image/ImagePipeline.h"
 
 #include "image/DecodeGeometry.h"
+#include "image/PictureFile.h"
 #include "image/RecordedResolution.h"
 #include "image/VipsHandle.h"
 #include "image/VipsRuntime.h"
 #include "input/UniformTypeTable.h"
 #include "vocabulary/ConversionError.h"
 
-#include <system_error>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -18,40 +18,13 @@ namespace ostrel {
 namespace {
 
 using vips::ImageHandle;
-
-struct SourceUnref {
-    void operator()(VipsSource* source) const { g_object_unref(source); }
-};
-using SourceHandle = std::unique_ptr<VipsSource, SourceUnref>;
+using vips::SourceHandle;
 
 // The failure of a decode, with libvips' account of it for the log.
 ConversionError unreadable() { return ConversionError::unreadableImage().withDetail(vips::takeError()); }
 ConversionError unreadable(std::string reason) {
     vips_error_clear();
     return ConversionError::unreadableImage().withDetail(std::move(reason));
-}
-
-// The file as libvips reads it. Through a source the name is only a name: libvips does not read
-// loader options out of brackets in it. Only a regular file is handed over: a FIFO would keep
-// libvips waiting for a writer, and a device such as /dev/zero would feed it for ever.
-SourceHandle openSource(const std::filesystem::path& file) {
-    if (!startVips()) return nullptr;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        vips_error("ostrel", "%s", "not a regular file");
-        return nullptr;
-    }
-    return SourceHandle(vips_source_new_from_file(file.c_str()));
-}
-
-// The file's first picture, opened for its header; its pixels are decoded when they are read, once
-// in order with sequential access, and a truncated file fails rather than reading as grey. Empty
-// with libvips' reason in its error buffer when the file cannot be opened.
-ImageHandle openPicture(const std::filesystem::path& file, VipsAccess access) {
-    SourceHandle source = openSource(file);
-    if (!source) return nullptr;
-    return ImageHandle(vips_image_new_from_source(source.get(), "", "access", access, "fail_on",
-                                                  VIPS_FAIL_ON_TRUNCATED, nullptr));
 }
 
 // The type of the file libvips read, from its loader: the first file-name suffix the loader claims,
@@ -87,10 +60,15 @@ std::string typeIdentifierOf(VipsImage* header) {
     return {};
 }
 
-// Leaves the resolution in `properties` only when the file records one that can be meant; libvips
-// fills in one of its own for files that record none, and writing that would make it up.
+// Leaves a resolution in `properties` only when the file records one that can be meant, and then
+// the one it means (one stated across alone holds down too); libvips fills in one of its own for
+// files that record none, and writing that would make it up.
 void keepRecordedResolution(ImageProperties& properties, const std::filesystem::path& file) {
-    if (recordedResolution(properties, file)) return;
+    if (const auto recorded = recordedResolution(properties, file)) {
+        properties.set(ImageProperties::xResolution, recorded->horizontal / millimetresPerInch);
+        properties.set(ImageProperties::yResolution, recorded->vertical / millimetresPerInch);
+        return;
+    }
     for (auto key : {ImageProperties::xResolution, ImageProperties::yResolution, ImageProperties::resolutionUnit}) {
         properties.erase(key);
     }
@@ -148,7 +126,7 @@ struct Header {
 
 Header readHeader(const std::filesystem::path& file) {
     Header header;
-    header.picture = openPicture(file, VIPS_ACCESS_SEQUENTIAL);
+    header.picture = vips::openPictureFile(file, VIPS_ACCESS_SEQUENTIAL);
     if (!header.picture) throw unreadable();
     header.type = typeIdentifierOf(header.picture.get());
     if (header.type.empty()) throw unreadable("no known picture type");
@@ -175,7 +153,7 @@ void checkPixelLimit(std::int64_t width, std::int64_t height) {
 ImageHandle uprightWhole(const std::filesystem::path& file, Header& header) {
     ImageHandle picture = std::move(header.picture);
     if (header.orientation.value_or(1) != 1) {
-        picture = openPicture(file, VIPS_ACCESS_RANDOM);
+        picture = vips::openPictureFile(file, VIPS_ACCESS_RANDOM);
         if (!picture) throw unreadable();
         picture = vips::derive(picture.get(), [](VipsImage* in, VipsImage** out) { return vips_autorot(in, out, nullptr); });
     }
@@ -188,7 +166,7 @@ ImageHandle uprightWhole(const std::filesystem::path& file, Header& header) {
 // shrinks while loading where the format allows it, applies the orientation and gives 8 bits a
 // sample). Empty, with libvips' reason in its error buffer, when it fails.
 ImageHandle shrunk(const std::filesystem::path& file, int largestSide) {
-    SourceHandle source = openSource(file);
+    SourceHandle source = vips::openPictureSource(file);
     if (!source) return nullptr;
     VipsImage* decoded = nullptr;
     if (vips_thumbnail_source(source.get(), &decoded, largestSide, "height", largestSide, "size", VIPS_SIZE_DOWN,
@@ -275,7 +253,7 @@ std::optional<Image> ImagePipeline::flattenedOnWhite(const Image& image) {
 }
 
 std::optional<PictureSize> ImagePipeline::orientedPixelSize(const std::filesystem::path& file) {
-    ImageHandle header = openPicture(file, VIPS_ACCESS_SEQUENTIAL);
+    ImageHandle header = vips::openPictureFile(file, VIPS_ACCESS_SEQUENTIAL);
     if (!header) {
         vips_error_clear();
         return std::nullopt;

@@ -150,12 +150,20 @@ public:
         return tags;
     }
 
-    void open(std::string name, std::string_view tag = {}) {
+    // Records, from now on, each element popped: its name and whether it was opened marked.
+    void recordPops(std::vector<std::pair<std::string, bool>>* popped) { popped_ = popped; }
+
+    // True when the innermost open table was opened marked.
+    bool innermostTableMarked() const { return !tableMarks_.empty() && tableMarks_.back(); }
+
+    void open(std::string name, std::string_view tag = {}, bool marked = false) {
         endImplied(name);
         ++counts_[name];
         if (isOutside(name)) ++outside_;
+        if (name == "table") tableMarks_.push_back(marked);
         stack_.push_back(std::move(name));
         tags_.push_back(tag);
+        marks_.push_back(marked);
     }
 
     // Ends what an element `name` opened now would end.
@@ -195,8 +203,11 @@ private:
             counts_.erase(found);
         }
         if (isOutside(stack_.back())) --outside_;
+        if (stack_.back() == "table") tableMarks_.pop_back();
+        if (popped_) popped_->emplace_back(std::move(stack_.back()), marks_.back());
         stack_.pop_back();
         tags_.pop_back();
+        marks_.pop_back();
     }
 
     static bool isDocumentElement(std::string_view name) { return name == "html" || name == "head" || name == "body"; }
@@ -227,8 +238,11 @@ private:
     std::vector<std::string> stack_;
     std::vector<std::string_view> tags_;  // the start tag of each open element
     std::unordered_map<std::string, std::size_t> counts_;  // of the open elements, by name
+    std::vector<bool> marks_;       // whether each open element was opened marked
+    std::vector<bool> tableMarks_;  // the same for the open tables alone
     std::span<const std::string_view> reopenable_;
     std::size_t outside_ = 0;
+    std::vector<std::pair<std::string, bool>>* popped_ = nullptr;
 };
 
 // Collects text with HTML's white-space rules and line breaks between blocks.
@@ -296,6 +310,69 @@ HTMLNesting htmlNesting(std::string_view html, HTMLNesting stopAbove) {
 
 std::size_t htmlNestingDepth(std::string_view html, std::size_t stopAbove) {
     return htmlNesting(html, {stopAbove, std::numeric_limits<std::size_t>::max()}).elements;
+}
+
+namespace {
+
+// Tables and the elements only a table holds.
+constexpr std::array<std::string_view, 9> tableElements{"table", "caption", "colgroup", "thead", "tbody",
+                                                        "tfoot", "tr",      "td",       "th"};
+
+} // namespace
+
+std::string htmlWithTablesAsBlocksPast(std::string_view html, std::size_t depth) {
+    std::string out;
+    out.reserve(html.size());
+    OpenElements open;
+    std::vector<std::pair<std::string, bool>> popped;
+    open.recordPops(&popped);
+    // The end tags of what was just closed, written out when a block among it was a table: its own
+    // end no longer follows from the tags around it.
+    const auto writeEnds = [&] {
+        const bool blocks = std::any_of(popped.begin(), popped.end(), [](const auto& element) { return element.second; });
+        if (blocks) {
+            for (const auto& [name, block] : popped) {
+                if (block) {
+                    out += "</div>";
+                } else {
+                    out += "</";
+                    out += name;
+                    out += '>';
+                }
+            }
+        }
+        popped.clear();
+        return blocks;
+    };
+    std::size_t copied = 0;
+    for (std::size_t i = html.find('<'); i != std::string_view::npos && i < html.size(); i = html.find('<', i)) {
+        const std::size_t at = i;
+        Tag tag = readTag(html, at);
+        i = tag.end;
+        if (tag.name.empty() || tag.selfClosing || isOneOf(tag.name, voidElements)) continue;
+        out += html.substr(copied, at - copied);
+        copied = at;
+        if (tag.closing) {
+            open.close(tag.name);
+            if (writeEnds()) copied = tag.end;
+            continue;
+        }
+        if (isOneOf(tag.name, hiddenElements)) {
+            i = skipRawText(html, i, tag.name);
+            continue;
+        }
+        open.endImplied(tag.name);
+        const bool block = isOneOf(tag.name, tableElements) &&
+                           (tag.name == "table" ? open.tables() >= depth : open.innermostTableMarked());
+        open.open(std::move(tag.name), {}, block);
+        writeEnds();
+        if (block) {
+            out += "<div>";
+            copied = tag.end;
+        }
+    }
+    out += html.substr(std::min(copied, html.size()));
+    return out;
 }
 
 namespace {

@@ -29,6 +29,14 @@ HTMLNesting htmlNesting(std::string_view html, HTMLNesting stopAbove);
 // The deepest nesting of elements of `htmlNesting`, stopping once it exceeds `stopAbove`.
 std::size_t htmlNestingDepth(std::string_view html, std::size_t stopAbove);
 
+// The HTML with the tables that lie within `depth` or more tables laid out as plain blocks: from such
+// a table inward, the start and end tags of tables and of what only tables hold (captions, column
+// groups, sections, rows and cells) become those of divisions without attributes, and where one of
+// them ends by HTML's implied ends, or with elements left open inside it, the end tags are written
+// out. Tags are read as htmlNesting reads them; everything else is kept as it is. Time grows with
+// the input times the logarithm of the depth.
+std::string htmlWithTablesAsBlocksPast(std::string_view html, std::size_t depth);
+
 // Which elements a chunk of HTML may start with, and which may be open where it starts.
 struct HTMLCutRules {
     std::span<const std::string_view> startChunk;  // lower-case names

@@ -2,6 +2,7 @@
 
 #include "ConversionFixture.h"
 #include "GIFReading.h"
+#include "OddFileNames.h"
 #include "image/ImagePipeline.h"
 #include "VipsRef.h"
 #include "output/FaultyCalls.h"
@@ -196,6 +197,19 @@ TEST_F(ImagesToGIFConverterTest, FramePlacesThePictureOnTheCanvas) {
     EXPECT_LT(at(180, 100), 30);
     EXPECT_EQ(frame.pixels[3], 255) << "opaque";
     EXPECT_THROW(ImagesToGIFConverter::frame(Image(), GIFCanvas{10, 10}), ConversionError);
+}
+
+TEST_F(ImagesToGIFConverterTest, AFileIsReadByItsNameAloneWhateverTheNameHolds) {
+    const Bytes picture = test::makePicture({.width = 120, .height = 90});
+    for (const std::string& name : test::namesReadAsOptions()) {
+        const std::filesystem::path own = folder / ("own " + name);
+        std::filesystem::create_directory(own);
+        const auto outcome = run({asInput(test::writeUnderOddName(own, name, picture))});
+        ASSERT_EQ(outcome.saved.size(), 1u) << name << (outcome.failures.empty() ? "" : outcome.failures[0].message);
+        const ReadGIF gif = written(outcome.saved[0]);
+        EXPECT_EQ(gif.width, 120) << name;
+        EXPECT_EQ(gif.height, 90) << name;
+    }
 }
 
 TEST_F(ImagesToGIFConverterTest, UnreadableFilesAreLeftOut) {

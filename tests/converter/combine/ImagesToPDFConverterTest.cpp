@@ -1,6 +1,7 @@
 #include "combine/ImagesToPDFConverter.h"
 
 #include "ConversionFixture.h"
+#include "OddFileNames.h"
 #include "PDFReading.h"
 #include "PictureEdits.h"
 #include "image/ImageConverter.h"
@@ -150,6 +151,43 @@ TEST_F(ImagesToPDFConverterTest, PicturesWithoutAResolutionTheyMeanGetPagesOfThe
         EXPECT_NEAR(pdf.pages[i].height, 80, 1e-3) << files[i].url;
     }
     EXPECT_NEAR(pdf.pages.back().width, 120 * 72 / 300.0, 1e-2) << "a recorded resolution still counts";
+}
+
+TEST_F(ImagesToPDFConverterTest, AResolutionStatedAcrossAloneHoldsDownToo) {
+    // 300 × 200 pixels marked 300 per inch across and with no resolution down: 72 × 48 points, as
+    // at 300 by 300. The JPEG states it in an Exif block without JFIF, which libvips passes over;
+    // libvips reads the TIFF's as 0 down.
+    const InputFile jpeg = input(
+        "across.jpg", test::withExifResolutionAcrossOnly(test::makePicture({.width = 300, .height = 200}), 300));
+    const InputFile tiff = input(
+        "across.tif",
+        test::withoutTIFFYResolution(test::makePicture({.suffix = ".tif", .width = 300, .height = 200, .dpi = 300})));
+    const auto outcome = run({jpeg, tiff});
+    ASSERT_EQ(outcome.saved.size(), 1u);
+    EXPECT_TRUE(outcome.failures.empty());
+    const ReadPDF pdf = written(outcome.saved[0]);
+    ASSERT_EQ(pdf.pages.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(pdf.pages[i].width, 72, 1e-3) << i;
+        EXPECT_NEAR(pdf.pages[i].height, 48, 1e-3) << i;
+    }
+    EXPECT_EQ(pdf.pages[0].rawImage, readFile(jpeg.url)) << "the JPEG is still carried unchanged";
+}
+
+TEST_F(ImagesToPDFConverterTest, AFileIsReadByItsNameAloneWhateverTheNameHolds) {
+    // "photo[1]" was read with the header of a neighbouring "photo", and "b.jpg[shrink=2]" failed.
+    const Bytes picture = test::makePicture({.width = 120, .height = 90, .dpi = 144});
+    for (const std::string& name : test::namesReadAsOptions()) {
+        const std::filesystem::path own = folder / ("own " + name);
+        std::filesystem::create_directory(own);
+        const auto outcome = run({asInput(test::writeUnderOddName(own, name, picture))});
+        ASSERT_EQ(outcome.saved.size(), 1u) << name << (outcome.failures.empty() ? "" : outcome.failures[0].message);
+        const ReadPDF pdf = written(outcome.saved[0]);
+        ASSERT_EQ(pdf.pages.size(), 1u) << name;
+        EXPECT_NEAR(pdf.pages[0].width, 60, 1e-3) << name;
+        EXPECT_NEAR(pdf.pages[0].height, 45, 1e-3) << name;
+        EXPECT_TRUE(pdf.pages[0].rawImage == picture) << name << " is carried unchanged";
+    }
 }
 
 TEST_F(ImagesToPDFConverterTest, APictureConvertedToPNGFirstKeepsItsPageSize) {

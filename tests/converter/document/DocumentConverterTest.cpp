@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -186,12 +187,10 @@ std::string nestedHTML(std::string_view open, std::string_view close, int depth)
 }
 
 TEST_F(DocumentConverterTest, HTMLNestedPastItsLimitsFailsBeforeItIsRead) {
-    // Each level of tables doubles the layout's time (20 levels took half a minute), 5,000 levels ran
-    // out of stack, and 100,000 levels of elements took minutes to read; now each fails at once.
+    // 5,000 levels of tables ran out of stack, and 100,000 levels of elements took minutes to read;
+    // now each fails at once.
     const std::string table = "<table border=1><tr><td>", tableEnd = "</td></tr></table>";
     const std::vector<std::pair<const char*, std::string>> hostile{
-        {"tables past their depth", nestedHTML(table, tableEnd, DocumentLimits::tableDepth + 1)},
-        {"unclosed tables", repeated(table, DocumentLimits::tableDepth + 1) + "deep"},
         {"tables deep enough to take the stack", nestedHTML(table, tableEnd, 5'000)},
         {"elements past their depth", nestedHTML("<div>", "</div>", DocumentLimits::htmlDepth + 1)},
         {"a hundred thousand levels", nestedHTML("<div>", "</div>", 100'000)},
@@ -209,6 +208,27 @@ TEST_F(DocumentConverterTest, HTMLNestedPastItsLimitsFailsBeforeItIsRead) {
     std::erase(words, '\n');
     EXPECT_EQ(words, "deepdeep");
     EXPECT_EQ(pdf(deepest).pages.size(), 1u);
+}
+
+TEST_F(DocumentConverterTest, HTMLTablesNestedPastTheirDepthConvert) {
+    // Saved e-mails and old newsletters nest tables deeper than the layout can afford: 12 levels, a
+    // few hundred bytes, failed as unreadable. Past the depth they are laid out as plain blocks.
+    const std::string table = "<table border=1><tr><td>", tableEnd = "</td></tr></table>";
+    const std::vector<std::pair<const char*, std::string>> documents{
+        {"just past the depth", nestedHTML(table, tableEnd, DocumentLimits::tableDepth + 1)},
+        {"twelve levels", nestedHTML("<table><tr><td>", "</td></tr></table>", 12)},
+        {"unclosed tables", repeated(table, 25) + "deep"},
+        {"twenty-five levels", nestedHTML(table, tableEnd, 25)},
+    };
+    for (const auto& [name, html] : documents) {
+        const InputFile input = file("nested.html", toBytes(html), "public.html");
+        std::string words = text(input);
+        std::erase(words, '\n');
+        EXPECT_EQ(words, "deep") << name;
+        const test::PDFFacts facts = pdf(input);
+        ASSERT_EQ(facts.pages.size(), 1u) << name;
+        EXPECT_NE(facts.pages[0].text.find("deep"), std::string::npos) << name;
+    }
 }
 
 TEST_F(DocumentConverterTest, APictureShownAgainIsStoredOnce) {
@@ -450,6 +470,60 @@ TEST_F(DocumentConverterTest, RTFAndDOCAreReadThroughLibreOffice) {
     ASSERT_TRUE(doc) << "LibreOffice could not write a .doc file";
     const InputFile old{*doc, InputKind::document, std::string(DocumentFormat::doc)};
     EXPECT_EQ(text(old), "From an old format\nsecond");
+}
+
+TEST_F(DocumentConverterTest, AWordTablesColumnsAreNeverNarrowerThanTheirLongestWords) {
+    // Columns declared a twentieth of an inch wide, and a table of such columns in a cell of another:
+    // the page has room for the words, so they stay whole. They were broken after each letter or two.
+    const auto cell = [](const std::string& content) { return "<w:tc>" + content + "</w:tc>"; };
+    const auto table = [](const std::string& cells) {
+        return "<w:tbl><w:tblGrid><w:gridCol w:w=\"72\"/><w:gridCol w:w=\"72\"/><w:gridCol w:w=\"72\"/></w:tblGrid>"
+               "<w:tr>" + cells + "</w:tr></w:tbl>";
+    };
+    const auto bold = [](const std::string& text) { return paragraphXML(text, "<w:b/>"); };
+    const InputFile narrow =
+        word("narrow.docx", table(cell(bold("Description")) + cell(bold("Quantity")) + cell(bold("Price"))) +
+                                paragraphXML("between") +
+                                table(cell(bold("Outer")) +
+                                      cell(table(cell(bold("Innermost")) + cell(bold("Wordiness")) + cell(bold("x"))) +
+                                           paragraphXML("")) +
+                                      cell(bold("End"))));
+    const test::PDFFacts facts = pdf(narrow);
+    ASSERT_EQ(facts.pages.size(), 1u);
+    std::istringstream words(facts.pages[0].text);
+    const std::vector<std::string> seen{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    EXPECT_EQ(seen, (std::vector<std::string>{"Description", "Quantity", "Price", "between", "Outer", "Innermost",
+                                              "Wordiness", "x", "End"}))
+        << facts.pages[0].text;
+}
+
+TEST_F(DocumentConverterTest, ALetterLibreOfficeWroteKeepsItsNumbersToItsListAndItsWordsWhole) {
+    OSTREL_REQUIRE_LIBREOFFICE();
+    // A letter as LibreOffice writes it: a heading, a numbered list right before a table with a header
+    // row, its columns as narrow as LibreOffice found its words. A "3." was drawn over the table, and
+    // the header's words were split inside ("Ite" "m").
+    const InputFile html = file("letter.html",
+                                toBytes("<html><body><h1>Order confirmation</h1>"
+                                        "<p>Thank you for your order. Before you unpack it:</p>"
+                                        "<ol><li>Check the parcel</li><li>Keep the receipt</li></ol>"
+                                        "<table border=1><thead><tr><th>Item</th><th>Price</th></tr></thead><tbody>"
+                                        "<tr><td>Lamp</td><td>12.50</td></tr><tr><td>Chair</td><td>40.00</td></tr>"
+                                        "</tbody></table><p>Kind regards</p></body></html>"),
+                                "public.html");
+    const auto letter = test::convertWithLibreOffice(html.url, "docx:MS Word 2007 XML", "docx", folder / "lo",
+                                                     "HTML (StarWriter)");
+    ASSERT_TRUE(letter) << "LibreOffice could not write the letter";
+    const test::PDFFacts facts = pdf(InputFile{*letter, InputKind::document, docxType});
+    ASSERT_EQ(facts.pages.size(), 1u);
+    std::istringstream words(facts.pages[0].text);
+    std::vector<std::string> seen{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    const auto count = [&](const std::string& word) { return std::count(seen.begin(), seen.end(), word); };
+    EXPECT_EQ(count("1."), 1) << facts.pages[0].text;
+    EXPECT_EQ(count("2."), 1) << facts.pages[0].text;
+    EXPECT_EQ(count("3."), 0) << facts.pages[0].text;
+    for (const char* word : {"Item", "Price", "Lamp", "12.50", "Chair", "40.00"}) {
+        EXPECT_EQ(count(word), 1) << word << " in " << facts.pages[0].text;
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextList>
 #include <QTextTable>
+#include <QTextTableCellFormat>
 
 #include <QStringEncoder>
 
@@ -233,6 +234,79 @@ TEST_F(DocxReaderTest, TablesKeepTheirCellsSpansAndMerges) {
     }
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << text;
     EXPECT_EQ(std::count(positions.begin(), positions.end(), std::string::npos), 1) << text;  // "after" ends the text
+}
+
+TEST_F(DocxReaderTest, AListBeforeATableKeepsItsNumbersToItsOwnParagraphs) {
+    // The paragraph the table went into took the list item's format: a "3." was drawn under the table.
+    WordParts parts;
+    parts.numbering =
+        "<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
+    const auto item = [](const std::string& text) {
+        return paragraphXML(text, "", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>");
+    };
+    const std::string table = "<w:tbl><w:tr><w:tc>" + paragraphXML("Item") + "</w:tc><w:tc>" + paragraphXML("Price") +
+                              "</w:tc></w:tr></w:tbl>";
+    parts.body = item("first") + item("second") + table + paragraphXML("after") + item("third") + table;
+    const Document document = read(parts);
+    QTextList* numbers = blockWith(*document.text, "first").textList();
+    ASSERT_TRUE(numbers);
+    std::vector<QString> items;
+    for (int i = 0; i < numbers->count(); ++i) items.push_back(numbers->item(i).text());
+    EXPECT_EQ(items, (std::vector<QString>{"first", "second", "third"}));
+    for (const char* plain : {"Item", "Price", "after"}) EXPECT_EQ(blockWith(*document.text, plain).textList(), nullptr) << plain;
+}
+
+TEST_F(DocxReaderTest, TablesDrawOnlyTheBordersTheDocumentDeclares) {
+    // Every table had a one-pixel grid, also one that declares no borders and no style.
+    const std::string single = "w:val=\"single\" w:sz=\"4\" w:color=\"000000\"";
+    WordParts parts;
+    parts.styles = test::stylesXML(
+        "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:tblPr><w:tblCellMar>"
+        "<w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
+        "<w:style w:type=\"table\" w:styleId=\"Lines\"><w:basedOn w:val=\"TableNormal\"/><w:tblPr><w:tblBorders>"
+        "<w:top " + single + "/><w:bottom " + single + "/><w:insideH " + single + "/></w:tblBorders></w:tblPr></w:style>"
+        "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:basedOn w:val=\"Lines\"/><w:tblPr><w:tblBorders>"
+        "<w:left " + single + "/><w:right " + single + "/><w:insideV " + single + "/></w:tblBorders></w:tblPr></w:style>");
+    const auto tableXML = [](const std::string& name, const std::string& properties, const std::string& cellProperties = "") {
+        const auto cell = [&](const std::string& text, const std::string& own) {
+            return "<w:tc>" + (own.empty() ? "" : "<w:tcPr>" + own + "</w:tcPr>") + paragraphXML(text) + "</w:tc>";
+        };
+        return "<w:tbl><w:tblPr>" + properties + "</w:tblPr><w:tr>" + cell(name + "A", cellProperties) +
+               cell(name + "B", "") + "</w:tr><w:tr>" + cell(name + "C", "") + cell(name + "D", "") + "</w:tr></w:tbl>" +
+               paragraphXML("between");
+    };
+    parts.body = tableXML("bare", "") + tableXML("grid", "<w:tblStyle w:val=\"Grid\"/>") +
+                 tableXML("lines", "<w:tblStyle w:val=\"Lines\"/>") +
+                 tableXML("own", "<w:tblStyle w:val=\"Grid\"/><w:tblBorders><w:insideH w:val=\"nil\"/>"
+                              "<w:insideV w:val=\"double\" w:sz=\"12\" w:color=\"FF0000\"/></w:tblBorders>",
+                       "<w:tcBorders><w:top w:val=\"nil\"/></w:tcBorders>");
+    const Document document = read(parts);
+    // The edges each cell draws: T, L, B, R, with "=" for a double line.
+    const auto drawn = [&](const QString& text) {
+        const QTextCursor at(blockWith(*document.text, text));
+        QTextTable* table = at.currentTable();
+        EXPECT_TRUE(table) << text.toStdString();
+        if (!table) return std::string("no table");
+        EXPECT_EQ(table->format().border(), 0) << "a table border draws a grid of every edge";
+        const QTextTableCellFormat format = table->cellAt(at).format().toTableCellFormat();
+        std::string edges;
+        const std::pair<char, QTextFormat::Property> sides[] = {{'T', QTextFormat::TableCellTopBorderStyle},
+                                                               {'L', QTextFormat::TableCellLeftBorderStyle},
+                                                               {'B', QTextFormat::TableCellBottomBorderStyle},
+                                                               {'R', QTextFormat::TableCellRightBorderStyle}};
+        for (const auto& [letter, property] : sides) {
+            if (!format.hasProperty(property)) continue;
+            edges += letter;
+            if (format.intProperty(property) == QTextFrameFormat::BorderStyle_Double) edges += '=';
+        }
+        return edges;
+    };
+    EXPECT_EQ(drawn("bareA") + drawn("bareD"), "") << "no borders and the default style's none";
+    EXPECT_EQ(drawn("gridA") + "|" + drawn("gridD"), "TLBR|TLBR");
+    EXPECT_EQ(drawn("linesA") + "|" + drawn("linesB") + "|" + drawn("linesD"), "TB|TB|TB");
+    EXPECT_EQ(drawn("ownA") + "|" + drawn("ownB") + "|" + drawn("ownC") + "|" + drawn("ownD"), "LR=|TL=R|LBR=|L=BR");
 }
 
 TEST_F(DocxReaderTest, InlinePicturesAreShownAtTheirSizeAndDecodedNoLargerThanNeeded) {

@@ -4,6 +4,9 @@
 #include "PDFFacts.h"
 #include "ChunkTypesetting.h"
 
+#include <QTextFrame>
+#include <QTextTable>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -117,6 +120,33 @@ TEST(HTMLChunksTest, APictureIsKeptWhileALaterChunkShowsIt) {
     // Green and blue are let go of once shown; red stays for its second showing.
     EXPECT_EQ(kept, (std::vector<qsizetype>{1, 2, 1, 2, 1, 1}));
     EXPECT_EQ(test::imageObjects(pdf), 3u);
+}
+
+// How many tables lie within each other at most, from `frame` down.
+int tableNesting(const QTextFrame* frame) {
+    int deepest = 0;
+    for (const QTextFrame* child : frame->childFrames()) deepest = std::max(deepest, tableNesting(child));
+    return deepest + (qobject_cast<const QTextTable*>(frame) ? 1 : 0);
+}
+
+TEST(HTMLChunksTest, TablesPastTheDepthTheLayoutAffordsAreReadAsBlocks) {
+    // Old newsletters nest tables this deep; past eight levels each doubled the layout's time, and
+    // such a document failed to convert.
+    std::string html;
+    for (int level = 25; level >= 1; --level) {
+        html = "<table border=1><tr><td>level " + std::to_string(level) + "</td><td>" + html + "</td></tr></table>";
+    }
+    HTMLChunks source(toBytes(html));
+    const auto document = source.next();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(tableNesting(document->rootFrame()), DocumentLimits::tableDepth);
+    const QString text = document->toPlainText();
+    qsizetype at = 0;
+    for (int level = 1; level <= 25; ++level) {
+        const qsizetype found = text.indexOf(QStringLiteral("level %1").arg(level), at);
+        ASSERT_GE(found, at) << "level " << level << " in order in " << text.toStdString();
+        at = found;
+    }
 }
 
 } // namespace

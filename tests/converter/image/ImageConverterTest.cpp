@@ -1,5 +1,6 @@
 #include "image/ImageConverter.h"
 
+#include "OddFileNames.h"
 #include "PictureEdits.h"
 #include "PictureFacts.h"
 #include "PictureRecipe.h"
@@ -210,6 +211,32 @@ TEST_F(ImageConverterTest, PicturesThatRecordNoResolutionAreWrittenAt72PerInch) 
     }
 }
 
+TEST_F(ImageConverterTest, AResolutionStatedAcrossAloneIsWrittenDownToo) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* type;
+    };
+    const Case cases[] = {
+        // An Exif block without JFIF, which libvips passes over.
+        {"a.jpg", test::withExifResolutionAcrossOnly(test::makePicture({.suffix = ".jpg"}), 300), "public.jpeg"},
+        // libvips reads it as 0 down.
+        {"b.tif", test::withoutTIFFYResolution(test::makePicture({.suffix = ".tif", .dpi = 300})), "public.tiff"},
+    };
+    for (const ImageFormat format : {ImageFormat::png, ImageFormat::jpeg}) {
+        for (const auto& [name, file, type] : cases) {
+            test::writeFile(folder / name, file);
+            const auto outcome = run(Conversion::convert(format), {{folder / name, InputKind::image, type}});
+            ASSERT_EQ(outcome.saved.size(), 1u) << name;
+            const auto facts = readPicture(outcome.saved[0]);
+            ASSERT_TRUE(facts) << name;
+            EXPECT_NEAR(facts->pixelsPerInch, 300, 0.5) << name << " as " << title(format);
+            EXPECT_NEAR(facts->pixelsPerInchDown, 300, 0.5) << name << " as " << title(format);
+            std::filesystem::remove(outcome.saved[0]);
+        }
+    }
+}
+
 TEST_F(ImageConverterTest, APhotoTurnedUprightTurnsItsResolutionWithIt) {
     // 300 pixels per inch across and 150 down as stored; a quarter turn makes the rows columns.
     struct Case {
@@ -401,6 +428,23 @@ TEST_F(ImageConverterTest, FailuresStayWithTheirFileAndLeaveNothingBehind) {
 
 // Files that reach the converter however they were picked: a FIFO named like a picture would keep
 // libvips waiting for a writer, and /dev/zero would feed it for ever.
+TEST_F(ImageConverterTest, AFileIsReadByItsNameAloneWhateverTheNameHolds) {
+    const Bytes picture = test::makePicture({.width = 120, .height = 90, .dpi = 144});
+    for (const std::string& name : test::namesReadAsOptions()) {
+        const std::filesystem::path own = folder / ("own " + name);
+        std::filesystem::create_directory(own);
+        const auto input = InputFile::detect(test::writeUnderOddName(own, name, picture));
+        ASSERT_TRUE(input) << name;
+        const auto outcome = run(Conversion::convert(ImageFormat::png), {*input});
+        ASSERT_EQ(outcome.saved.size(), 1u) << name << (outcome.failures.empty() ? "" : outcome.failures[0].message);
+        const auto facts = readPicture(outcome.saved[0]);
+        ASSERT_TRUE(facts) << name;
+        EXPECT_EQ(facts->width, 120) << name;
+        EXPECT_EQ(facts->height, 90) << name;
+        EXPECT_NEAR(facts->pixelsPerInch, 144, 0.5) << name;
+    }
+}
+
 TEST_F(ImageConverterTest, WhatIsNotARegularFileFailsAtOnceWithoutBeingRead) {
     ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", folder / "zero.png");

@@ -1,5 +1,6 @@
 #include "image/ImagePipeline.h"
 
+#include "OddFileNames.h"
 #include "PictureEdits.h"
 #include "PictureFacts.h"
 #include "PictureRecipe.h"
@@ -244,6 +245,24 @@ TEST_F(ImagePipelineTest, ThumbnailIsUprightAndNeverEnlarged) {
     // A header that declares 60000 × 60000 pixels over a few bytes of data is streamed, not held.
     test::writeFile(folder / "huge.png", test::pngDeclaring(60000, 60000));
     EXPECT_EQ(ImagePipeline::thumbnail(folder / "huge.png", 96), std::nullopt);
+}
+
+TEST_F(ImagePipelineTest, AFileIsReadByItsNameAloneWhateverTheNameHolds) {
+    const Bytes picture = test::makePicture({.width = 120, .height = 90, .dpi = 144});
+    for (const std::string& name : test::namesReadAsOptions()) {
+        const std::filesystem::path own = folder / ("own " + name);
+        std::filesystem::create_directory(own);
+        const auto file = test::writeUnderOddName(own, name, picture);
+        const auto loaded = ImagePipeline::load(file);
+        EXPECT_EQ(loaded.image.width(), 120) << name;
+        EXPECT_EQ(loaded.image.height(), 90) << name;
+        EXPECT_NEAR(loaded.properties.real(ImageProperties::xResolution).value_or(0) * 25.4, 144, 0.5) << name;
+        EXPECT_EQ(ImagePipeline::orientedPixelSize(file), (PictureSize{120, 90})) << name;
+        const auto preview = ImagePipeline::thumbnail(file, 60);
+        ASSERT_TRUE(preview) << name;
+        EXPECT_EQ(preview->width(), 60) << name;
+        EXPECT_EQ(preview->height(), 45) << name;
+    }
 }
 
 TEST_F(ImagePipelineTest, LoadSVGDrawsAtScaleAndKeepsTransparency) {

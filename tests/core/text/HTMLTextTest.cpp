@@ -67,6 +67,60 @@ TEST(HTMLTextTest, CountsTablesWithinTables) {
     EXPECT_EQ(stopped.elements, 8u * 3 + 1);
 }
 
+TEST(HTMLTextTest, TablesPastTheDepthBecomePlainBlocks) {
+    struct Case {
+        const char* name;
+        std::string html;
+        std::size_t depth;
+        std::string expected;
+    };
+    const std::string inner = "<table border=1><tr><td bgcolor=red>x</td></tr></table>";
+    const std::vector<Case> cases{
+        {"within the depth nothing changes", "<table><tr><td>" + inner + "</td></tr></table>", 2,
+         "<table><tr><td>" + inner + "</td></tr></table>"},
+        {"the table past it and its parts lose their attributes", "<table><tr><td>" + inner + "</td></tr></table>", 1,
+         "<table><tr><td><div><div><div>x</div></div></div></td></tr></table>"},
+        {"every table past it", "<table><caption>c</caption><thead><tr><th>h</th></tr></thead></table>", 0,
+         "<div><div>c</div><div><div><div>h</div></div></div></div>"},
+        {"implied ends are written out", "<table><tr><td><table><tr><td>a<td>b<tr><td>c</table>d", 1,
+         "<table><tr><td><div><div><div>a</div><div>b</div></div><div><div>c</div></div></div>d"},
+        {"what a cell left open is closed with it", "<table><tr><td><b><i>x</td><td>y</td></tr></table>", 0,
+         "<div><div><div><b><i>x</i></b></div><div>y</div></div></div>"},
+        {"a cell of the table kept closes the blocks inside it", "<table><tr><td><table><tr><td>x</td></tr></td>", 1,
+         "<table><tr><td><div><div><div>x</div></div></div></td>"},
+        {"tables side by side", "<table><tr><td>a</table><table><tr><td>b</table>", 0,
+         "<div><div><div>a</div></div></div><div><div><div>b</div></div></div>"},
+        {"tags in scripts, comments and void elements are kept",
+         "<table><tr><td><script>'<table>'</script><!-- <td> --><img src=x><br/></td></tr></table>", 0,
+         "<div><div><div><script>'<table>'</script><!-- <td> --><img src=x><br/></div></div></div>"},
+        {"stray table parts outside any table are kept", "<td>x</td><tr>y", 0, "<td>x</td><tr>y"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(htmlWithTablesAsBlocksPast(c.html, c.depth), c.expected) << c.name;
+
+    // However deep, no more tables than the depth remain, and the elements nest as deep as before.
+    const std::string deep = repeated("<table><tr><td>", 25) + "deep" + repeated("</td></tr></table>", 25);
+    const std::string flat = htmlWithTablesAsBlocksPast(deep, 8);
+    const HTMLNesting before = htmlNesting(deep, {1000, 1000});
+    const HTMLNesting after = htmlNesting(flat, {1000, 1000});
+    EXPECT_EQ(after.tables, 8u);
+    EXPECT_EQ(after.elements, before.elements);
+    EXPECT_EQ(plainTextOfHTMLTags(flat), "deep");
+
+    // Hostile documents take time that grows with their size: at a quarter of a megabyte, time that
+    // grew with its square would be minutes.
+    const std::vector<std::string> hostile{
+        repeated("<table><tr><td>", 20'000),
+        repeated("<table><tr><td>", 9) + repeated("<td><b><i>x", 20'000),
+        repeated("<table>", 9) + repeated("<div>", 25'000) + repeated("</td>", 25'000),
+        repeated("<table><tr><td>", 9) + repeated("<span>", 25'000) + repeated("<tr>", 25'000),
+    };
+    for (const auto& html : hostile) {
+        const std::string blocks = htmlWithTablesAsBlocksPast(html, 8);
+        EXPECT_EQ(htmlNesting(blocks, {10'000'000, 10'000'000}).tables, 8u);
+        EXPECT_LE(blocks.size(), html.size() * 3);
+    }
+}
+
 TEST(HTMLTextTest, DropsTagsAndKeepsTheText) {
     struct Case {
         const char* name;

@@ -112,4 +112,58 @@ Bytes withTIFFResolution(Bytes tiff, TIFFResolution resolution) {
     return tiff;
 }
 
+Bytes withoutTIFFYResolution(Bytes tiff) {
+    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(tiff[at] | (tiff[at + 1] << 8)); };
+    auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+    if (tiff.size() < 8 || tiff[0] != 'I' || tiff[1] != 'I') throw std::runtime_error("not a little-endian TIFF");
+    const std::size_t directory = u32(4);
+    const std::uint32_t entries = u16(directory);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + 12 * i;
+        if (u16(entry) != 0x011B) continue;  // YResolution
+        // The entries after it, and the offset of the next directory, move up by one entry.
+        const auto end = tiff.begin() + static_cast<long>(directory + 2 + 12 * entries + 4);
+        std::copy(tiff.begin() + static_cast<long>(entry + 12), end, tiff.begin() + static_cast<long>(entry));
+        tiff[directory] = static_cast<std::uint8_t>((entries - 1) & 0xFF);
+        tiff[directory + 1] = static_cast<std::uint8_t>((entries - 1) >> 8);
+        return tiff;
+    }
+    throw std::runtime_error("no YResolution entry in the TIFF");
+}
+
+Bytes withExifResolutionAcrossOnly(const Bytes& jpeg, std::uint32_t pixelsPerInch) {
+    Bytes tiff;
+    auto put16 = [&](std::uint32_t value) {
+        for (int i = 0; i < 2; ++i) tiff.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    auto put32 = [&](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) tiff.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    // A little-endian TIFF header and one directory of two entries; the fraction follows it.
+    tiff = {'I', 'I', 42, 0};
+    put32(8);
+    put16(2);
+    put16(0x011A);  // XResolution: one RATIONAL, at offset 38
+    put16(5);
+    put32(1);
+    put32(38);
+    put16(0x0128);  // ResolutionUnit: inches
+    put16(3);
+    put32(1);
+    put32(2);
+    put32(0);  // no further directory
+    put32(pixelsPerInch);
+    put32(1);
+    Bytes segment{0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    const std::size_t length = segment.size() - 2;
+    segment[2] = static_cast<std::uint8_t>(length >> 8);
+    segment[3] = static_cast<std::uint8_t>(length & 0xFF);
+    const Bytes bare = withoutJPEGResolution(jpeg);
+    Bytes out(bare.begin(), bare.begin() + 2);
+    out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), bare.begin() + 2, bare.end());
+    return out;
+}
+
 } // namespace ostrel::test

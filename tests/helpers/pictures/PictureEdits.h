@@ -1,9 +1,12 @@
 #pragma once
 
 // Changes to encoded picture files that their encoders cannot make: the resolution taken out of a
-// JPEG, a PNG or a WebP, a TIFF's resolution made one no picture should state.
+// JPEG, a PNG or a WebP, a TIFF's resolution made one no picture should state, and resolutions
+// stated across without one down.
 
 #include "base/Bytes.h"
+
+#include <cstdint>
 
 namespace ostrel::test {
 
@@ -27,5 +30,13 @@ enum class TIFFResolution {
 // A little-endian TIFF (as libvips writes it) whose XResolution and YResolution entries state
 // `resolution`. Throws when the file has no such entries.
 Bytes withTIFFResolution(Bytes tiff, TIFFResolution resolution);
+
+// The little-endian TIFF without its YResolution entry, so that it states a resolution across alone.
+// Throws when the file has no such entry.
+Bytes withoutTIFFYResolution(Bytes tiff);
+
+// The JPEG with its APP0 (JFIF) and APP1 (Exif) segments replaced by an Exif block whose first
+// directory states `pixelsPerInch` across, in inches, and no resolution down.
+Bytes withExifResolutionAcrossOnly(const Bytes& jpeg, std::uint32_t pixelsPerInch);
 
 } // namespace ostrel::test

@@ -133,11 +133,14 @@ Bytes makePicture(const PictureRecipe& spec) {
     return encoded;
 }
 
-std::filesystem::path writePicture(const std::filesystem::path& path, const PictureRecipe& spec) {
-    const Bytes picture = makePicture(spec);
-    std::ofstream out(path, std::ios::binary);
+void writePictureFile(const std::filesystem::path& path, const Bytes& picture) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::filesystem::path writePicture(const std::filesystem::path& path, const PictureRecipe& spec) {
+    writePictureFile(path, makePicture(spec));
     return path;
 }
 

@@ -51,6 +51,9 @@ inline Bytes makeJPEG(int width, int height, int orientation = 1) {
     return makePicture({.suffix = ".jpg", .width = width, .height = height, .orientation = orientation});
 }
 
+// Writes the encoded picture to `path`; throws when it cannot.
+void writePictureFile(const std::filesystem::path& path, const Bytes& picture);
+
 // Writes the picture to `path` and returns the path.
 std::filesystem::path writePicture(const std::filesystem::path& path, const PictureRecipe& spec);
 
