@@ -5,6 +5,7 @@
 #include "clip/PasteboardType.h"
 #include "image/PixelSize.h"
 
+#include "MappedPlugIns.h"
 #include "PictureRecipe.h"
 #include "TemporaryDirectory.h"
 
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,26 +24,6 @@
 
 namespace ostrel {
 namespace {
-
-// libvips's plug-in modules, and the libraries that only they bring, mapped into this process: their
-// file names.
-std::set<std::string> mappedPlugIns() {
-    static const std::vector<std::string> pluginLibraries{"libMagickCore", "libMagickWand", "libpoppler",
-                                                          "libopenslide", "libjxl", "libheif"};
-    std::set<std::string> found;
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        const auto slash = line.find('/');
-        if (slash == std::string::npos) continue;
-        const std::filesystem::path path = line.substr(slash);
-        const std::string name = path.filename().string();
-        const bool module = path.parent_path().filename().string().starts_with("vips-modules-");
-        const bool brought = std::any_of(pluginLibraries.begin(), pluginLibraries.end(),
-                                         [&](const std::string& library) { return name.starts_with(library); });
-        if (module || brought) found.insert(name);
-    }
-    return found;
-}
 
 std::string listed(const std::set<std::string>& names) {
     std::string text;
@@ -147,7 +127,7 @@ TEST(VipsRuntimeTest, TheTraysPicturesMapNoPlugInAndOnlyUntrustedLoadersLeaveThe
                 problems.push_back(std::string(c.name) + ": titled " + item->title);
             }
         }
-        if (const auto plugIns = mappedPlugIns(); !plugIns.empty()) problems.push_back("mapped: " + listed(plugIns));
+        if (const auto plugIns = test::mappedVipsPlugIns(); !plugIns.empty()) problems.push_back("mapped: " + listed(plugIns));
         return problems;
     }()),
                 testing::ExitedWithCode(0), "");
@@ -166,7 +146,7 @@ TEST(VipsRuntimeTest, OnlyAHEIFPictureBringsInTheHEIFModuleAndNothingElse) {
             std::vector<std::string> problems;
             // Only the header: nothing can be decoded from it, but it names the format.
             readPixelSize(fileTypeBox(c.brand));
-            const auto plugIns = mappedPlugIns();
+            const auto plugIns = test::mappedVipsPlugIns();
             if (plugIns.contains("vips-heif.so") != c.heif) {
                 problems.push_back(std::string("HEIF module ") + (c.heif ? "missing" : "mapped"));
             }
