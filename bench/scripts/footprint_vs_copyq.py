@@ -4,6 +4,9 @@
 Start to tray icon: a system tray of our own (tray_probe) notes when each program asks for its icon to
 be docked, timed from the moment the program is started. Then, the program idle for a while: its
 resident memory (VmRSS of the program and anything it started) and the shared libraries mapped into it.
+Then a picture is copied (a PNG screenshot, offered by the clipboard owner helper as image/png) and,
+once the program has recorded it and idled again, the same are read once more, with the libvips
+plug-in modules and the libraries they bring that are mapped into the program by then.
 The programs take turns, round after round, each with a private HOME and XDG folders.
 
 After conversions: ostrel's converter preview (-OstrelPreviewFiles, -OstrelPreviewChoose,
@@ -17,13 +20,17 @@ import argparse
 import os
 import shutil
 import signal
+import sqlite3
 import statistics
 import subprocess
 import tempfile
 import time
 
-from capture_vs_copyq import descendants, usage, wait_for
+from capture_vs_copyq import Owner, descendants, usage, wait_for
 from peers import load_average
+
+# The libvips plug-in modules, and the libraries only they bring, by the start of their file names.
+PLUGIN_LIBRARIES = ("libMagickCore", "libMagickWand", "libpoppler", "libopenslide", "libjxl", "libheif")
 
 # (name, files, offer title)
 KINDS = [
@@ -60,6 +67,22 @@ def libraries(pid):
     return len(names)
 
 
+def plug_ins(pid):
+    """The libvips plug-in modules and the libraries they bring mapped into the process: their names."""
+    names = set()
+    try:
+        with open(f"/proc/{pid}/maps") as f:
+            for line in f:
+                fields = line.split(maxsplit=5)
+                path = fields[5].strip() if len(fields) == 6 else ""
+                folder, name = os.path.split(path)
+                if os.path.basename(folder).startswith("vips-modules-") or name.startswith(PLUGIN_LIBRARIES):
+                    names.add(name)
+    except OSError:
+        pass
+    return names
+
+
 def environment(home, bus=True):
     env = dict(os.environ)
     for name in ("data", "config", "run", "home", "share"):
@@ -93,26 +116,68 @@ class Tool:
         self.name, self.command = name, command
 
 
-def start_to_icon(tool, probe, settle):
-    """Milliseconds from start to the dock request, then resident KiB and libraries after `settle` s."""
+def picture_recorded(tool, home, env):
+    """Whether the tool's history holds a picture."""
+    if tool.name == "CopyQ":
+        listed = subprocess.run(["copyq", "read", "?", "0"], env=env, capture_output=True, text=True, timeout=30)
+        return "image/png" in listed.stdout.split()
+    history = os.path.join(home, "data", "Ostrel", "history.sqlite")
+    try:
+        db = sqlite3.connect(f"file:{history}?mode=ro", uri=True, timeout=1)
+        try:
+            return db.execute("SELECT 1 FROM items WHERE kind = 'image'").fetchone() is not None
+        finally:
+            db.close()
+    except sqlite3.Error:
+        return False
+
+
+def start_to_icon(tool, probe, owner, picture, settle):
+    """Milliseconds from start to the dock request, then resident KiB and libraries after `settle` s, and
+    resident KiB, libraries and plug-ins `settle` s after a copied picture was recorded (None when it was not
+    within a minute)."""
     tray = subprocess.Popen([probe], stdout=subprocess.PIPE, text=True, bufsize=1)
     assert tray.stdout.readline().strip() == "ready"
     home = tempfile.mkdtemp(prefix="ostrel-footprint-")
     try:
+        env = environment(home)
         started = time.monotonic_ns()
-        process = subprocess.Popen(tool.command, env=environment(home), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        process = subprocess.Popen(tool.command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         line = tray.stdout.readline().split()
         docked_ms = (int(line[1]) - started) / 1e6 if line and line[0] == "docked" else float("nan")
         time.sleep(settle)
         result = (docked_ms, rss_kib(process.pid), libraries(process.pid))
+        copied = Owner(owner, "", env, ["--target-file", f"image/png={picture}"])
+        try:
+            recorded = wait_for(lambda: picture_recorded(tool, home, env), 60, 0.2)
+        finally:
+            copied.close()
+        if recorded is None:
+            result += (None, None, None)
+        else:
+            time.sleep(settle)
+            result += (rss_kib(process.pid), libraries(process.pid), plug_ins(process.pid))
         if tool.name == "CopyQ":
-            subprocess.run(["copyq", "exit"], env=environment(home), capture_output=True, timeout=30)
+            subprocess.run(["copyq", "exit"], env=env, capture_output=True, timeout=30)
         stop(process)
         return result
     finally:
         stop(tray)
         shutil.rmtree(home, ignore_errors=True)
+
+
+def make_screenshot(folder):
+    """A 1920 × 1080 PNG with a picture and flat areas, as a screenshot has."""
+    def run(*command):
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=folder)
+
+    run("vips", "gaussnoise", "noise.v", "960", "540", "--sigma", "60")
+    run("vips", "cast", "noise.v", "noise8.v", "uchar")
+    run("vips", "bandjoin_const", "noise8.v", "noise3.v", "90 160")
+    run("vips", "embed", "noise3.v", "screenshot.png", "480", "270", "1920", "1080", "--extend", "white")
+    for temporary in ("noise.v", "noise8.v", "noise3.v"):
+        os.remove(os.path.join(folder, temporary))
+    return os.path.join(folder, "screenshot.png")
 
 
 def make_samples(folder):
@@ -189,13 +254,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--ostrel", required=True)
     parser.add_argument("--probe", required=True)
+    parser.add_argument("--owner", required=True, help="the clipboard owner helper, which offers the picture")
     parser.add_argument("--baseline", help="another build of ostrel, measured beside it")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--settle", type=float, default=10.0, help="seconds idle before memory is read")
     parser.add_argument("--after", type=float, default=60.0, help="seconds after a conversion before memory is read")
     args = parser.parse_args()
     # The conversions run in folders of their own.
-    args.ostrel, args.probe = os.path.abspath(args.ostrel), os.path.abspath(args.probe)
+    args.ostrel, args.probe, args.owner = (os.path.abspath(args.ostrel), os.path.abspath(args.probe),
+                                           os.path.abspath(args.owner))
     if args.baseline:
         args.baseline = os.path.abspath(args.baseline)
 
@@ -204,10 +271,15 @@ def main():
         tools.insert(1, Tool("baseline", [args.baseline]))
     print(f"load average at start: {load_average():.2f}")
     samples = {tool.name: [] for tool in tools}
-    for round_number in range(args.rounds):
-        order = tools if round_number % 2 == 0 else list(reversed(tools))
-        for tool in order:
-            samples[tool.name].append(start_to_icon(tool, args.probe, args.settle))
+    picture_folder = tempfile.mkdtemp(prefix="ostrel-picture-")
+    try:
+        picture = make_screenshot(picture_folder)
+        for round_number in range(args.rounds):
+            order = tools if round_number % 2 == 0 else list(reversed(tools))
+            for tool in order:
+                samples[tool.name].append(start_to_icon(tool, args.probe, args.owner, picture, args.settle))
+    finally:
+        shutil.rmtree(picture_folder, ignore_errors=True)
     print("\nstart to tray icon, idle memory, libraries (medians of %d rounds)" % args.rounds)
     medians = {}
     for tool in tools:
@@ -216,6 +288,20 @@ def main():
         print(f"  {tool.name:9} {medians[tool.name][0]:7.1f} ms  {medians[tool.name][1] / 1024:6.1f} MiB  "
               f"{medians[tool.name][2]:4.0f} libraries   (each round: "
               + ", ".join(f"{v[0]:.0f} ms/{v[1] / 1024:.1f} MiB" for v in values) + ")")
+    print(f"\nafter a copied picture was recorded and {args.settle:.0f} s idle: memory, libraries (medians), "
+          "libvips plug-ins mapped")
+    for tool in tools:
+        recorded = [v for v in samples[tool.name] if v[3] is not None]
+        if not recorded:
+            print(f"  {tool.name:9} the picture was never recorded")
+            continue
+        rss = statistics.median(v[3] for v in recorded)
+        libs = statistics.median(v[4] for v in recorded)
+        idle = medians[tool.name]
+        plugins = sorted(set().union(*(v[5] for v in recorded)))
+        print(f"  {tool.name:9} {rss / 1024:6.1f} MiB ({(rss - idle[1]) / 1024:+.1f})  {libs:4.0f} libraries "
+              f"({libs - idle[2]:+.0f})  {len(recorded)} of {len(samples[tool.name])} rounds recorded it; "
+              f"plug-ins: {', '.join(plugins) if plugins else 'none'}")
     peer = medians["CopyQ"]
     print(f"  ratios ostrel / CopyQ: start {medians['ostrel'][0] / peer[0]:.2f}, idle memory "
           f"{medians['ostrel'][1] / peer[1]:.2f}, libraries {medians['ostrel'][2] / peer[2]:.2f}")

@@ -108,7 +108,17 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
     const std::filesystem::path folder = dataFolder_;
-    store_ = std::make_unique<ClipStoreActor>([folder] { return std::make_unique<ClipStore>(folder); });
+    // Another program (a backup tool, the sqlite3 shell) may hold the history's lock for a while.
+    const LockWait lockWait{.waiting = [] {
+        qCWarning(logStore, "another program holds the history's lock; waiting up to %lld s for it",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(LockWait::defaultLimit).count()));
+    }};
+    store_ = std::make_unique<ClipStoreActor>(
+        [folder, lockWait] { return std::make_unique<ClipStore>(folder, BlobFolder::writeAtomically, lockWait); });
+    saver_ = std::make_unique<CopySaver>(*store_, scheduler_, notices_, this, [this] {
+        // A closed panel reloads when it next opens.
+        if (panel_ && panel_->isOpen()) model_->reload();
+    });
     store_->opened(this, [this](StoreResult<void> result) {
         if (result) {
             didOpenStore();
@@ -368,14 +378,7 @@ void AppDelegate::scheduleHourlyMaintenance() {
 }
 
 void AppDelegate::save(const ClipSnapshot& snapshot, const std::optional<SourceApp>& source) {
-    store_->insert(snapshot, source, scheduler_.now(), this, [this](StoreResult<InsertResult> result) {
-        if (!result) {
-            notices_.saveFailed(result.error());
-            return;
-        }
-        // A closed panel reloads when it next opens.
-        if (panel_ && panel_->isOpen()) model_->reload();
-    });
+    saver_->save(snapshot, source, scheduler_.now());
 }
 
 void AppDelegate::choose(const ClipItem& item, PasteMode mode) {

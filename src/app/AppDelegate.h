@@ -15,6 +15,7 @@
 #include "settings/SettingsWindow.h"
 #include "shell/DeveloperPreviews.h"
 #include "store/ClipStoreActor.h"
+#include "store/CopySaver.h"
 #include "welcome/WelcomeWindow.h"
 
 #include <QList>
@@ -207,7 +208,8 @@ private:
     void observePreferences();
     void scheduleHourlyMaintenance();
 
-    // Stores one captured copy and refreshes the open panel. A failed insert is logged and notified.
+    // Stores one captured copy and refreshes the open panel. A copy another program's lock on the
+    // history kept out is tried again later (CopySaver); another failure is logged and notified.
     void save(const ClipSnapshot& snapshot, const std::optional<SourceApp>& source);
     // Puts a chosen entry back on the clipboard, closes the panel and pastes when asked to. An entry
     // whose content cannot be read (or has none left) changes nothing; one whose data file is gone
@@ -242,6 +244,7 @@ private:
 
     // Declared in the order they depend on each other: each is destroyed before what it uses.
     std::unique_ptr<ClipStoreActor> store_;
+    std::unique_ptr<CopySaver> saver_;
     std::unique_ptr<MemoryModel> memory_;
     std::unique_ptr<ConverterModel> converter_;
     ClipboardMonitor monitor_;

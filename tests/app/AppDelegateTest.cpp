@@ -1,4 +1,5 @@
 #include "AppDelegateFixture.h"
+#include "CaptureLog.h"
 #include "capture/HistoryCaptureRules.h"
 #include "clip/PasteboardType.h"
 #include "clip/SQLiteDatabase.h"
@@ -98,6 +99,41 @@ TEST_F(AppDelegateTest, ACopyThatCannotBeSavedIsToldOnceAnHourAndTheNextGoodOneI
     copy({large("kept again")});
     ASSERT_TRUE(settle([&] { return stored("kept again").has_value(); }));
     EXPECT_EQ(notifier.shown.size(), 2u);
+}
+
+// A backup tool or the sqlite3 shell holds the history's write lock as the program starts, with an
+// entry left in the trash for opening to delete; it lets go once the program says it waits.
+TEST_F(AppDelegateTest, AHistoryLockedByAnotherProgramAtLaunchOpensOnceTheLockGoes) {
+    {
+        ClipStore previousRun(dataFolder());
+        const InsertResult trashed = previousRun.insert(ClipSnapshot{{textItem("in the trash")}}, std::nullopt, Date{});
+        previousRun.trash({trashed.id}, std::nullopt);
+    }
+    SQLiteDatabase otherProgram((dataFolder() / "history.sqlite").string());
+    otherProgram.execute("BEGIN IMMEDIATE");
+    const CaptureLog log;
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(settle([&] { return log.says("another program holds the history's lock") || terminated > 0; }));
+    otherProgram.execute("ROLLBACK");
+
+    ASSERT_TRUE(settle([&] { return delegate.monitor().isStarted() || terminated > 0; }));
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(terminated, 0);
+    EXPECT_TRUE(storedItems().empty()) << "the trash is emptied";
+}
+
+TEST_F(AppDelegateTest, ACopyMadeWhileAnotherProgramHoldsTheLockIsStoredOnceTheLockGoes) {
+    launch();
+    const std::size_t notices = notifier.shown.size();
+    SQLiteDatabase otherProgram((dataFolder() / "history.sqlite").string());
+    otherProgram.execute("BEGIN IMMEDIATE");
+    const CaptureLog log;
+    copy({textItem("copied under a lock")});
+    ASSERT_TRUE(settle([&] { return log.says("another program holds the history's lock"); }));
+    otherProgram.execute("ROLLBACK");
+
+    ASSERT_TRUE(settle([&] { return stored("copied under a lock").has_value(); }));
+    EXPECT_EQ(notifier.shown.size(), notices) << "nothing was lost, so nothing is told";
 }
 
 TEST_F(AppDelegateTest, PreferencesApplyToTheNextCopy) {

@@ -2,6 +2,7 @@
 // history.sqlite.
 
 #include "EnsureQtApplication.h"
+#include "MappedPlugIns.h"
 #include "OstrelSession.h"
 #include "PictureRecipe.h"
 #include "SelectionOwnerLog.h"
@@ -100,6 +101,19 @@ TEST_F(OstrelCaptureTest, TextHtmlImageAndFilesLandAsEntries) {
     EXPECT_EQ(files.fileCount, 3);
     EXPECT_EQ(files.types,
               (Types{"public.utf8-plain-text", "public.file-url", "public.file-url", "public.file-url"}));
+}
+
+// Any application may offer a picture; the program reads it with libvips' own loaders, and none of the
+// plug-ins that would bring ImageMagick, poppler, OpenSlide, libjxl or libheif into it.
+TEST_F(OstrelCaptureTest, ACapturedPictureBringsNoLibvipsPlugInIntoTheProgram) {
+    session.startCapturing();
+    const Bytes png = makePNG(640, 480);
+    session.copy({"--target-file", "image/png=" + file("screenshot.png", toString(png))});
+    ASSERT_TRUE(eventually([&] { return session.rows().back().kind == "image"; })) << session.errors();
+    EXPECT_EQ(session.rows().back().imageWidth, 640) << "read with a loader of libvips' own";
+    std::string mapped;
+    for (const auto& name : mappedVipsPlugIns(static_cast<pid_t>(session.process().processId()))) mapped += name + " ";
+    EXPECT_EQ(mapped, "");
 }
 
 // A copy that is not to be recorded is asked for its list of targets at most: not its text, nor its

@@ -3,6 +3,7 @@
 // Small pieces for test helpers that call libvips directly.
 
 #include "base/Bytes.h"
+#include "image/VipsRuntime.h"
 
 #include <vips/vips.h>
 
@@ -21,6 +22,14 @@ struct VipsRef {
         if (image) g_object_unref(image);
     }
 };
+
+// Starts libvips for writing a picture with this suffix (options may follow it): with the HEIF module
+// for HEIF and AVIF alone, so that a test of a process that must not map that module can still make
+// its other pictures.
+inline void startVipsToWrite(const std::string& suffix) {
+    const bool heif = suffix.starts_with(".heic") || suffix.starts_with(".heif") || suffix.starts_with(".avif");
+    if (!(heif ? startVips() : startVipsBuiltIn())) throw std::runtime_error("libvips did not start");
+}
 
 // Throws with libvips' error message when a libvips call failed (returned non-zero).
 inline void checkVips(int result, const char* what) {

@@ -1,7 +1,7 @@
 #include "xdg/AppIdentity.h"
 #include "xdg/DesktopFileIndex.h"
 
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "settings/Preferences.h"
 #include "settings/QtSettingsStore.h"
 
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "xdg/SingleInstance.h"
 
 #include "EnsureQtApplication.h"
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
 // The input permission on the test display, which has XTEST and XInput 2.2, and without a display.
 #include "x11/X11Permissions.h"
 
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "x11/X11Session.h"
 
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 

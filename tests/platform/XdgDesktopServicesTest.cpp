@@ -2,7 +2,7 @@
 
 #include "EnsureQtApplication.h"
 #include "FakeNotifier.h"
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 

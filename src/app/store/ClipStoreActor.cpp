@@ -2,20 +2,43 @@
 
 #include "clip/SQLiteError.h"
 
+#include <sqlite3.h>
+
 #include <exception>
 #include <system_error>
 
 namespace ostrel {
 
-ClipStoreActor::ClipStoreActor(Opener open, QObject* parent) : QObject(parent) {
-    enqueue([this, open = std::move(open)] {
+ClipStoreActor::ClipStoreActor(Opener open, QObject* parent, StoreOpeningRetry retry) : QObject(parent) {
+    enqueue([this, open = std::move(open), retry] { this->open(open, retry); });
+    worker_ = std::thread([this] { work(); });
+}
+
+bool ClipStoreActor::isLockFailure(const StoreError& error) {
+    return error.sqliteCode == SQLITE_BUSY || error.sqliteCode == SQLITE_LOCKED;
+}
+
+void ClipStoreActor::open(const Opener& open, StoreOpeningRetry retry) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
         try {
             store_ = open();
+            return;
         } catch (...) {
-            openError_ = errorFrom(std::current_exception());
+            StoreError error = errorFrom(std::current_exception());
+            const bool tryAgain = isLockFailure(error) && std::chrono::steady_clock::now() - start < retry.limit &&
+                                  pauseUnlessStopping(retry.pause);
+            if (!tryAgain) {
+                openError_ = std::move(error);
+                return;
+            }
         }
-    });
-    worker_ = std::thread([this] { work(); });
+    }
+}
+
+bool ClipStoreActor::pauseUnlessStopping(std::chrono::milliseconds pause) {
+    std::unique_lock lock(mutex_);
+    return !wake_.wait_for(lock, pause, [this] { return stopping_; });
 }
 
 ClipStoreActor::ClipStoreActor(std::unique_ptr<ClipStore> store, QObject* parent)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -16,6 +17,14 @@
 #include <type_traits>
 
 namespace ostrel {
+
+// How opening the history store meets a lock that another program holds on it (a backup tool, the
+// sqlite3 shell): a try that failed for the lock is made again after `pause`, until `limit` has passed
+// since the first; each try itself waits as the store's LockWait says.
+struct StoreOpeningRetry {
+    std::chrono::milliseconds limit{60'000};
+    std::chrono::milliseconds pause{1'000};
+};
 
 // Makes the history store reachable from the main thread without ever waiting on it. One worker
 // thread owns the store and runs the calls in the order they were made; each result comes back to
@@ -32,9 +41,13 @@ class ClipStoreActor : public QObject, public AsyncClipStore {
 public:
     using Opener = std::function<std::unique_ptr<ClipStore>()>;
 
-    // Opens the store on the worker thread as its first job. When opening fails, every call fails
-    // with the opening's error; `opened` reports it.
-    explicit ClipStoreActor(Opener open, QObject* parent = nullptr);
+    // Whether a store call failed because another connection held the database's lock.
+    static bool isLockFailure(const StoreError& error);
+
+    // Opens the store on the worker thread as its first job, trying again while another program's
+    // lock is in the way, as `retry` says. When opening fails, every call fails with the opening's
+    // error; `opened` reports it.
+    explicit ClipStoreActor(Opener open, QObject* parent = nullptr, StoreOpeningRetry retry = {});
 
     // Takes a store that is already open.
     explicit ClipStoreActor(std::unique_ptr<ClipStore> store, QObject* parent = nullptr);
@@ -74,6 +87,11 @@ public:
     void run(QObject* receiver, Work work, std::type_identity_t<StoreCallback<Result>> done);
 
 private:
+    // The opening job: tries `open` until it succeeds, fails otherwise than for a lock, runs out of
+    // time or the actor is going.
+    void open(const Opener& open, StoreOpeningRetry retry);
+    // Waits for `pause` on the worker; false when the actor began to go meanwhile.
+    bool pauseUnlessStopping(std::chrono::milliseconds pause);
     void enqueue(std::function<void()> job);
     void work();
     ClipStore& store();

@@ -69,9 +69,9 @@ std::vector<std::string_view> hashTypes(ClipKind kind) {
 
 } // namespace
 
-ClipStore::ClipStore(const std::filesystem::path& directory, BlobFolder::Writer blobWriter)
+ClipStore::ClipStore(const std::filesystem::path& directory, BlobFolder::Writer blobWriter, LockWait lockWait)
     : blobs_(createdDirectory(directory) / "blobs", std::move(blobWriter)),
-      db_(privateDatabase(directory)) {
+      db_(privateDatabase(directory), std::move(lockWait)) {
     refuseNewerSchema();
     db_.execute(schemaSQL());
     migrate();

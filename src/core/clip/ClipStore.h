@@ -44,8 +44,10 @@ public:
     // Opens (creating what is missing) the store in `directory`, brings the schema up to date and
     // empties the trash left by the previous run. Throws SQLiteError or the file system's error, and
     // NewerHistoryError, before anything in the database is changed, for a history of a newer build.
+    // Every statement, opening's too, waits for another program's lock on the database as `lockWait`
+    // says before it fails with SQLITE_BUSY.
     explicit ClipStore(const std::filesystem::path& directory,
-                       BlobFolder::Writer blobWriter = BlobFolder::writeAtomically);
+                       BlobFolder::Writer blobWriter = BlobFolder::writeAtomically, LockWait lockWait = {});
 
     // Storing and editing.
     InsertResult insert(const ClipSnapshot& snapshot, const std::optional<SourceApp>& source, Date at);

@@ -4,9 +4,22 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace ostrel {
 
-SQLiteDatabase::SQLiteDatabase(const std::string& path) {
+namespace {
+
+// The pause before the next try: 1, 2, 4, … ms, at most 100 ms.
+std::chrono::milliseconds pauseAfter(int tries) {
+    constexpr std::chrono::milliseconds longest{100};
+    return tries >= 7 ? longest : std::min(longest, std::chrono::milliseconds{1 << tries});
+}
+
+} // namespace
+
+SQLiteDatabase::SQLiteDatabase(const std::string& path, LockWait lockWait) : lockWait_(std::move(lockWait)) {
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int result = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -16,6 +29,7 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path) {
         throw SQLiteError(result, std::move(message));
     }
     handle_ = db;
+    sqlite3_busy_handler(handle_, &SQLiteDatabase::onBusy, this);
 }
 
 SQLiteDatabase::~SQLiteDatabase() { sqlite3_close(handle_); }
@@ -41,6 +55,24 @@ Statement SQLiteDatabase::prepare(std::string_view sql) const {
 std::int64_t SQLiteDatabase::lastInsertRowID() const { return sqlite3_last_insert_rowid(handle_); }
 
 std::string SQLiteDatabase::errorMessage() const { return sqlite3_errmsg(handle_); }
+
+int SQLiteDatabase::onBusy(void* database, int tries) noexcept {
+    auto& self = *static_cast<SQLiteDatabase*>(database);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) self.busySince_ = now;
+    const auto waited = now - self.busySince_;
+    if (waited >= self.lockWait_.limit) return 0;
+    if (tries == 0 && self.lockWait_.waiting) {
+        try {
+            self.lockWait_.waiting();
+        } catch (...) {
+            // Hearing of the wait is no part of it.
+        }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(self.lockWait_.limit - waited);
+    std::this_thread::sleep_for(std::max(std::chrono::milliseconds{1}, std::min(pauseAfter(tries), left)));
+    return 1;
+}
 
 void SQLiteDatabase::rollbackQuietly() noexcept {
     try {

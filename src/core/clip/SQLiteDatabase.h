@@ -2,7 +2,9 @@
 
 #include "clip/Statement.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -11,12 +13,24 @@ struct sqlite3;
 
 namespace ostrel {
 
+// How long a statement waits for a lock that another connection holds (often another program: a backup
+// tool, the sqlite3 shell) before it fails with SQLITE_BUSY: it tries again after growing pauses of at
+// most 100 ms until `limit` has passed since its first try. `waiting`, when set, is called on the
+// connection's thread as a statement begins to wait; it must not throw.
+struct LockWait {
+    static constexpr std::chrono::milliseconds defaultLimit{5000};
+
+    std::chrono::milliseconds limit = defaultLimit;
+    std::function<void()> waiting = {};
+};
+
 // One SQLite connection, opened read-write (created when missing) without SQLite's per-connection
 // mutex: its owner uses it and its statements from one thread at a time. Closed when it goes away.
-// It keeps no state beyond the handle: no statement cache, no transaction depth.
+// Beside the handle it keeps only how it waits for another connection's lock: no statement cache, no
+// transaction depth.
 class SQLiteDatabase {
 public:
-    explicit SQLiteDatabase(const std::string& path);
+    explicit SQLiteDatabase(const std::string& path, LockWait lockWait = {});
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
     ~SQLiteDatabase();
@@ -55,8 +69,12 @@ public:
 
 private:
     void rollbackQuietly() noexcept;
+    // SQLite's busy handler: whether to try again after the `tries`-th failed try of one statement.
+    static int onBusy(void* database, int tries) noexcept;
 
     sqlite3* handle_ = nullptr;
+    LockWait lockWait_;
+    std::chrono::steady_clock::time_point busySince_;
 };
 
 } // namespace ostrel

@@ -7,7 +7,7 @@
 namespace ostrel {
 
 std::optional<PixelSize> readPixelSize(const Bytes& image) {
-    if (image.empty() || !startVips()) return std::nullopt;
+    if (image.empty() || !startVipsFor(image)) return std::nullopt;
     // Opening an image reads its header only; pixels are decoded when something asks for them.
     VipsImage* header = vips_image_new_from_buffer(image.data(), image.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
     if (!header) {

@@ -25,7 +25,7 @@ void freeDeadline(gpointer data, GClosure*) { delete static_cast<Deadline*>(data
 } // namespace
 
 bool thumbnailFitsLimits(const Bytes& image) {
-    if (image.empty() || !startVips()) return false;
+    if (image.empty() || !startVipsFor(image)) return false;
     // Opening an image reads its header only.
     VipsImageRef header(
         vips_image_new_from_buffer(image.data(), image.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));

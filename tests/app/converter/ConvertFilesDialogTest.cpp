@@ -1,6 +1,6 @@
 #include "converter/ConvertFilesDialog.h"
 
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 

@@ -15,7 +15,7 @@
 #include "FakeProcessLauncher.h"
 #include "FakeTrayIcon.h"
 #include "ManualScheduler.h"
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 #include "TemporaryDirectory.h"
 #include "converter/ConverterModel.h"
 #include "memory/MemoryModel.h"

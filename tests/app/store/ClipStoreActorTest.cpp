@@ -5,12 +5,16 @@
 #include "WaitUntil.h"
 #include "clip/PasteboardType.h"
 #include "clip/SQLiteDatabase.h"
+#include "clip/SQLiteError.h"
+
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -144,6 +148,9 @@ TEST_F(ClipStoreActorTest, AReceiverDestroyedAfterTheResultWasPostedGetsNothing)
 }
 
 TEST_F(ClipStoreActorTest, StoreFailuresArriveAsErrors) {
+    // A store that waits only briefly for the lock held below.
+    actor = std::make_unique<ClipStoreActor>(
+        std::make_unique<ClipStore>(dir.path(), BlobFolder::writeAtomically, LockWait{.limit = 20ms}));
     SQLiteDatabase other((dir / "history.sqlite").string());
     other.execute("BEGIN IMMEDIATE");
     std::optional<StoreError> error;
@@ -177,6 +184,63 @@ TEST_F(ClipStoreActorTest, AStoreThatFailedToOpenFailsEveryCallWithThatError) {
     EXPECT_NE(opened->error().description.find("a-file"), std::string::npos) << opened->error().description;
     ASSERT_FALSE(stats->ok());
     EXPECT_EQ(stats->error(), opened->error());
+}
+
+// Opening meets a lock another program holds beyond the store's own wait: a lock that goes in time
+// costs nothing, one that stays, or another failure, is the opening's error.
+TEST_F(ClipStoreActorTest, OpeningTriesAgainWhileAnotherProgramHoldsTheLock) {
+    struct Case {
+        const char* name;
+        int failures;      // tries that fail before one opens
+        int code;          // SQLite's result of a failing try
+        int tries;         // tries made
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a lock that goes after two tries", 2, SQLITE_BUSY, 3, true},
+        {"a locked table", 1, SQLITE_LOCKED, 2, true},
+        {"a lock that stays beyond the limit", 1'000'000, SQLITE_BUSY, -1, false},
+        {"a damaged database", 1, SQLITE_CORRUPT, 1, false},
+    };
+    for (const Case& c : cases) {
+        test::TemporaryDirectory folder;
+        std::atomic<int> tries = 0;
+        ClipStoreActor opening(
+            [&, path = folder.path()] {
+                if (++tries <= c.failures) throw SQLiteError(c.code, "refused");
+                return std::make_unique<ClipStore>(path);
+            },
+            nullptr, StoreOpeningRetry{.limit = c.opens ? 1h : 50ms, .pause = 1ms});
+        std::optional<StoreResult<void>> opened;
+        opening.opened(&receiver, [&](StoreResult<void> r) { opened = r; });
+        ASSERT_TRUE(waitUntil([&] { return opened.has_value(); }, 60s)) << c.name;
+        EXPECT_EQ(opened->ok(), c.opens) << c.name;
+        if (!c.opens) {
+            EXPECT_EQ(opened->error().sqliteCode, c.code) << c.name;
+        }
+        if (c.tries > 0) {
+            EXPECT_EQ(tries, c.tries) << c.name;
+        } else {
+            EXPECT_GT(tries, 1) << c.name;
+        }
+    }
+}
+
+TEST_F(ClipStoreActorTest, GoingAwayCutsTheWaitBetweenOpeningTriesShort) {
+    std::promise<void> firstTry;
+    std::atomic<int> tries = 0;
+    auto opening = std::make_unique<ClipStoreActor>(
+        [&]() -> std::unique_ptr<ClipStore> {
+            if (++tries == 1) firstTry.set_value();
+            throw SQLiteError(SQLITE_BUSY, "database is locked");
+        },
+        nullptr, StoreOpeningRetry{.limit = 2h, .pause = 1h});
+    firstTry.get_future().wait();
+    // Destroying the actor joins its worker, which would otherwise pause for an hour before the next try.
+    const auto start = std::chrono::steady_clock::now();
+    opening.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30min);
+    EXPECT_EQ(tries, 1);
 }
 
 TEST_F(ClipStoreActorTest, AStoreOpenedOnTheWorkerReportsSuccess) {

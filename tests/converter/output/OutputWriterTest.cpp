@@ -1,7 +1,7 @@
 #include "output/OutputWriter.h"
 
 #include "FaultyCalls.h"
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

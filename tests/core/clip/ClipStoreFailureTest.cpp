@@ -48,6 +48,9 @@ protected:
 };
 
 TEST_F(ClipStoreFailureTest, AHeldWriteLockFailsEveryChangeAndWritesNothing) {
+    // A lock held beyond the store's wait.
+    store.reset();
+    store = std::make_unique<ClipStore>(dir.path(), BlobFolder::writeAtomically, LockWait{.limit = std::chrono::milliseconds(20)});
     const ClipID a = insertText("a");
     const ClipID b = insertText("b");
     store->trash({b}, std::nullopt);

@@ -4,12 +4,16 @@
 #include "clip/NewerHistoryError.h"
 #include "clip/SQLiteError.h"
 
+#include "ForkedChild.h"
+
 #include <sys/stat.h>
 
 #include <fstream>
 
 namespace ostrel {
 namespace {
+
+using namespace std::chrono_literals;
 
 std::vector<std::string> columns(SQLiteDatabase& db, const std::string& table) {
     std::vector<std::string> names;
@@ -247,6 +251,31 @@ TEST_F(ClipStoreTest, TrashLeftByThePreviousRunIsGoneAfterOpening) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM reps WHERE item_id = " + std::to_string(trashed)), 0);
     EXPECT_TRUE(blobFiles().empty());
     EXPECT_EQ(store->trash({kept}, std::nullopt), 1) << "batch numbers start again from 1";
+}
+
+// A backup tool or the sqlite3 shell holds the history's write lock as the program starts, with entries
+// left in the trash for opening to delete; the lock goes once opening has begun to wait.
+TEST_F(ClipStoreTest, OpeningWaitsForAnotherProgramsLockAndEmptiesTheTrashOnceItGoes) {
+    const ClipID kept = insertText("kept");
+    store->trash({insertText("trashed")}, std::nullopt);
+    store.reset();
+    const std::string database = (dir / "history.sqlite").string();
+    test::ForkedChild otherProgram([&] {
+        // Held until the process ends.
+        auto* held = new SQLiteDatabase(database);
+        held->execute("BEGIN IMMEDIATE");
+        return char{1};
+    });
+    ASSERT_TRUE(otherProgram.ready());
+
+    int waits = 0;
+    store = std::make_unique<ClipStore>(dir.path(), BlobFolder::writeAtomically, LockWait{.limit = 1h, .waiting = [&] {
+                                                                                     ++waits;
+                                                                                     otherProgram.kill();
+                                                                                 }});
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(listedIDs(), std::vector<ClipID>{kept});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM items"), 1) << "the trash is emptied";
 }
 
 TEST_F(ClipStoreTest, AFolderThatCannotBeCreatedThrowsTheFileSystemError) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace ostrel {
 namespace {
 
+using namespace std::chrono_literals;
 using Value = Statement::Value;
 
 class SQLiteDatabaseTest : public ::testing::Test {
@@ -183,7 +185,7 @@ TEST_F(SQLiteDatabaseTest, AFailingBodyIsRolledBackAndItsErrorRethrown) {
 }
 
 TEST_F(SQLiteDatabaseTest, AFailedBeginRunsNothingAndSendsNoRollback) {
-    SQLiteDatabase db(path());
+    SQLiteDatabase db(path(), LockWait{.limit = 0ms});
     db.execute("PRAGMA journal_mode = WAL; CREATE TABLE t (v)");
     SQLiteDatabase other(path());
     other.execute("BEGIN IMMEDIATE");
@@ -200,6 +202,50 @@ TEST_F(SQLiteDatabaseTest, AFailedBeginRunsNothingAndSendsNoRollback) {
     EXPECT_FALSE(ran);
     EXPECT_EQ(log, std::vector<std::string>{"BEGIN IMMEDIATE"});
     EXPECT_TRUE(sqlite3_get_autocommit(db.handle()));
+    other.execute("ROLLBACK");
+}
+
+// Another program holds the write lock (here a second connection, which lets go once the first has
+// begun to wait): the statement waits for it and then succeeds.
+TEST_F(SQLiteDatabaseTest, AStatementWaitsForAnotherConnectionsLockAndGoesOnOnceItGoes) {
+    {
+        SQLiteDatabase setUp(path());
+        setUp.execute("PRAGMA journal_mode = WAL; CREATE TABLE t (v)");
+    }
+    SQLiteDatabase other(path());
+    other.execute("BEGIN IMMEDIATE; INSERT INTO t VALUES ('theirs')");
+    int waits = 0;
+    // A bound far beyond any test's run: the statement ends because the lock goes, not because time runs out.
+    SQLiteDatabase db(path(), LockWait{.limit = 1h, .waiting = [&] {
+                                            ++waits;
+                                            other.execute("COMMIT");
+                                        }});
+    db.transaction([&] { db.execute("INSERT INTO t VALUES ('ours')"); });
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(count(db, "t"), 2);
+}
+
+TEST_F(SQLiteDatabaseTest, ALockThatStaysFailsWithBusyOnceTheLimitHasPassed) {
+    {
+        SQLiteDatabase setUp(path());
+        setUp.execute("PRAGMA journal_mode = WAL; CREATE TABLE t (v)");
+    }
+    SQLiteDatabase other(path());
+    other.execute("BEGIN IMMEDIATE");
+    for (const auto limit : {0ms, 50ms}) {
+        int waits = 0;
+        SQLiteDatabase db(path(), LockWait{.limit = limit, .waiting = [&] { ++waits; }});
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            db.execute("INSERT INTO t VALUES (1)");
+            ADD_FAILURE() << "written under another connection's lock";
+        } catch (const SQLiteError& error) {
+            EXPECT_EQ(error.code(), SQLITE_BUSY);
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, limit);
+        EXPECT_EQ(waits, limit > 0ms ? 1 : 0) << limit.count();
+        EXPECT_EQ(count(db, "t"), 0);
+    }
     other.execute("ROLLBACK");
 }
 

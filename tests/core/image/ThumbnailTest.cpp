@@ -23,6 +23,9 @@ TEST(ThumbnailTest, FitsTheLongerSideAndTurnsByOrientation) {
         {"jpeg turned a quarter", test::makeJPEG(300, 120, 6), 96, 38, 96},
         {"jpeg turned back a quarter", test::makeJPEG(300, 120, 8), 80, 32, 80},
         {"jpeg upside down", test::makeJPEG(300, 120, 3), 96, 96, 38},
+        {"gif", test::makePicture({.suffix = ".gif", .width = 200, .height = 100}), 96, 96, 48},
+        {"webp", test::makePicture({.suffix = ".webp", .width = 100, .height = 200}), 96, 48, 96},
+        {"heic", test::makePicture({.suffix = ".heic", .width = 300, .height = 200}), 96, 96, 64},
     };
     for (const auto& c : cases) {
         const auto thumbnail = makeThumbnailPNG(c.image, c.maxPixels);

@@ -34,7 +34,7 @@ void openPicture(const Bytes& encoded, VipsRef& image) {
 } // namespace
 
 std::optional<PictureFacts> readPicture(const Bytes& encoded) {
-    if (!startVips() || encoded.empty()) return std::nullopt;
+    if (encoded.empty() || !startVipsFor(encoded)) return std::nullopt;
     VipsRef opened;
     openPicture(encoded, opened);
     VipsImage* image = opened.image;

@@ -100,7 +100,7 @@ Bytes makePicture(const PictureRecipe& spec) {
     if (spec.grey && (spec.cmyk || spec.colour || spec.noise == Noise::colour)) {
         throw std::invalid_argument("a grey picture cannot be in colour");
     }
-    if (!startVips()) throw std::runtime_error("libvips did not start");
+    startVipsToWrite(spec.suffix);
     VipsRef xyz, picture;
     checkVips(vips_xyz(&xyz.image, spec.width, spec.height, nullptr), "xyz");
     colourBands(spec, xyz.image, picture);
@@ -145,7 +145,7 @@ std::filesystem::path writePicture(const std::filesystem::path& path, const Pict
 }
 
 Bytes shippedProfile(const std::string& name) {
-    if (!startVips()) throw std::runtime_error("libvips did not start");
+    if (!startVipsBuiltIn()) throw std::runtime_error("libvips did not start");
     VipsBlob* blob = nullptr;
     checkVips(vips_profile_load(name.c_str(), &blob, nullptr), "profile_load");
     std::size_t length = 0;

@@ -69,7 +69,7 @@ Bytes gifDeclaring(int width, int height) {
 }
 
 Bytes blackPNG(int width, int height) {
-    if (!startVips()) throw std::runtime_error("libvips did not start");
+    startVipsToWrite(".png");
     VipsRef black, grey;
     checkVips(vips_black(&black.image, width, height, nullptr), "black");
     checkVips(vips_cast_uchar(black.image, &grey.image, nullptr), "cast");
@@ -80,7 +80,7 @@ Bytes blackPNG(int width, int height) {
 }
 
 Bytes sixteenBitPicture(const std::string& suffix, int width, int height, std::uint16_t level, bool grey) {
-    if (!startVips()) throw std::runtime_error("libvips did not start");
+    startVipsToWrite(suffix);
     VipsRef black, raised, samples, tagged;
     checkVips(vips_black(&black.image, width, height, "bands", grey ? 1 : 3, nullptr), "black");
     checkVips(vips_linear1(black.image, &raised.image, 1.0, double(level), nullptr), "linear");
