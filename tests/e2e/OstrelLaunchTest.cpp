@@ -28,6 +28,7 @@ TEST(OstrelLaunchTest, HelpAndVersionPrintAndEndWithoutStartingAnything) {
         {{"--help"}, "Usage: ostrel [FILE...] [-Setting value...]\n"},
         {{"-h"}, "Usage: ostrel [FILE...] [-Setting value...]\n"},
         {{"a.png", "--version"}, "Ostrel " OSTREL_VERSION "\n"},
+        {{"-v"}, "Ostrel " OSTREL_VERSION "\n"},
     };
     for (const auto& c : cases) {
         QProcess ostrel;

@@ -102,6 +102,7 @@ TEST_F(OstrelRunTest, AnUnknownOptionOrAMissingFileIsRefusedBeforeAnythingStarts
         std::string message;
     } cases[] = {
         {{"--frobnicate"}, 2, "ostrel: unknown option --frobnicate (see ostrel --help)\n"},
+        {{"-version"}, 2, "ostrel: unknown option -version (see ostrel --help)\n"},
         {{"here.png", "missing.png"}, 1, "ostrel: no such file: " + (folder / "missing.png").string() + "\n"},
     };
     for (const auto& c : cases) {

@@ -6,12 +6,30 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <optional>
+
 namespace ostrel::CommandLine {
 
 namespace {
 
+bool isShortOption(const QString& argument) { return argument == QStringLiteral("-h") || argument == QStringLiteral("-v"); }
+
 bool isSettingPair(const QString& argument) {
-    return argument.size() >= 2 && argument[0] == u'-' && argument[1] != u'-' && argument != QStringLiteral("-h");
+    return argument.size() >= 2 && argument[0] == u'-' && argument[1] != u'-' && !isShortOption(argument);
+}
+
+// Why a "-Key value" pair is not one: a single letter is a short option, and "-version" or "-help" are
+// the long options written with one dash; none is a setting's name. A pair also needs its value.
+std::optional<QString> badSettingPair(const QStringList& arguments, qsizetype at) {
+    const QString& argument = arguments[at];
+    const QString key = argument.mid(1);
+    if (key.size() == 1 || key == QStringLiteral("version") || key == QStringLiteral("help")) {
+        return QStringLiteral("unknown option %1 (see ostrel --help)").arg(argument);
+    }
+    if (at + 1 >= arguments.size() || arguments[at + 1] == QStringLiteral("--")) {
+        return QStringLiteral("the setting %1 needs a value (see ostrel --help)").arg(argument);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -21,7 +39,7 @@ Action option(const QStringList& arguments) {
         const QString& argument = arguments[i];
         if (argument == QStringLiteral("--")) break;
         if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) return Action::help;
-        if (argument == QStringLiteral("--version")) return Action::version;
+        if (argument == QStringLiteral("--version") || argument == QStringLiteral("-v")) return Action::version;
         // A setting's value is never an option.
         if (isSettingPair(argument)) ++i;
     }
@@ -38,7 +56,11 @@ Request read(const QStringList& arguments, const QString& currentFolder) {
                            .status = 2,
                            .message = QStringLiteral("unknown option %1 (see ostrel --help)").arg(argument)};
         }
-        if (isSettingPair(argument)) ++i;
+        if (!isSettingPair(argument)) continue;
+        if (auto problem = badSettingPair(arguments, i)) {
+            return Request{.action = Action::refuse, .status = 2, .message = std::move(*problem)};
+        }
+        ++i;
     }
     Request request;
     request.files = launchFileURIs(arguments, currentFolder);
@@ -62,7 +84,7 @@ QString usage() {
         "                   (paths or file:// URIs; everything after -- is a file)\n"
         "  -Setting value   a setting for this run only, e.g. -retentionDays 14 or -OstrelAppearance dark\n"
         "  -h, --help       print this help and exit\n"
-        "  --version        print the version and exit\n"
+        "  -v, --version    print the version and exit\n"
         "\n"
         "Only one Ostrel runs at a time: a second launch hands its files to the one running, and\n"
         "without files opens its status panel.\n");

@@ -6,7 +6,7 @@
 namespace ostrel {
 
 // What a launch's command line asks for: `ostrel [FILE…] [-Setting value…]`, with --help (or -h) and
-// --version. Files and setting pairs are read as LaunchFiles reads them.
+// --version (or -v). Files and setting pairs are read as LaunchFiles reads them.
 namespace CommandLine {
 
 enum class Action {
@@ -26,13 +26,14 @@ struct Request {
 };
 
 // Whether the arguments (the program's name first) ask for the usage or the version, before anything
-// else is looked at: the first of --help, -h or --version before a "--".
+// else is looked at: the first of --help, -h, --version or -v before a "--".
 Action option(const QStringList& arguments);
 
-// The whole request: the usage or the version as `option` finds them; else an argument beginning
-// with two dashes (before "--") is an unknown option, and a file (a path, or a file URI) that does
-// not exist is refused by its name; else the files to run with. `currentFolder` resolves relative
-// paths.
+// The whole request: the usage or the version as `option` finds them; else, before "--", an
+// argument beginning with two dashes, another single letter after one dash, or "-version" and
+// "-help" is an unknown option, and a "-Setting" without its value is refused (all with status 2);
+// a file (a path, or a file URI) that does not exist is refused by its name (status 1); else the files
+// to run with. `currentFolder` resolves relative paths.
 Request read(const QStringList& arguments, const QString& currentFolder);
 
 // "Usage: ostrel …" and what each argument does, ending with a line break.

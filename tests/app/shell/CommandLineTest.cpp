@@ -32,6 +32,18 @@ TEST(CommandLineTest, TheUsageAndTheVersionComeFirstAndAnythingElseIsReadAfterTh
         {"--help", {"ostrel", "--help"}, Action::help, 0, {}, {}},
         {"-h", {"ostrel", "-h"}, Action::help, 0, {}, {}},
         {"--version, beside a file that is not there", {"ostrel", "gone.png", "--version"}, Action::version, 0, {}, {}},
+        {"-v", {"ostrel", "-v"}, Action::version, 0, {}, {}},
+        {"-v before a file", {"ostrel", "-v", "a.png"}, Action::version, 0, {}, {}},
+        {"-version is no setting", {"ostrel", "-version"}, Action::refuse, 2,
+         "unknown option -version (see ostrel --help)", {}},
+        {"-help is no setting, even with a value", {"ostrel", "-help", "a.png"}, Action::refuse, 2,
+         "unknown option -help (see ostrel --help)", {}},
+        {"another single letter", {"ostrel", "a.png", "-x", "1"}, Action::refuse, 2,
+         "unknown option -x (see ostrel --help)", {}},
+        {"a setting without its value", {"ostrel", "a.png", "-retentionDays"}, Action::refuse, 2,
+         "the setting -retentionDays needs a value (see ostrel --help)", {}},
+        {"a setting whose value would be --", {"ostrel", "-isPaused", "--", "a.png"}, Action::refuse, 2,
+         "the setting -isPaused needs a value (see ostrel --help)", {}},
         {"a setting's value is not an option", {"ostrel", "-OstrelPreviewIcon", "--help"}, Action::run, 0, {}, {}},
         {"after -- every argument is a file", {"ostrel", "--", "--help"}, Action::refuse, 1,
          "no such file: " + here + "/--help", {}},
@@ -59,7 +71,7 @@ TEST(CommandLineTest, TheUsageAndTheVersionComeFirstAndAnythingElseIsReadAfterTh
 
 TEST(CommandLineTest, TheUsageNamesEveryArgumentAndTheVersionIsTheBuildsOwn) {
     const QString usage = CommandLine::usage();
-    for (const char* part : {"Usage: ostrel [FILE...] [-Setting value...]", "--help", "--version", "-Setting value",
+    for (const char* part : {"Usage: ostrel [FILE...] [-Setting value...]", "--help", "-v, --version", "-Setting value",
                              "everything after -- is a file", "without files opens its status panel"}) {
         EXPECT_TRUE(usage.contains(QString::fromUtf8(part))) << part;
     }
