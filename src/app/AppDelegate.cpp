@@ -13,6 +13,7 @@
 #include "shell/MemoryPreviewWindow.h"
 #include "shell/PreviewOutput.h"
 #include "shell/StatusItem.h"
+#include "shell/BusyConverterNotice.h"
 #include "shell/TrayHostNotice.h"
 #include "shell/TrayIcon.h"
 #include "shell/WelcomePreview.h"
@@ -349,8 +350,10 @@ std::optional<QString> AppDelegate::convertFiles(const QList<QUrl>& urls) {
     const bool busy = converter().phase().is<ConverterPhase::Working>();
     if (!busy) converter().pick(urls, PickRoad::given);
     openMemoryPanel();
-    if (busy) return QStringLiteral("Ostrel is converting other files; send these again when it has finished.");
-    return std::nullopt;
+    if (!busy) return std::nullopt;
+    // The sender may show no error (a file manager's Open With): the user hears of it all the same.
+    BusyConverterNotice::tell(notifier_, urls);
+    return QStringLiteral("Ostrel is converting other files; send these again when it has finished.");
 }
 
 void AppDelegate::clearHistory() {

@@ -142,9 +142,15 @@ TEST_F(AppDelegateTest, FilesSentWhileAConversionRunsAreRefusedAndTheRunStaysOnS
     ASSERT_TRUE(converter.phase().is<ConverterPhase::Working>());
 
     const QList<QUrl> other{QUrl::fromLocalFile(QString::fromStdString((home / "c.txt").string()))};
+    EXPECT_TRUE(notifier.shown.empty());
     const auto refused = delegate.convertFiles(other);
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->contains(QStringLiteral("converting other files")));
+    // The sender (a file manager's Open With) may show nothing of the refusal: a notification says it.
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].first, "Ostrel is busy converting other files");
+    EXPECT_TRUE(notifier.shown[0].second.startsWith(QStringLiteral("\u201Cc.txt\u201D was not taken. Send it again when")))
+        << notifier.shown[0].second.toStdString();
     EXPECT_TRUE(converter.phase().is<ConverterPhase::Working>());
     EXPECT_EQ(converter.selection()->files.size(), 2u) << "the run's files are still the selection";
     EXPECT_TRUE(delegate.memoryPanel()->isShown()) << "the panel shows the run";
@@ -152,6 +158,7 @@ TEST_F(AppDelegateTest, FilesSentWhileAConversionRunsAreRefusedAndTheRunStaysOnS
     scheduler.runAllBackgroundWork();
     EXPECT_TRUE(converter.phase().is<ConverterPhase::Finished>());
     EXPECT_FALSE(delegate.convertFiles(other)) << "taken once the run has ended";
+    EXPECT_EQ(notifier.shown.size(), 1u) << "nothing is said of files that are taken";
 }
 
 TEST_F(AppDelegateTest, FilesSentInMixedKindsAreNotToldToBeDropped) {
