@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -232,6 +233,10 @@ QWidget* MemoryView::makeCommands() {
     connect(historyRow_, &CommandRow::clicked, this, [this] { host_.showHistory(); });
     connect(pauseRow_, &CommandRow::clicked, this, [this] { preferences_.setPaused(!preferences_.isPaused()); });
     connect(settingsRow, &CommandRow::clicked, this, [this] { host_.showSettings(); });
+    // The keys the settings row shows do what a click on it does, wherever the panel's focus is.
+    auto* settingsKeys = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    settingsKeys->setContext(Qt::WindowShortcut);
+    connect(settingsKeys, &QShortcut::activated, this, [this] { host_.showSettings(); });
     connect(quitRow, &CommandRow::clicked, this, [this] { host_.quitApplication(); });
     return commands;
 }

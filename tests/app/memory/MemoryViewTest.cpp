@@ -9,6 +9,7 @@
 #include "memory/Spinner.h"
 #include "panel/preview/ElidedLabel.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QEnterEvent>
 #include <QLabel>
@@ -297,6 +298,34 @@ TEST_F(MemoryViewTest, TheCommandRowsShowTheHintAndPauseAndCallTheHost) {
     QTest::mouseClick(history, Qt::LeftButton, {}, QPoint(history->width() / 2, history->height() / 2));
     QTest::mouseClick(history, Qt::LeftButton, {}, QPoint(2, history->height() / 2));
     EXPECT_EQ(world.historyShown, 2);
+}
+
+// The settings row's hint is a key that works: Ctrl+, opens the settings wherever the panel's focus is;
+// the comma alone, or Ctrl with another key, does not.
+TEST_F(MemoryViewTest, TheSettingsRowsKeysOpenTheSettings) {
+    auto& view = *world.view;
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* freeCache = named<QPushButton>(view, "freeCacheButton");
+    freeCache->setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int opened;
+    } presses[] = {
+        {Qt::Key_Comma, Qt::NoModifier, 0},
+        {Qt::Key_Period, Qt::ControlModifier, 0},
+        {Qt::Key_Comma, Qt::ControlModifier, 1},
+    };
+    for (const auto& press : presses) {
+        const int before = world.settingsShown;
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &view, press.key,
+                        press.modifiers);
+        EXPECT_EQ(world.settingsShown - before, press.opened) << press.key << " " << press.modifiers.toInt();
+    }
+    EXPECT_EQ(named<CommandRow>(view, "settingsRow")->hint(), "Ctrl+,") << "the keys it shows";
+    view.hide();
 }
 
 // Drags and drops anywhere on the panel go to the converter.

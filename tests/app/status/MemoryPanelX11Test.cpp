@@ -157,6 +157,15 @@ TEST_F(MemoryPanelX11Test, EscapeClosesThePanelAndItOpensAgainOutOfTheTaskbar) {
     EXPECT_EQ(closes, 2);
 }
 
+// The keys the settings row shows reach the panel through the window manager and open the settings.
+TEST_F(MemoryPanelX11Test, CtrlCommaInThePanelOpensTheSettings) {
+    showPanel();
+    input.press(XK_Control_L);
+    input.tap(XK_comma);
+    input.release(XK_Control_L);
+    EXPECT_TRUE(waitUntil([this] { return world.settingsShown == 1; })) << "the settings row's keys did nothing";
+}
+
 // A file dragged out of another program: the press there starts the wait, the drag takes the XDND
 // selection, the drop reaches the converter, and the panel stays open after the release.
 TEST_F(MemoryPanelX11Test, AFileDraggedFromAnotherProgramReachesTheConverterAndThePanelStays) {
