@@ -5,6 +5,7 @@
 #include "panel/KeyHint.h"
 #include "panel/PanelStyle.h"
 #include "panel/SymbolIcons.h"
+#include "settings/Preferences.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,8 @@ QLabel* symbolLabel(std::string_view symbol, const QColor& color, QWidget* paren
 
 } // namespace
 
-FooterBar::FooterBar(HistoryModel& model, QWidget* parent) : QWidget(parent), model_(model), layout_(new QHBoxLayout(this)) {
+FooterBar::FooterBar(HistoryModel& model, Preferences& preferences, QWidget* parent)
+    : QWidget(parent), model_(model), preferences_(preferences), layout_(new QHBoxLayout(this)) {
     setObjectName(QStringLiteral("footer"));
     setFixedHeight(32);
     setFont(PanelStyle::font(11));
@@ -47,6 +49,9 @@ FooterBar::FooterBar(HistoryModel& model, QWidget* parent) : QWidget(parent), mo
                          &HistoryModel::isEditingChanged, &HistoryModel::selectionChanged, &HistoryModel::itemsChanged}) {
         connect(&model_, changed, this, &FooterBar::rebuild);
     }
+    preferencesWatch_ = preferences_.observe([this](Preferences::Setting setting) {
+        if (setting == Preferences::Setting::pasteDirectly) rebuild();
+    });
     rebuild();
 }
 
@@ -152,7 +157,9 @@ void FooterBar::addHints() {
     } else if (model_.selection().ids().size() >= 2) {
         hint(KeyLabels::combo(KeyModifiers::command(), KeyText::backspace), QStringLiteral("Delete"));
     } else if (const ClipItem* item = model_.selectedItem()) {
-        hint(KeyLabels::combo(KeyModifiers::none(), KeyText::enter), QStringLiteral("Paste"));
+        // Without pasting, choosing an entry leaves it on the clipboard for the user to paste.
+        hint(KeyLabels::combo(KeyModifiers::none(), KeyText::enter),
+             preferences_.pasteDirectly() ? QStringLiteral("Paste") : QStringLiteral("Copy"));
         if (item->kind != ClipKind::image) {
             hint(KeyLabels::combo(KeyModifiers::option(), KeyText::enter), QStringLiteral("Plain text"));
         }

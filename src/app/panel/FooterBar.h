@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Observers.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -10,14 +12,18 @@ class QPushButton;
 namespace ostrel {
 
 class HistoryModel;
+class Preferences;
 
 // The bottom strip of the history panel: how many items the history holds, the undo of the latest
-// deletion, the clear-all command and its confirmation, and the keys that act on the selection.
+// deletion, the clear-all command and its confirmation, and the keys that act on the selection, each
+// with what it does: Enter pastes the entry, or, while the preferences do not paste straight into the
+// window in front, only copies it.
 class FooterBar final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit FooterBar(HistoryModel& model, QWidget* parent = nullptr);
+    // `preferences` must outlive the strip.
+    FooterBar(HistoryModel& model, Preferences& preferences, QWidget* parent = nullptr);
 
     // "1,204 items" in the user's locale.
     static QString count(std::int64_t n);
@@ -43,7 +49,9 @@ private:
     QPushButton* addButton(const QString& name, const QString& title);
 
     HistoryModel& model_;
+    Preferences& preferences_;
     QHBoxLayout* layout_;
+    Subscription preferencesWatch_;
 };
 
 } // namespace ostrel

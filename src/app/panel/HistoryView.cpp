@@ -48,7 +48,7 @@ HistoryView::HistoryView(HistoryModel& model, Preferences& preferences, std::fun
       list_(new HistoryList(model, listAndPreview_)),
       preview_(preview ? preview : new QWidget()),
       emptyState_(new EmptyState(content_)),
-      footer_(new FooterBar(model, this)) {
+      footer_(new FooterBar(model, preferences, this)) {
     setObjectName(QStringLiteral("historyView"));
     setFixedSize(800, 500);
     auto* layout = new QVBoxLayout(this);

@@ -69,6 +69,21 @@ TEST_F(FooterBarTest, StatusHintsAndClearAllFollowTheSelection) {
     EXPECT_EQ(shown(), (QStringList{"3 items", "Ctrl+Enter Save", "Esc Cancel"})) << "no Clear All while editing";
 }
 
+// Enter only copies the entry while pasting is off: the hint says so, and follows the setting while
+// the panel is open.
+TEST_F(FooterBarTest, TheEnterHintSaysWhetherTheEntryIsPastedOrOnlyCopied) {
+    addText("one", 1);
+    preferences.setPasteDirectly(false);
+    openPanel();
+    EXPECT_EQ(shown(), (QStringList{"1 item", "Clear All…", "Enter Copy", "Alt+Enter Plain text", "Ctrl+Backspace Delete"}));
+    preferences.setPasteDirectly(true);
+    settle();
+    EXPECT_EQ(shown(), (QStringList{"1 item", "Clear All…", "Enter Paste", "Alt+Enter Plain text", "Ctrl+Backspace Delete"}));
+    preferences.setPasteDirectly(false);
+    settle();
+    EXPECT_TRUE(shown().contains("Enter Copy")) << shown().join(" | ").toStdString();
+}
+
 TEST_F(FooterBarTest, DeletingOffersUndoUntilTheWindowEndsAndHidesClearAll) {
     addTexts(3);
     openPanel();
