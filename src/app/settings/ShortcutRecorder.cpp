@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -93,8 +94,15 @@ QString ShortcutRecorder::keyName(std::uint16_t keyCode, const std::optional<QSt
 }
 
 void ShortcutRecorder::recordingChanged(bool recording) {
-    if (recording) qApp->installEventFilter(this);
-    else qApp->removeEventFilter(this);
+    if (recording) {
+        qApp->installEventFilter(this);
+        // Held from the X server too, so that no other client (the window manager's Alt+F4, a
+        // screenshot tool's Print) takes a combination first.
+        grabKeyboard();
+    } else {
+        releaseKeyboard();
+        qApp->removeEventFilter(this);
+    }
     if (holdHotKey_) holdHotKey_(recording);
 }
 
@@ -108,7 +116,16 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (key.isAutoRepeat()) return true;
     const auto press = QtKeyTranslation::keyPress(key);
-    if (!press || isModifierKey(key, press->keyCode)) return true;
+    if (!press) {
+        // A key the hot key cannot be made of is told as refused rather than swallowed without a word.
+        if (!isModifierKey(key, 0) && key.key() != 0 && key.key() != Qt::Key_unknown) {
+            QString name = QKeySequence(key.key()).toString(QKeySequence::PortableText);
+            if (name.isEmpty()) name = QStringLiteral("?");
+            recording_.recordUnusable(QtKeyTranslation::eventFlags(key.modifiers()), name.toStdString());
+        }
+        return true;
+    }
+    if (isModifierKey(key, press->keyCode)) return true;
     recording_.record(press->keyCode, press->modifiers, keyName(press->keyCode, characters(key)).toStdString());
     return true;
 }
@@ -121,6 +138,12 @@ void ShortcutRecorder::showEvent(QShowEvent* event) {
 void ShortcutRecorder::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) refresh();
+}
+
+bool ShortcutRecorder::event(QEvent* event) {
+    // The keyboard is let go of once the window is no longer the one the user works in.
+    if (event->type() == QEvent::WindowDeactivate) recording_.stop();
+    return QWidget::event(event);
 }
 
 void ShortcutRecorder::hideEvent(QHideEvent* event) {

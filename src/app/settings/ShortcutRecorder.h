@@ -15,9 +15,11 @@ namespace ostrel {
 
 // The control of the settings window's "Shortcut" row: a button that shows the stored shortcut and,
 // once clicked, records the next key combination pressed anywhere in the program, and the checker's
-// note under it. While it records it takes every key press of the program (so Ctrl+Q quits nothing and
-// Ctrl+W closes nothing) and the hot key is released (`holdHotKey(true)`), so that pressing the current
-// hot key reaches it too. Leaving the screen stops the recording.
+// note under it. While it records it grabs the keyboard and takes every key press of the program (so
+// Ctrl+Q quits nothing, Ctrl+W and the window manager's Alt+F4 close nothing, and a key another client
+// has grabbed, such as Print, reaches it too), and the hot key is released (`holdHotKey(true)`), so
+// that pressing the current hot key reaches it as well. Leaving the screen (the window closed) or the
+// window losing the focus stops the recording and lets go of the keyboard.
 class ShortcutRecorder final : public QWidget {
     Q_OBJECT
 
@@ -36,6 +38,7 @@ public:
     static QString keyName(std::uint16_t keyCode, const std::optional<QString>& characters);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

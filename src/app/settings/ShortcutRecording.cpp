@@ -9,6 +9,15 @@ namespace {
 
 constexpr std::uint16_t escapeKey = 53;
 
+Shortcut candidateOf(std::uint16_t keyCode, std::uint64_t flags, const std::string& name) {
+    Shortcut candidate{keyCode, 0, name};
+    if (flags & EventFlags::command) candidate.modifiers |= Shortcut::command;
+    if (flags & EventFlags::option) candidate.modifiers |= Shortcut::option;
+    if (flags & EventFlags::control) candidate.modifiers |= Shortcut::control;
+    if (flags & EventFlags::shift) candidate.modifiers |= Shortcut::shift;
+    return candidate;
+}
+
 } // namespace
 
 ShortcutRecording::ShortcutRecording(Preferences& preferences, const ShortcutChecker& checker,
@@ -40,11 +49,7 @@ void ShortcutRecording::record(std::uint16_t keyCode, std::uint64_t flags, const
         stop();
         return;
     }
-    Shortcut candidate{keyCode, 0, name};
-    if (flags & EventFlags::command) candidate.modifiers |= Shortcut::command;
-    if (flags & EventFlags::option) candidate.modifiers |= Shortcut::option;
-    if (flags & EventFlags::control) candidate.modifiers |= Shortcut::control;
-    if (flags & EventFlags::shift) candidate.modifiers |= Shortcut::shift;
+    Shortcut candidate = candidateOf(keyCode, flags, name);
 
     ShortcutVerdict verdict = checker_.check(KeyCombo(keyCode, candidate.keyModifiers()));
     // Another program's grab keeps the hot key from ever firing; ask only about what could be stored.
@@ -64,6 +69,11 @@ void ShortcutRecording::record(std::uint16_t keyCode, std::uint64_t flags, const
     }
     preferences_.setShortcut(std::move(candidate));
     stop();
+}
+
+void ShortcutRecording::recordUnusable(std::uint64_t flags, const std::string& name) {
+    if (!recording_) return;
+    setMessage(Message{candidateOf(0, flags, name).display() + ": " + unusableKey + " Try another.", true});
 }
 
 void ShortcutRecording::appear() {

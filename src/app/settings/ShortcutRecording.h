@@ -25,6 +25,8 @@ public:
 
     // Who else may hold a combination: "Already used by another application."
     static constexpr const char* anotherApplication = "another application";
+    // Why a key without a place in the key table is refused.
+    static constexpr const char* unusableKey = "Ostrel cannot use this key for its shortcut.";
 
     // Every collaborator must outlive the recording. `recordingChanged` is told when recording starts
     // and when it stops: the owner takes the keyboard's keys for the recorder while it records and
@@ -43,6 +45,9 @@ public:
     // One key pressed while recording: its positional key code, its modifier flags (EventFlags) and the
     // key's name. Escape, with any modifiers, stops recording and changes nothing else.
     void record(std::uint16_t keyCode, std::uint64_t flags, const std::string& name);
+    // One key pressed while recording that no shortcut can be made of (Print, Pause, …): refused with
+    // a red note under its modifier flags and name, and recording goes on.
+    void recordUnusable(std::uint64_t flags, const std::string& name);
 
     // When the recorder comes into view: a stored shortcut that the checker now warns about shows its
     // warning; otherwise there is no note.

@@ -16,6 +16,8 @@
 #include "settings/SettingsWindowController.h"
 #include "settings/ShortcutRecorder.h"
 #include "x11/X11AppWindows.h"
+#include "x11/XcbConnection.h"
+#include "x11/XcbPointer.h"
 #include "xdg/ThemeIconSource.h"
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,21 @@ protected:
         EXPECT_FALSE(stored(program.nextCopy)) << "copies of an ignored application are not recorded";
     }
 
+    // Whether another client can take the keyboard now: it tries on a connection of its own, and lets go
+    // at once when it could.
+    bool othersCanGrabTheKeyboard() {
+        xcb_connection_t* c = other.get();
+        XcbPointer<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+            c, xcb_grab_keyboard(c, 0, other.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+        const bool took = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        if (took) {
+            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+            XcbPointer<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        }
+        return took;
+    }
+
+    XcbConnection other;
     ThemeIconSource iconSource{*desktopFiles};
     IconCache icons{iconSource};
     QtScheduler chooserScheduler;
@@ -202,6 +220,60 @@ TEST_F(SettingsX11Test, ARecordedShortcutPressedByAnotherClientOpensTheHistoryPa
     pressCombo({XK_Control_L, XK_Alt_L}, XK_j);
     EXPECT_TRUE(waitFor([&] { return delegate.panel()->isOpen(); }));
     delegate.panel()->close();
+}
+
+// While the recorder records it holds the keyboard, so the combinations the window manager binds
+// (openbox closes a window on Alt+F4 and runs a screenshot tool on Print) reach it and are judged; it
+// lets go when it stops, when its window closes and when another window takes the focus.
+TEST_F(SettingsX11Test, TheRecorderHoldsTheKeyboardWhileItRecords) {
+    preferences.setOpenMethod(OpenMethod::shortcut);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ShortcutRecorder* recorder = openSettings().recorder();
+    ASSERT_TRUE(othersCanGrabTheKeyboard()) << "nobody holds it before recording";
+
+    recorder->button()->click();
+    ASSERT_TRUE(recorder->recording().recording());
+    EXPECT_TRUE(waitFor([&] { return !othersCanGrabTheKeyboard(); })) << "held while recording";
+    pressCombo({}, XK_Print);
+    ASSERT_TRUE(waitFor([&] { return recorder->note()->isVisible(); })) << "Print never reached the recorder";
+    EXPECT_EQ(recorder->note()->text().toStdString(), "Print: Ostrel cannot use this key for its shortcut. Try another.");
+    EXPECT_TRUE(recorder->recording().recording());
+
+    // The window manager's own combination is judged, and refused as taken.
+    pressCombo({XK_Alt_L}, XK_F4);
+    ASSERT_TRUE(waitFor([&] { return recorder->note()->text().startsWith(QStringLiteral("Alt+F4: ")); }))
+        << "Alt+F4 never reached the recorder: " << recorder->note()->text().toStdString();
+    EXPECT_TRUE(recorder->note()->text().endsWith(QStringLiteral(" Try another.")));
+    EXPECT_TRUE(recorder->recording().recording());
+    EXPECT_FALSE(preferences.shortcut());
+    EXPECT_TRUE(settingsWindow.window()->isVisible()) << "the window manager never saw Alt+F4";
+
+    // A combination that is free is saved, and the keyboard let go.
+    pressCombo({XK_Control_L, XK_Alt_L}, XK_j);
+    ASSERT_TRUE(waitFor([&] { return !recorder->recording().recording(); }));
+    EXPECT_EQ(preferences.shortcut(), (Shortcut{38, Shortcut::command | Shortcut::option, "J"}));
+    EXPECT_TRUE(waitFor([&] { return othersCanGrabTheKeyboard(); })) << "let go once saved";
+
+    // Closing the window ends the recording and lets go.
+    recorder->button()->click();
+    ASSERT_TRUE(waitFor([&] { return !othersCanGrabTheKeyboard(); }));
+    settingsWindow.window()->close();
+    EXPECT_TRUE(waitFor([&] { return !recorder->recording().recording() && othersCanGrabTheKeyboard(); }));
+
+    // So does a click that gives another window the focus.
+    QWidget elsewhere;
+    elsewhere.setGeometry(40, 80, 200, 150);
+    elsewhere.show();
+    ASSERT_TRUE(waitFor([&] { return elsewhere.windowHandle() != nullptr && elsewhere.windowHandle()->isExposed(); }));
+    recorder = openSettings().recorder();
+    recorder->button()->click();
+    ASSERT_TRUE(waitFor([&] { return !othersCanGrabTheKeyboard(); }));
+    const QPoint centre = elsewhere.mapToGlobal(elsewhere.rect().center());
+    input.moveTo(static_cast<std::int16_t>(centre.x()), static_cast<std::int16_t>(centre.y()));
+    input.click(1);
+    ASSERT_TRUE(waitFor([&] { return test::isFocused(static_cast<xcb_window_t>(elsewhere.winId())); })) << test::describeFocus();
+    EXPECT_TRUE(waitFor([&] { return !recorder->recording().recording() && othersCanGrabTheKeyboard(); }));
+    settingsWindow.window()->close();
 }
 
 TEST_F(SettingsX11Test, AnApplicationAddedToTheIgnoredListIsNoLongerRecorded) {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ostrel {
 namespace {
 
@@ -137,6 +139,64 @@ TEST_F(ShortcutRecorderTest, LeavingTheScreenStopsRecordingAndComingBackShowsThe
     recorder->show();
     EXPECT_EQ(recorder->note()->text(),
               "Many applications use Ctrl+Shift shortcuts (terminals copy and paste with Ctrl+Shift+C and Ctrl+Shift+V).");
+}
+
+// While it records the recorder holds the keyboard, and lets go of it when it stops, however it stops:
+// a key judged good, the button, Escape, the window losing the focus, the recorder leaving the screen.
+TEST_F(ShortcutRecorderTest, TheKeyboardIsHeldExactlyWhileRecording) {
+    QWidget other;
+    const struct {
+        const char* how;
+        std::function<void()> stop;
+    } stops[] = {
+        {"a combination saved", [this] { press(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier); }},
+        {"the button clicked again", [this] { recorder->button()->click(); }},
+        {"Escape", [this] { press(Qt::Key_Escape); }},
+        {"another window made active",
+         [&] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+        {"the window closed", [this] { window.hide(); }},
+    };
+    for (const auto& stop : stops) {
+        if (!window.isVisible()) window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << stop.how;
+        EXPECT_EQ(QWidget::keyboardGrabber(), nullptr) << stop.how;
+        recorder->button()->click();
+        ASSERT_TRUE(recorder->recording().recording()) << stop.how;
+        EXPECT_EQ(QWidget::keyboardGrabber(), recorder) << stop.how;
+        stop.stop();
+        EXPECT_FALSE(recorder->recording().recording()) << stop.how;
+        EXPECT_EQ(QWidget::keyboardGrabber(), nullptr) << stop.how;
+    }
+}
+
+// Keys without a place in the key table cannot be a shortcut: they are refused with a red note, under
+// the modifiers held, instead of being swallowed without a word, and recording goes on.
+TEST_F(ShortcutRecorderTest, AKeyNoShortcutCanBeMadeOfIsRefusedAndRecordingGoesOn) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* note;
+    } cases[] = {
+        {Qt::Key_Print, Qt::NoModifier, "Print: Ostrel cannot use this key for its shortcut. Try another."},
+        {Qt::Key_Pause, Qt::ControlModifier | Qt::AltModifier,
+         "Ctrl+Alt+Pause: Ostrel cannot use this key for its shortcut. Try another."},
+    };
+    recorder->button()->click();
+    for (const auto& c : cases) {
+        press(c.key, c.modifiers);
+        EXPECT_TRUE(recorder->recording().recording()) << c.note;
+        EXPECT_TRUE(recorder->note()->isVisible()) << c.note;
+        EXPECT_EQ(recorder->note()->text().toStdString(), c.note);
+    }
+    EXPECT_FALSE(world.preferences.shortcut());
+    EXPECT_GT(recorder->note()->palette().color(QPalette::WindowText).red(),
+              recorder->note()->palette().color(QPalette::WindowText).green())
+        << "red";
 }
 
 TEST_F(ShortcutRecorderTest, KeysAreNamedByTheirPlaceOrTheirCharacter) {
