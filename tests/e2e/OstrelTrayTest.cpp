@@ -1,7 +1,7 @@
 // The tray icon of the real program in a real XEmbed tray (trayer): it shows there, a click opens the
 // status panel past it and the next closes it, files sent over the bus or with the launch open the
 // panel under it, files dropped on it reach the converter, a second launch opens the panel, and the
-// icon stands out on a light and on a dark tray.
+// icon stands out on a light and on a dark tray, also on one that comes while the program runs.
 
 #include "EnsureQtApplication.h"
 #include "OstrelSession.h"
@@ -269,6 +269,42 @@ bool nameTrayColours(Rgb foreground) {
     return manager != XCB_WINDOW_NONE;
 }
 
+// What the screen shows of the icon: its strongest pixel against the tray around it, and whether a
+// pixel has the colour `named`.
+struct IconLook {
+    double strongest = 0;
+    Rgb background;
+    bool hasNamed = false;
+};
+
+IconLook lookAt(const QRect& icon, std::optional<Rgb> named) {
+    IconLook look;
+    const std::vector<Rgb> pixels = screenPixels(icon.adjusted(-1, -1, 1, 1));
+    if (pixels.empty()) return look;
+    look.background = pixels.front(); // the tray's own corner, outside the icon
+    for (const Rgb& pixel : pixels) look.strongest = std::max(look.strongest, contrast(pixel, look.background));
+    look.hasNamed = named && std::find(pixels.begin(), pixels.end(), *named) != pixels.end();
+    return look;
+}
+
+// The tray draws itself, and the icon is drawn anew for it once it is in: measured until it stands out
+// (in the colour named, when there is one), or for ten seconds.
+IconLook lookUntilItStandsOut(const QRect& icon, std::optional<Rgb> named = std::nullopt) {
+    IconLook look;
+    eventually([&] {
+        look = lookAt(icon, named);
+        return look.strongest >= 3.0 && (!named || look.hasNamed);
+    });
+    return look;
+}
+
+std::string describe(const IconLook& look) {
+    return "the icon against its tray (" + std::to_string(look.background.r) + "," + std::to_string(look.background.g) +
+           "," + std::to_string(look.background.b) + "): " + std::to_string(look.strongest);
+}
+
+QStringList tinted(const char* tint) { return {"--transparent", "true", "--alpha", "0", "--tint", tint}; }
+
 // The icon on trays of three looks: a light one, a dark one, and one that names the colour icons are
 // to be drawn in. Measured on the screen: the icon's strongest pixel against the tray around it.
 TEST_F(OstrelTrayTest, TheIconStandsOutOnALightAndOnADarkTray) {
@@ -283,34 +319,43 @@ TEST_F(OstrelTrayTest, TheIconStandsOutOnALightAndOnADarkTray) {
     };
     for (const auto& look : trays) {
         SCOPED_TRACE(look.what);
-        startTray(readmeTray() + QStringList{"--transparent", "true", "--alpha", "0", "--tint", look.tint});
+        startTray(readmeTray() + tinted(look.tint));
         if (look.named) {
             ASSERT_TRUE(nameTrayColours(*look.named));
         }
         startProgram();
-        const QRect icon = iconPlace();
-        // The tray draws itself, and the icon is drawn anew for it once it is in: measured until it
-        // stands out, or for ten seconds.
-        std::vector<Rgb> pixels;
-        Rgb background;
-        double strongest = 0;
-        eventually([&] {
-            pixels = screenPixels(icon.adjusted(-1, -1, 1, 1));
-            if (pixels.empty()) return false;
-            background = pixels.front(); // the tray's own corner, outside the icon
-            strongest = 0;
-            for (const Rgb& pixel : pixels) strongest = std::max(strongest, contrast(pixel, background));
-            return strongest >= 3.0 && (!look.named || std::find(pixels.begin(), pixels.end(), *look.named) != pixels.end());
-        });
-        EXPECT_GE(strongest, 3.0) << "the icon against its tray (" << background.r << "," << background.g << ","
-                                  << background.b << "): " << session.errors();
+        const IconLook seen = lookUntilItStandsOut(iconPlace(), look.named);
+        EXPECT_GE(seen.strongest, 3.0) << describe(seen) << session.errors();
         if (look.named) {
-            EXPECT_NE(std::find(pixels.begin(), pixels.end(), *look.named), pixels.end()) << "drawn in the tray's colour";
+            EXPECT_TRUE(seen.hasNamed) << "drawn in the tray's colour";
         }
         session.stop();
         tray.terminate();
         tray.waitForFinished(5000);
     }
+}
+
+// The ink is chosen again as the tray changes under a running program: a tray restarted with the other
+// background takes the icon in and it stands out there, and a tray that comes to name its colours
+// has the icon drawn in them.
+TEST_F(OstrelTrayTest, TheIconIsDrawnAgainForANewTrayAndForNewTrayColours) {
+    startTray(readmeTray() + tinted("0xf0f0f0"));
+    startProgram();
+    IconLook seen = lookUntilItStandsOut(iconPlace());
+    ASSERT_GE(seen.strongest, 3.0) << "on the light tray: " << describe(seen) << session.errors();
+
+    tray.terminate();
+    ASSERT_TRUE(tray.waitForFinished(5000));
+    startTray(readmeTray() + tinted("0x202020"));
+    const QRect icon = iconPlace();
+    seen = lookUntilItStandsOut(icon);
+    EXPECT_GE(seen.strongest, 3.0) << "on the dark tray that came after: " << describe(seen) << session.errors();
+
+    const Rgb orange{255, 128, 0};
+    ASSERT_TRUE(nameTrayColours(orange));
+    seen = lookUntilItStandsOut(icon, orange);
+    EXPECT_TRUE(seen.hasNamed) << "drawn in the colour the tray names now: " << describe(seen) << session.errors();
+    EXPECT_EQ(session.process().state(), QProcess::Running);
 }
 
 } // namespace

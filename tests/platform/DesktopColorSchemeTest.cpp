@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace ostrel {
 namespace {
 
@@ -82,6 +85,63 @@ TEST_F(DesktopColorSchemeTest, ThePortalsPreferenceIsReadOnceWithoutWaiting) {
     }
     // Without a bus nothing is asked, and nothing fails.
     EXPECT_FALSE(DesktopColorScheme(QDBusConnection(QStringLiteral("no-such-connection"))).prefersDark());
+}
+
+// The portal tells each change of a setting; the preference follows the colour scheme's, and nothing
+// else it tells. Each batch ends with the change waited for: the portal's signals come in order, so
+// the others have been seen by then.
+TEST_F(DesktopColorSchemeTest, ThePreferenceFollowsThePortalsChanges) {
+    // The portal is another client of the bus, as on a desktop.
+    QDBusConnection portalBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"));
+    ASSERT_TRUE(portalBus.isConnected());
+    FakePortal portal(2);
+    ASSERT_TRUE(portalBus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal));
+    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    int changes = 0;
+    DesktopColorScheme scheme(bus);
+    scheme.onChanged = [&] { ++changes; };
+    ASSERT_TRUE(test::waitUntil([&] { return changes == 1; }));
+    ASSERT_EQ(scheme.prefersDark(), false);
+
+    struct Told {
+        const char* group;
+        const char* key;
+        uint value;
+    };
+    const struct {
+        const char* what;
+        std::vector<Told> told;
+        std::optional<bool> dark;
+        int changes;
+    } batches[] = {
+        {"other settings are not the preference",
+         {{"org.freedesktop.appearance", "contrast", 1},
+          {"org.gnome.desktop.interface", "color-scheme", 1},
+          {"org.freedesktop.appearance", "color-scheme", 0}},
+         std::nullopt,
+         2},
+        {"dark", {{"org.freedesktop.appearance", "color-scheme", 1}}, true, 3},
+        {"the same again is no change, then light",
+         {{"org.freedesktop.appearance", "color-scheme", 1}, {"org.freedesktop.appearance", "color-scheme", 2}},
+         false,
+         4},
+    };
+    for (const auto& batch : batches) {
+        for (const Told& t : batch.told) {
+            QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                             QStringLiteral("org.freedesktop.portal.Settings"),
+                                                             QStringLiteral("SettingChanged"));
+            signal << QString::fromUtf8(t.group) << QString::fromUtf8(t.key)
+                   << QVariant::fromValue(QDBusVariant(QVariant(t.value)));
+            ASSERT_TRUE(portalBus.send(signal));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return scheme.prefersDark() == batch.dark; })) << batch.what;
+        EXPECT_EQ(changes, batch.changes) << batch.what;
+    }
+    EXPECT_EQ(portal.reads, 1) << "asked once";
+    portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    portalBus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // What the XEmbed system tray tells of itself, against a tray manager played by the test on its own
-// connection: the colour it asks icons to be drawn in, and whether it has taken a window in.
+// connection: the colour it asks icons to be drawn in, whether it has taken a window in, and, as the
+// watch follows it, changes of its colours and new managers.
 #include "x11/X11SystemTray.h"
+#include "x11/X11SystemTrayWatch.h"
 
 #include "EnsureQtApplication.h"
 #include "WaitUntil.h"
@@ -45,6 +47,27 @@ protected:
         sync();
     }
 
+    // Tells the clients, as a tray manager does once it owns `selection`.
+    void announce(xcb_window_t owner, const char* selection = "_NET_SYSTEM_TRAY_S0") {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = x.root();
+        message.type = x.atom("MANAGER");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = x.atom(selection);
+        message.data.data32[2] = owner;
+        xcb_send_event(x.get(), 0, x.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&message));
+        sync();
+    }
+
+    void setColours(xcb_window_t owner, std::uint32_t foreground) {
+        const std::array<std::uint32_t, 12> colours{foreground, foreground, foreground, 0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0};
+        xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, owner, x.atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL,
+                            32, colours.size(), colours.data());
+        sync();
+    }
+
     XcbConnection x;
     xcb_window_t manager = XCB_WINDOW_NONE;
 };
@@ -81,6 +104,49 @@ TEST_F(X11SystemTrayTest, AWindowIsEmbeddedOnceTheTrayHasTakenItIn) {
     xcb_reparent_window(x.get(), window, manager, 2, 1);
     sync();
     EXPECT_TRUE(X11SystemTray::isEmbedded(icon.winId()));
+}
+
+class X11SystemTrayWatchTest : public X11SystemTrayTest {};
+
+// The watch tells of the current manager's colours only, and of each new manager of screen 0's tray.
+// Each step ends with what it waits for: the server sends the watch's events in order, so what came
+// before has been seen by then.
+TEST_F(X11SystemTrayWatchTest, ColourChangesAndNewManagersAreTold) {
+    ASSERT_TRUE(x.isUsable());
+    X11SystemTrayWatch watch;
+    ASSERT_TRUE(watch.isWatching());
+    int colours = 0;
+    int managers = 0;
+    watch.onColoursChanged = [&] { ++colours; };
+    watch.onManagerChanged = [&] { ++managers; };
+
+    manageTheTray();
+    announce(manager, "_NET_SYSTEM_TRAY_S1"); // another screen's tray
+    announce(manager);
+    ASSERT_TRUE(test::waitUntil([&] { return managers >= 1; }));
+    EXPECT_EQ(managers, 1);
+
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, manager, x.atom("_NET_SYSTEM_TRAY_ORIENTATION"),
+                        XCB_ATOM_CARDINAL, 32, 1, std::array<std::uint32_t, 1>{0}.data());
+    setColours(manager, 0x1111);
+    ASSERT_TRUE(test::waitUntil([&] { return colours >= 1; }));
+    EXPECT_EQ(colours, 1) << "another property of the manager is no colour";
+    setColours(manager, 0xeeee);
+    ASSERT_TRUE(test::waitUntil([&] { return colours >= 2; }));
+    EXPECT_EQ(colours, 2);
+
+    // A new tray takes over: its colours are followed, the old one's no longer.
+    const xcb_window_t old = manager;
+    manager = makeWindow(x.root());
+    xcb_set_selection_owner(x.get(), manager, x.atom("_NET_SYSTEM_TRAY_S0"), XCB_CURRENT_TIME);
+    announce(manager);
+    ASSERT_TRUE(test::waitUntil([&] { return managers >= 2; }));
+    setColours(old, 0x2222);
+    setColours(manager, 0x3333);
+    ASSERT_TRUE(test::waitUntil([&] { return colours >= 3; }));
+    EXPECT_EQ(colours, 3) << "the old manager's colours are not the tray's";
+    EXPECT_EQ(managers, 2);
+    xcb_destroy_window(x.get(), old);
 }
 
 } // namespace

@@ -17,12 +17,16 @@ SystemTrayIcon::SystemTrayIcon() {
         if (isClick(reason)) onClick();
     });
     colorScheme_.onChanged = [this] { onBackdropChanged(); };
+    trayWatch_.onColoursChanged = [this] { onBackdropChanged(); };
+    trayWatch_.onManagerChanged = [this] { trayChanged(); };
     placing_.setInterval(placementPoll);
     QObject::connect(&placing_, &QTimer::timeout, &tray_, [this] { lookAtPlace(); });
 }
 
 SystemTrayIcon::~SystemTrayIcon() {
     colorScheme_.onChanged = [] {};
+    trayWatch_.onColoursChanged = [] {};
+    trayWatch_.onManagerChanged = [] {};
     dropTarget_.reset();
 }
 
@@ -31,6 +35,7 @@ void SystemTrayIcon::show() {
     dropTarget_.reset();
     window_.clear();
     placed_ = false;
+    reembedding_ = false;
     const QWidgetList before = QApplication::topLevelWidgets();
     const QSet<QWidget*> known(before.begin(), before.end());
     tray_.show();
@@ -46,29 +51,63 @@ void SystemTrayIcon::show() {
         place();
         return;
     }
-    dropTarget_ = std::make_unique<StatusItemDropTarget>(
-        *window_, [this] { onDragEnter(); }, [this](const QList<QUrl>& files) { onDrop(files); });
+    watchDrops();
     placingSince_ = std::chrono::steady_clock::now();
     lastPlace_.reset();
     placing_.start();
 }
 
+void SystemTrayIcon::trayChanged() {
+    if (!tray_.isVisible()) return;
+    qCDebug(logPanel, "a new tray is taking the icon in");
+    dropTarget_.reset();
+    window_.clear();
+    reembedding_ = true;
+    placingSince_ = std::chrono::steady_clock::now();
+    lastPlace_.reset();
+    placing_.start();
+}
+
+QWidget* SystemTrayIcon::iconWindow() {
+    // Qt's window for an XEmbed tray icon, by its class or the name Qt gives it.
+    const auto isIcon = [](const QWidget& window) {
+        return window.inherits("QSystemTrayIconSys") || window.objectName() == QLatin1String("QSystemTrayIconSys");
+    };
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (isIcon(*window) && window->windowHandle()) return window;
+    }
+    return nullptr;
+}
+
+void SystemTrayIcon::watchDrops() {
+    dropTarget_ = std::make_unique<StatusItemDropTarget>(
+        *window_, [this] { onDragEnter(); }, [this](const QList<QUrl>& files) { onDrop(files); });
+}
+
 void SystemTrayIcon::lookAtPlace() {
+    if (reembedding_ && !window_) {
+        window_ = iconWindow();
+        if (window_) watchDrops();
+    }
     const std::optional<QRect> now = geometry();
     const bool embedded = window_ && X11SystemTray::isEmbedded(window_->winId());
     // Taken in, and where the tray keeps it: the tray may still move its own window as it makes room.
     const bool settled = embedded && now && now == lastPlace_;
     lastPlace_ = now;
     const auto waited = std::chrono::steady_clock::now() - placingSince_;
-    if (settled || !window_) {
+    if (settled || (!window_ && !reembedding_)) {
         placing_.stop();
-        // Placed late, by the limit: the tray's background can be read only now.
+        reembedding_ = false;
+        // Placed late, by the limit, or in a new tray: the tray's background can be read only now.
         if (placed_) onBackdropChanged();
         place();
         return;
     }
     if (waited >= placementLimit) place();
-    if (waited >= embeddingLimit) placing_.stop();
+    if (waited >= embeddingLimit) {
+        placing_.stop();
+        reembedding_ = false;
+    }
 }
 
 void SystemTrayIcon::place() {

@@ -2,6 +2,7 @@
 
 #include "shell/StatusItemDropTarget.h"
 #include "shell/TrayIcon.h"
+#include "x11/X11SystemTrayWatch.h"
 #include "xdg/DesktopColorScheme.h"
 
 #include <QPointer>
@@ -21,7 +22,10 @@ namespace ostrel {
 // `placementLimit`, and then what it is drawn over is told again when the tray takes it in, up to
 // `embeddingLimit`), it takes dropped files, and the tray's background is read under it. A
 // StatusNotifierItem's host draws the icon in a window of its own: nothing can be dropped on it,
-// and the desktop's light or dark preference stands for what it is drawn over.
+// and the desktop's light or dark preference stands for what it is drawn over. What the icon is drawn
+// over is told again when a new tray takes the icon in (once it has settled there, as at the first
+// placing), when the tray asks for other colours, and when the desktop's light or dark preference
+// changes.
 class SystemTrayIcon final : public TrayIcon {
 public:
     static constexpr std::chrono::milliseconds placementLimit{2000};
@@ -47,6 +51,11 @@ public:
     static bool isClick(QSystemTrayIcon::ActivationReason reason);
 
 private:
+    // A new tray manager is taking the icon in, in a window Qt makes for it.
+    void trayChanged();
+    // The window that showing the icon made, once Qt has made it; null before.
+    static QWidget* iconWindow();
+    void watchDrops();
     void lookAtPlace();
     void place();
     // The tray's background as the screen shows it under the icon.
@@ -54,12 +63,15 @@ private:
 
     QSystemTrayIcon tray_;
     DesktopColorScheme colorScheme_;
+    X11SystemTrayWatch trayWatch_;
     QPointer<QWidget> window_;
     std::unique_ptr<StatusItemDropTarget> dropTarget_;
     QTimer placing_;
     std::chrono::steady_clock::time_point placingSince_{};
     std::optional<QRect> lastPlace_;
     bool placed_ = false;
+    // Looking for the icon in a new tray: its window may not be there yet.
+    bool reembedding_ = false;
 };
 
 } // namespace ostrel

@@ -20,6 +20,9 @@ QVariant unwrapped(QVariant value) {
 
 DesktopColorScheme::DesktopColorScheme(QDBusConnection bus, QObject* parent) : QObject(parent) {
     if (!bus.isConnected()) return;
+    bus.connect(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+                QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), this,
+                SLOT(settingChanged(QString,QString,QDBusVariant)));
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
@@ -30,13 +33,26 @@ DesktopColorScheme::DesktopColorScheme(QDBusConnection bus, QObject* parent) : Q
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
         answer->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *answer;
-        if (reply.isError()) return;
-        bool isNumber = false;
-        const uint scheme = unwrapped(reply.argumentAt(0)).toUInt(&isNumber);
-        if (!isNumber || (scheme != 1 && scheme != 2)) return;
-        prefersDark_ = scheme == 1;
-        onChanged();
+        if (reply.isError() || changeSeen_) return;
+        take(unwrapped(reply.argumentAt(0)));
     });
+}
+
+void DesktopColorScheme::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
+    if (group != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme")) return;
+    changeSeen_ = true;
+    take(unwrapped(value.variant()));
+}
+
+void DesktopColorScheme::take(const QVariant& scheme) {
+    bool isNumber = false;
+    const uint number = scheme.toUInt(&isNumber);
+    // Anything but the two preferences states none.
+    std::optional<bool> dark;
+    if (isNumber && (number == 1 || number == 2)) dark = number == 1;
+    if (dark == prefersDark_) return;
+    prefersDark_ = dark;
+    onChanged();
 }
 
 } // namespace ostrel
