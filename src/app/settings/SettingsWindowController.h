@@ -14,9 +14,11 @@ namespace ostrel {
 
 // Owns the settings window: built with its view on the first show() and kept for the life of the
 // process, so the view and its state survive closing and opening again. The window is titled, closes
-// and cannot be resized or minimised; it follows the view's size, as far as the screen under the
-// pointer has room for it (a 1366 × 768 screen has not, for the whole form): beyond that the form
-// scrolls.
+// and cannot be resized or minimised; it follows the view's size, as far as the usable area of its
+// screen (the work area, without the desktop's panels) has room for it and its frame (a 1366 × 768
+// screen has not, for the whole form): beyond that the form scrolls. Whenever its size changes, and
+// once the window manager's frame is known after it is shown, the window is moved as little as it
+// takes to keep it and its frame inside that area.
 class SettingsWindowController final : public QObject, public SettingsWindow {
     Q_OBJECT
 
@@ -44,13 +46,17 @@ protected:
 
 private:
     void build();
-    // Sizes the window to the form, within the screen under the pointer.
-    void fit();
+    // Sizes the window to the form, within the screen it is on (before it shows, the screen under the
+    // pointer), and keeps a shown window inside that screen's usable area when it has changed size or
+    // its frame has just become known.
+    void fit(bool frameJustKnown = false);
 
     MakeView makeView_;
     std::unique_ptr<QWidget> window_;
     QScrollArea* scroll_ = nullptr;
     QWidget* page_ = nullptr;
+    // Shown, and the window manager's frame not known yet.
+    bool awaitingFrame_ = false;
 };
 
 } // namespace ostrel

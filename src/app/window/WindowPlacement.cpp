@@ -45,6 +45,24 @@ QSize fittedSize(QSize content, const QRect& available, int frame, int scrollBar
     return {content.width() + scrollBar, room};
 }
 
+bool frameIsKnown(const QWidget& window) { return window.frameGeometry().height() > window.geometry().height(); }
+
+QRect movedWithin(const QRect& frame, const QRect& area) {
+    QRect moved = frame;
+    if (moved.right() > area.right()) moved.moveRight(area.right());
+    if (moved.bottom() > area.bottom()) moved.moveBottom(area.bottom());
+    if (moved.left() < area.left()) moved.moveLeft(area.left());
+    if (moved.top() < area.top()) moved.moveTop(area.top());
+    return moved;
+}
+
+void keepWithin(QWidget& window, QSize size, const QRect& area) {
+    const QRect frame(window.frameGeometry().topLeft(), size + window.frameGeometry().size() - window.geometry().size());
+    const QRect moved = movedWithin(frame, area);
+    // A window's position is its frame's.
+    if (moved != frame) window.move(moved.topLeft());
+}
+
 void centreOnScreen(QWidget& window) {
     if (QGuiApplication::primaryScreen() == nullptr) return;
     window.adjustSize();

@@ -29,8 +29,20 @@ int frameHeight(const QWidget& window);
 // fits, and `scrollBar` wider for the scroll bar that then shows.
 QSize fittedSize(QSize content, const QRect& available, int frame, int scrollBar);
 
+// Whether the window manager's frame around a shown window is known yet (it is told a moment after
+// the window is mapped).
+bool frameIsKnown(const QWidget& window);
+
 // Puts a window, at the size its layout asks for, in the middle of the available area of the screen
 // that holds the pointer (the main screen when none does), its title bar included where it is known.
 void centreOnScreen(QWidget& window);
+
+// Moves a shown window, at the size `size` it is taking, as little as it takes to bring it, its frame
+// included, inside `area`, where it fits; its top-left corner stays inside when it does not.
+void keepWithin(QWidget& window, QSize size, const QRect& area);
+
+// Where a rectangle of `frame`'s size goes inside `area`: moved as little as it takes, and its
+// top-left corner inside when it is larger.
+QRect movedWithin(const QRect& frame, const QRect& area);
 
 } // namespace ostrel

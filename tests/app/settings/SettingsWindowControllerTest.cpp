@@ -109,5 +109,23 @@ TEST(SettingsWindowControllerTest, FittingTakesTheContentsSizeOrAsMuchHeightAsTh
     EXPECT_EQ(fittedSize(form, QRect(0, 0, 1920, 826), 37, 14), QSize(534, 789));
 }
 
+// A window that grew past the work area's edge moves back in as little as it takes; one that is inside
+// stays where it is; one larger than the area keeps its title bar's corner inside.
+TEST(SettingsWindowControllerTest, AFrameIsMovedInsideTheAreaAsLittleAsItTakes) {
+    const QRect area(0, 27, 1366, 711); // under a top bar, over a 30-pixel bottom panel
+    const struct {
+        const char* what;
+        QRect frame;
+        QRect moved;
+    } cases[] = {
+        {"inside", QRect(400, 40, 534, 600), QRect(400, 40, 534, 600)},
+        {"past the bottom", QRect(400, 40, 534, 700), QRect(400, 38, 534, 700)},
+        {"past the right and the top", QRect(1000, 0, 534, 300), QRect(832, 27, 534, 300)},
+        {"exactly as tall as the area", QRect(400, 100, 534, 711), QRect(400, 27, 534, 711)},
+        {"taller than the area", QRect(400, 100, 534, 800), QRect(400, 27, 534, 800)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(movedWithin(c.frame, area), c.moved) << c.what;
+}
+
 } // namespace
 } // namespace ostrel

@@ -15,12 +15,15 @@
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/ShortcutRecorder.h"
+#include "window/WindowPlacement.h"
 #include "x11/X11AppWindows.h"
 #include "x11/XcbConnection.h"
 #include "x11/XcbPointer.h"
 #include "xdg/ThemeIconSource.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -131,6 +134,26 @@ protected:
             XcbPointer<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         }
         return took;
+    }
+
+    // A desktop panel along the bottom edge of the screen, `height` high, that the window manager keeps
+    // out of the work area.
+    xcb_window_t makeBottomPanel(const QRect& screen, int height) {
+        xcb_connection_t* c = other.get();
+        const xcb_window_t panel = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, other.root(), static_cast<std::int16_t>(screen.left()),
+                          static_cast<std::int16_t>(screen.bottom() + 1 - height), static_cast<std::uint16_t>(screen.width()),
+                          static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t dock = other.atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, other.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+        const std::uint32_t strut[12] = {0, 0, 0, static_cast<std::uint32_t>(height), 0, 0, 0, 0, 0, 0,
+                                         static_cast<std::uint32_t>(screen.left()), static_cast<std::uint32_t>(screen.right())};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, other.atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32,
+                            12, strut);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, other.atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
+        xcb_map_window(c, panel);
+        xcb_flush(c);
+        return panel;
     }
 
     XcbConnection other;
@@ -274,6 +297,43 @@ TEST_F(SettingsX11Test, TheRecorderHoldsTheKeyboardWhileItRecords) {
     ASSERT_TRUE(waitFor([&] { return test::isFocused(static_cast<xcb_window_t>(elsewhere.winId())); })) << test::describeFocus();
     EXPECT_TRUE(waitFor([&] { return !recorder->recording().recording() && othersCanGrabTheKeyboard(); }));
     settingsWindow.window()->close();
+}
+
+// Under a bottom panel that leaves room for the form without its "Shortcut" row but not with it, the
+// window fits the work area at first and, as the row makes it taller, stays inside it, its frame
+// included, scrolling the form.
+TEST_F(SettingsX11Test, TheWindowStaysInsideTheWorkAreaWhenTheShortcutRowMakesItTaller) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    QWidget* window = (openSettings(), settingsWindow.window());
+    ASSERT_TRUE(waitFor([&] { return frameIsKnown(*window); }));
+    // How tall the window is with its frame, without and with the row, on the whole screen.
+    const int frame = frameHeight(*window);
+    const int without = window->height();
+    preferences.setOpenMethod(OpenMethod::shortcut);
+    ASSERT_TRUE(waitFor([&] { return window->height() > without; }));
+    const int with = window->height();
+    preferences.setOpenMethod(OpenMethod::tripleCommand);
+    ASSERT_TRUE(waitFor([&] { return window->height() == without; }));
+    window->close();
+
+    QScreen& screen = *QGuiApplication::primaryScreen();
+    const int roomy = without + frame + (with - without) / 2;
+    const xcb_window_t panel = makeBottomPanel(screen.geometry(), screen.geometry().height() - roomy);
+    ASSERT_TRUE(waitFor([&] { return screen.availableGeometry().height() == roomy; }))
+        << "the work area is " << screen.availableGeometry().height() << " high";
+    const QRect area = screen.availableGeometry();
+    openSettings();
+    ASSERT_TRUE(waitFor([&] { return frameIsKnown(*window) && area.contains(window->frameGeometry()); }))
+        << "shown at " << window->frameGeometry().top() << " to " << window->frameGeometry().bottom();
+    preferences.setOpenMethod(OpenMethod::shortcut);
+    ASSERT_TRUE(waitFor([&] { return window->height() > without; }));
+    EXPECT_TRUE(waitFor([&] { return area.contains(window->frameGeometry()); }))
+        << "the frame runs from " << window->frameGeometry().top() << " to " << window->frameGeometry().bottom()
+        << ", the work area from " << area.top() << " to " << area.bottom();
+    EXPECT_EQ(window->height() + frame, area.height()) << "as tall as the work area, the form scrolling";
+    window->close();
+    xcb_destroy_window(other.get(), panel);
+    xcb_flush(other.get());
 }
 
 TEST_F(SettingsX11Test, AnApplicationAddedToTheIgnoredListIsNoLongerRecorded) {
