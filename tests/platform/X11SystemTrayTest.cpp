@@ -1,5 +1,6 @@
 // What the XEmbed system tray tells of itself, against a tray manager played by the test on its own
-// connection: the colour it asks icons to be drawn in, whether it has taken a window in, and, as the
+// connection: the colour it asks icons to be drawn in, whether it has taken a window in and where it
+// holds it, and, as the
 // watch follows it, changes of its colours and new managers.
 #include "x11/X11SystemTray.h"
 #include "x11/X11SystemTrayWatch.h"
@@ -33,10 +34,12 @@ protected:
         XcbPointer<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
     }
 
+    // Out of the window manager's hands, so that it stays where it is made.
     xcb_window_t makeWindow(xcb_window_t parent) {
         const xcb_window_t window = xcb_generate_id(x.get());
+        const std::uint32_t overrideRedirect = 1;
         xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, window, parent, 0, 0, 40, 40, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
         return window;
     }
 
@@ -104,6 +107,12 @@ TEST_F(X11SystemTrayTest, AWindowIsEmbeddedOnceTheTrayHasTakenItIn) {
     xcb_reparent_window(x.get(), window, manager, 2, 1);
     sync();
     EXPECT_TRUE(X11SystemTray::isEmbedded(icon.winId()));
+    EXPECT_EQ(X11SystemTray::screenRect(icon.winId()), QRect(2, 1, 22, 22)) << "where the tray holds it";
+    const std::array<std::uint32_t, 2> place{300, 4};
+    xcb_configure_window(x.get(), manager, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place.data());
+    sync();
+    EXPECT_EQ(X11SystemTray::screenRect(icon.winId()), QRect(302, 5, 22, 22)) << "moved with the tray";
+    EXPECT_FALSE(X11SystemTray::screenRect(0));
 }
 
 class X11SystemTrayWatchTest : public X11SystemTrayTest {};

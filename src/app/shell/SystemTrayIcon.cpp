@@ -68,13 +68,13 @@ void SystemTrayIcon::trayChanged() {
     placing_.start();
 }
 
-QWidget* SystemTrayIcon::iconWindow() {
-    // Qt's window for an XEmbed tray icon, by its class or the name Qt gives it.
-    const auto isIcon = [](const QWidget& window) {
-        return window.inherits("QSystemTrayIconSys") || window.objectName() == QLatin1String("QSystemTrayIconSys");
-    };
+QWidget* SystemTrayIcon::iconWindow() const {
+    // The window of this program that the tray holds where Qt says the icon is.
+    const auto rect = geometry();
+    if (!rect) return nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (isIcon(*window) && window->windowHandle()) return window;
+        if (!window->windowHandle() || !X11SystemTray::isEmbedded(window->winId())) continue;
+        if (X11SystemTray::screenRect(window->winId()) == rect) return window;
     }
     return nullptr;
 }

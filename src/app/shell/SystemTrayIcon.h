@@ -53,8 +53,9 @@ public:
 private:
     // A new tray manager is taking the icon in, in a window Qt makes for it.
     void trayChanged();
-    // The window that showing the icon made, once Qt has made it; null before.
-    static QWidget* iconWindow();
+    // The icon's window in a new tray: the one the tray has taken in, where the icon is; null before
+    // there is one.
+    QWidget* iconWindow() const;
     void watchDrops();
     void lookAtPlace();
     void place();

@@ -48,4 +48,17 @@ bool isEmbedded(WId window) {
     return tree && tree->parent != XCB_WINDOW_NONE && tree->parent != tree->root;
 }
 
+std::optional<QRect> screenRect(WId window) {
+    xcb_connection_t* connection = qtXcbConnection();
+    if (!connection || window == 0) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window);
+    const xcb_get_geometry_cookie_t size = xcb_get_geometry(connection, id);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(connection, id, root, 0, 0);
+    XcbPointer<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, size, nullptr));
+    XcbPointer<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(connection, place, nullptr));
+    if (!geometry || !origin) return std::nullopt;
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
 } // namespace ostrel::X11SystemTray

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QtGui/qwindowdefs.h>
 
 #include <optional>
@@ -16,5 +17,8 @@ std::optional<QColor> iconColour();
 
 // Whether the tray has taken `window` in: its parent is no longer the root window.
 bool isEmbedded(WId window);
+
+// Where `window` is on the screen, as the X server has it; absent for no window.
+std::optional<QRect> screenRect(WId window);
 
 } // namespace ostrel::X11SystemTray
