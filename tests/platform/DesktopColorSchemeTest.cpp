@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -126,8 +127,8 @@ TEST_F(DesktopColorSchemeTest, ThePreferenceFollowsThePortalsChanges) {
          false,
          4},
     };
-    for (const auto& batch : batches) {
-        for (const Told& t : batch.told) {
+    const auto send = [&](const std::vector<Told>& told) {
+        for (const Told& t : told) {
             QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
                                                              QStringLiteral("org.freedesktop.portal.Settings"),
                                                              QStringLiteral("SettingChanged"));
@@ -135,7 +136,23 @@ TEST_F(DesktopColorSchemeTest, ThePreferenceFollowsThePortalsChanges) {
                    << QVariant::fromValue(QDBusVariant(QVariant(t.value)));
             ASSERT_TRUE(portalBus.send(signal));
         }
-        ASSERT_TRUE(test::waitUntil([&] { return scheme.prefersDark() == batch.dark; })) << batch.what;
+    };
+    bool first = true;
+    for (const auto& batch : batches) {
+        const auto seen = [&] { return scheme.prefersDark() == batch.dark; };
+        if (first) {
+            // The bus tells the scheme of the portal's signals once its match and the portal's name
+            // have reached it: the first batch is sent until it has been seen, which changes nothing
+            // more when it is seen twice.
+            for (int tries = 0; tries < 50 && !seen(); ++tries) {
+                send(batch.told);
+                test::waitUntil(seen, std::chrono::milliseconds(200));
+            }
+            first = false;
+        } else {
+            send(batch.told);
+        }
+        ASSERT_TRUE(test::waitUntil(seen)) << batch.what;
         EXPECT_EQ(changes, batch.changes) << batch.what;
     }
     EXPECT_EQ(portal.reads, 1) << "asked once";
