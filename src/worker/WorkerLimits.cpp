@@ -17,6 +17,12 @@
 
 namespace ostrel::WorkerLimits {
 
+#ifdef OSTREL_ADDRESS_SANITIZER
+const bool boundsAddressSpace = false;
+#else
+const bool boundsAddressSpace = true;
+#endif
+
 namespace {
 
 // How often the resident memory is looked at.

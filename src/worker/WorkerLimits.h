@@ -7,6 +7,10 @@ namespace ostrel::WorkerLimits {
 // The exit status of a converter process that went beyond its memory.
 inline constexpr int memoryLimitStatus = 3;
 
+// Whether limitMemory bounds the address space too: not under AddressSanitizer, whose shadow memory
+// needs more than any bound.
+extern const bool boundsAddressSpace;
+
 // Keeps the process within `bytes` of memory: the address space is bounded (at twice as much, since
 // threads reserve far more than they use; not under AddressSanitizer, whose shadow memory needs more
 // than any bound), and a watcher ends the process with memoryLimitStatus once more than `bytes` are

@@ -8,6 +8,7 @@
 #include "ConverterWorker.h"
 #include "PictureProcess.h"
 #include "WorkerLimits.h"
+#include "document/OfficeConverter.h"
 #include "output/OutputWriter.h"
 #include "registry/ConverterRegistry.h"
 
@@ -63,8 +64,9 @@ int main(int argc, char* argv[]) {
         ::_exit(status);
     }
     // Media exports were once made in the shared temporary folder; what a run that ended early left
-    // there can go.
+    // there can go, and so can the work folders of LibreOffice conversions whose process was killed.
     OutputWriter::removeLeftoverExports();
+    OfficeConverter::removeLeftoverWorkFolders();
 
     // Documents are laid out with Qt, which needs an application object but no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -54,7 +54,19 @@ RegistryConversionService::RegistryConversionService(const ConverterRegistry& re
                                                      FileThumbnailer& photos, FileThumbnailer& drawings)
     : registry_(registry), scheduler_(scheduler), photos_(photos), drawings_(drawings) {}
 
-ConversionTask RegistryConversionService::select(std::vector<std::filesystem::path> paths, SelectionDone done) {
+ConversionTask RegistryConversionService::tellUnavailable(Unavailable unavailable) {
+    auto work = std::make_shared<Work>();
+    scheduler_.inBackground<int>(
+        Lane::conversions, this, [] { return 0; },
+        [work, unavailable = std::move(unavailable), why = *unavailable_](int) {
+            if (!work->dropped) unavailable(why);
+        });
+    return ConversionTask(work);
+}
+
+ConversionTask RegistryConversionService::select(std::vector<std::filesystem::path> paths, SelectionDone done,
+                                                 Unavailable unavailable) {
+    if (unavailable_) return tellUnavailable(std::move(unavailable));
     auto work = std::make_shared<Work>();
     scheduler_.inBackground<InputSelection>(
         Lane::conversions, this, [paths = std::move(paths)] { return InputSelection(paths); },
@@ -64,7 +76,9 @@ ConversionTask RegistryConversionService::select(std::vector<std::filesystem::pa
     return ConversionTask(work);
 }
 
-ConversionTask RegistryConversionService::offers(std::vector<InputFile> files, OffersDone done) {
+ConversionTask RegistryConversionService::offers(std::vector<InputFile> files, OffersDone done,
+                                                 Unavailable unavailable) {
+    if (unavailable_) return tellUnavailable(std::move(unavailable));
     auto work = std::make_shared<Work>();
     scheduler_.inBackground<std::vector<ConversionOffer>>(
         Lane::conversions, this,

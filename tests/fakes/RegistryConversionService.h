@@ -21,8 +21,8 @@ public:
     RegistryConversionService(const ConverterRegistry& registry, Scheduler& scheduler, FileThumbnailer& photos,
                               FileThumbnailer& drawings);
 
-    ConversionTask select(std::vector<std::filesystem::path> paths, SelectionDone done) override;
-    ConversionTask offers(std::vector<InputFile> files, OffersDone done) override;
+    ConversionTask select(std::vector<std::filesystem::path> paths, SelectionDone done, Unavailable unavailable) override;
+    ConversionTask offers(std::vector<InputFile> files, OffersDone done, Unavailable unavailable) override;
     ConversionTask picture(const InputFile& file, int maxPixels, PictureDone done) override;
     ConversionTask run(const Conversion& conversion, std::vector<InputFile> files, const ConversionSettings& settings,
                        Progress progress, OutcomeDone done) override;
@@ -30,15 +30,23 @@ public:
     // Searches that were asked to stop.
     int stoppedSearches() const { return stoppedSearches_; }
 
+    // From now on, selections and searches tell that the converter could not start, with `why`
+    // (until it is reset to absent).
+    void setUnavailable(std::optional<ConverterUnavailable> why) { unavailable_ = std::move(why); }
+
 private:
     class Work;
     class RunWork;
+
+    // Tells `unavailable` why, as background work does, unless the work is dropped first.
+    ConversionTask tellUnavailable(Unavailable unavailable);
 
     const ConverterRegistry& registry_;
     Scheduler& scheduler_;
     FileThumbnailer& photos_;
     FileThumbnailer& drawings_;
     int stoppedSearches_ = 0;
+    std::optional<ConverterUnavailable> unavailable_;
 };
 
 } // namespace ostrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/ConverterUnavailable.h"
 #include "input/InputSelection.h"
 #include "vocabulary/Conversion.h"
 #include "vocabulary/ConversionOffer.h"
@@ -73,15 +74,20 @@ public:
     using PictureDone = std::function<void(std::optional<QImage> picture)>;
     using Progress = std::function<void(double done, int total)>;
     using OutcomeDone = std::function<void(ConversionOutcome outcome)>;
+    using Unavailable = std::function<void(const ConverterUnavailable& why)>;
 
     virtual ~ConversionService() = default;
 
     // The selection these files make (InputSelection's rules): each file's kind detected, duplicates
-    // left out. A selection that cannot be made holds every file as unsupported.
-    [[nodiscard]] virtual ConversionTask select(std::vector<std::filesystem::path> paths, SelectionDone done) = 0;
+    // left out. A selection that cannot be made holds every file as unsupported. When the converter
+    // cannot start at all, `unavailable` is told why instead.
+    [[nodiscard]] virtual ConversionTask select(std::vector<std::filesystem::path> paths, SelectionDone done,
+                                                Unavailable unavailable) = 0;
 
     // The offers that fit all of `files`, in the registry's order; none when they cannot be read.
-    [[nodiscard]] virtual ConversionTask offers(std::vector<InputFile> files, OffersDone done) = 0;
+    // When the converter cannot start at all, `unavailable` is told why instead.
+    [[nodiscard]] virtual ConversionTask offers(std::vector<InputFile> files, OffersDone done,
+                                                Unavailable unavailable) = 0;
 
     // A picture of an image's or a drawing's content at most `maxPixels` on its longer side, drawn as
     // the conversion would read it; absent for other kinds and for files that cannot be read.
@@ -90,7 +96,8 @@ public:
     // Converts `files`, reporting progress (units done of a total) and then the outcome once. A file
     // whose conversion fails, crashes or goes beyond the converter's limits is a failure of the
     // outcome, and the run goes on with the next; stopping the task ends the run at once with what was
-    // saved before, marked as cancelled.
+    // saved before, marked as cancelled. When the converter cannot start, every file not yet done fails
+    // with the message that says so.
     [[nodiscard]] virtual ConversionTask run(const Conversion& conversion, std::vector<InputFile> files,
                                              const ConversionSettings& settings, Progress progress,
                                              OutcomeDone done) = 0;

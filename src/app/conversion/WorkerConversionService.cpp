@@ -73,13 +73,14 @@ protected:
 };
 
 // A request with one answer: a selection, offers or a picture. When the process ends first, the
-// answer is what the service promises for files that cannot be read.
+// answer is what the service promises for files that cannot be read, or, when the process could not
+// start, why (for the requests that say it).
 class WorkerConversionService::Answer final : public Request {
 public:
     using Take = std::function<bool(WorkerReply::Body& body)>;  // false: not the answer it waits for
 
-    Answer(WorkerConversionService* service, Take take, std::function<void()> failed)
-        : Request(service), take_(std::move(take)), failed_(std::move(failed)) {}
+    Answer(WorkerConversionService* service, Take take, std::function<void()> failed, Unavailable unavailable = {})
+        : Request(service), take_(std::move(take)), failed_(std::move(failed)), unavailable_(std::move(unavailable)) {}
 
     void reply(WorkerReply::Body& body) override {
         WorkerConversionService* service = std::exchange(service_, nullptr);
@@ -87,8 +88,13 @@ public:
         service->forget(id, false);
         if (!take_(body)) failed_();
     }
-    void workerEnded(const WorkerProcess::End&) override {
-        if (std::exchange(service_, nullptr)) failed_();
+    void workerEnded(const WorkerProcess::End& end) override {
+        if (!std::exchange(service_, nullptr)) return;
+        if (end.unavailable && unavailable_) {
+            unavailable_(*end.unavailable);
+        } else {
+            failed_();
+        }
     }
     void stop() override { drop(); }
     void drop() override {
@@ -98,6 +104,7 @@ public:
 private:
     Take take_;
     std::function<void()> failed_;
+    Unavailable unavailable_;
 };
 
 // A run, sent to the process one file at a time (all files at once for the conversions that make one
@@ -142,10 +149,16 @@ public:
         const std::string detail = describe(end);
         qCWarning(logConvert, "%s", detail.c_str());
         if (end.cause == WorkerProcess::End::Cause::couldNotStart) {
-            // No file will fare better.
+            // No file will fare better; each says why.
             const auto first = combined_ ? remaining_.begin() : files_.begin() + static_cast<std::ptrdiff_t>(current_);
             const auto last = combined_ ? remaining_.end() : files_.end();
-            for (auto file = first; file != last; ++file) outcome_.fail(*file, unreadable(file->kind, detail));
+            for (auto file = first; file != last; ++file) {
+                if (end.unavailable) {
+                    outcome_.failures.push_back({lastPathComponent(file->url), end.unavailable->message(), detail});
+                } else {
+                    outcome_.fail(*file, unreadable(file->kind, detail));
+                }
+            }
             finish();
             return;
         }
@@ -285,7 +298,8 @@ std::optional<pid_t> WorkerConversionService::workerPid() const {
     return worker_->pid();
 }
 
-ConversionTask WorkerConversionService::select(std::vector<std::filesystem::path> paths, SelectionDone done) {
+ConversionTask WorkerConversionService::select(std::vector<std::filesystem::path> paths, SelectionDone done,
+                                               Unavailable unavailable) {
     auto shared = std::make_shared<SelectionDone>(std::move(done));
     auto everyFileUnsupported = [shared, paths] {
         InputSelection selection;
@@ -299,12 +313,13 @@ ConversionTask WorkerConversionService::select(std::vector<std::filesystem::path
             if (answer) (*shared)(std::move(answer->selection));
             return answer != nullptr;
         },
-        std::move(everyFileUnsupported));
+        std::move(everyFileUnsupported), std::move(unavailable));
     send(request, WorkerRequest::Select{std::move(paths)});
     return ConversionTask(request);
 }
 
-ConversionTask WorkerConversionService::offers(std::vector<InputFile> files, OffersDone done) {
+ConversionTask WorkerConversionService::offers(std::vector<InputFile> files, OffersDone done,
+                                               Unavailable unavailable) {
     auto shared = std::make_shared<OffersDone>(std::move(done));
     auto request = std::make_shared<Answer>(
         this,
@@ -313,7 +328,7 @@ ConversionTask WorkerConversionService::offers(std::vector<InputFile> files, Off
             if (answer) (*shared)(std::move(answer->offers));
             return answer != nullptr;
         },
-        [shared] { (*shared)({}); });
+        [shared] { (*shared)({}); }, std::move(unavailable));
     send(request, WorkerRequest::Offers{std::move(files)});
     return ConversionTask(request);
 }
@@ -356,7 +371,8 @@ void WorkerConversionService::send(const std::shared_ptr<Request>& request, Work
     waiting_[request->id] = request;
     if (!worker_) {
         worker_ = std::make_unique<WorkerProcess>(
-            options_.program, options_.limits, [this](WorkerReply reply) { received(std::move(reply)); },
+            options_.program, options_.limits,
+            [this](WorkerReply reply) { received(std::move(reply)); },
             [this](const WorkerProcess::End& end) { ended(end); });
     }
     worker_->send(WorkerRequest{request->id, std::move(body)});

@@ -41,8 +41,8 @@ public:
     // Ends the process at once.
     ~WorkerConversionService() override;
 
-    ConversionTask select(std::vector<std::filesystem::path> paths, SelectionDone done) override;
-    ConversionTask offers(std::vector<InputFile> files, OffersDone done) override;
+    ConversionTask select(std::vector<std::filesystem::path> paths, SelectionDone done, Unavailable unavailable) override;
+    ConversionTask offers(std::vector<InputFile> files, OffersDone done, Unavailable unavailable) override;
     ConversionTask picture(const InputFile& file, int maxPixels, PictureDone done) override;
     ConversionTask run(const Conversion& conversion, std::vector<InputFile> files, const ConversionSettings& settings,
                        Progress progress, OutcomeDone done) override;

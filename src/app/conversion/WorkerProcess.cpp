@@ -21,7 +21,9 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -43,22 +45,43 @@ constexpr int memoryLimitStatus = 3;
 // socket's buffer holds.
 constexpr std::size_t drainTurns = 256;
 
-// The processes whose parent is `parent`, from /proc.
-std::vector<pid_t> childrenOf(pid_t parent) {
-    std::vector<pid_t> children;
-    DIR* processes = ::opendir("/proc");
-    if (!processes) return children;
+// Whether the process `pid` is one of the session `session` and has not ended.
+bool runsInSession(pid_t pid, pid_t session, std::span<char> buffer) {
+    const auto stat = proc::readFile(AT_FDCWD, ("/proc/" + std::to_string(pid) + "/stat").c_str(), buffer);
+    const auto parsed = stat ? proc::parseStat(stat->text) : std::nullopt;
+    return parsed && parsed->session == session && !parsed->hasEnded();
+}
+
+// Kills every process of the session `session` but its leader: whatever the converter process
+// started, in whatever process group, with whatever that started in turn, also once the process
+// itself has ended (until it is reaped, its id stays the session's, so no other session can have it).
+// A process is signalled through a process descriptor once that shows it in the session, so an id
+// taken meanwhile by another process is left alone. A few passes catch what forked during one.
+void killSessionMembers(pid_t session) {
     std::array<char, 1024> buffer{};
-    while (const dirent* entry = ::readdir(processes)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0') continue;
-        const auto stat = proc::readFile(AT_FDCWD, (std::string("/proc/") + entry->d_name + "/stat").c_str(), buffer);
-        const auto parsed = stat ? proc::parseStat(stat->text) : std::nullopt;
-        if (parsed && parsed->parent == parent) children.push_back(static_cast<pid_t>(pid));
+    for (int pass = 0; pass < 4; ++pass) {
+        bool found = false;
+        DIR* processes = ::opendir("/proc");
+        if (!processes) return;
+        while (const dirent* entry = ::readdir(processes)) {
+            char* end = nullptr;
+            const long number = std::strtol(entry->d_name, &end, 10);
+            if (number <= 0 || *end != '\0' || number == session) continue;
+            const auto pid = static_cast<pid_t>(number);
+            if (!runsInSession(pid, session, buffer)) continue;
+            found = true;
+            const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+            if (descriptor >= 0) {
+                if (runsInSession(pid, session, buffer)) ::syscall(SYS_pidfd_send_signal, descriptor, SIGKILL, nullptr, 0);
+                ::close(descriptor);
+            } else if (errno != ESRCH) {
+                // Kernels without process descriptors.
+                ::kill(pid, SIGKILL);
+            }
+        }
+        ::closedir(processes);
+        if (!found) return;
     }
-    ::closedir(processes);
-    return children;
 }
 
 std::string describeStatus(int status) {
@@ -75,10 +98,12 @@ std::string describeStatus(int status) {
 
 WorkerProcess::WorkerProcess(const std::filesystem::path& program, Limits limits, ReplyHandler onReply,
                              EndHandler onEnd, QObject* parent)
-    : QObject(parent), onReply_(std::move(onReply)), onEnd_(std::move(onEnd)) {
+    : QObject(parent), onReply_(std::move(onReply)), onEnd_(std::move(onEnd)), programName_(program.filename().string()) {
     int ends[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        fail(End::Cause::couldNotStart, std::string("no socket: ") + std::strerror(errno));
+        const int error = errno;
+        failToStart(ConverterUnavailable::Reason::failed, std::string("no socket: ") + std::strerror(error),
+                    std::system_category().message(error));
         return;
     }
     socket_ = ends[0];
@@ -113,16 +138,20 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& program, Limits limits
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    // A group of its own: ending it ends whatever it started in it.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A session of its own: whatever it starts stays in it, in whatever process group, so that all of
+    // it can be found and ended with it.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     const int error = ::posix_spawn(&pid_, name.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(child);
     if (error != 0) {
         pid_ = -1;
-        fail(End::Cause::couldNotStart, name + ": " + std::strerror(error));
+        using Reason = ConverterUnavailable::Reason;
+        const Reason reason = error == ENOENT                     ? Reason::missing
+                              : error == EACCES || error == EPERM ? Reason::notPermitted
+                                                                  : Reason::failed;
+        failToStart(reason, name + ": " + std::strerror(error), std::system_category().message(error));
         return;
     }
 
@@ -141,6 +170,12 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& program, Limits limits
         connect(reaper_, &QTimer::timeout, this, &WorkerProcess::reap);
         reaper_->start(100);
     }
+    QTimer::singleShot(limits.startTime, this, [this, startTime = limits.startTime] {
+        if (!ready_) {
+            failToStart(ConverterUnavailable::Reason::silent,
+                        "said nothing within " + std::to_string(startTime.count()) + " ms");
+        }
+    });
 }
 
 WorkerProcess::~WorkerProcess() {
@@ -223,7 +258,8 @@ bool WorkerProcess::readSome() {
             WorkerReply reply = decodeReply(*frame, [this](std::uint64_t id) { return expected_.limits(id); });
             if (const auto* hello = std::get_if<WorkerReply::Ready>(&reply.body)) {
                 if (hello->version != workerProtocolVersion) {
-                    fail(End::Cause::couldNotStart, "speaks protocol version " + std::to_string(hello->version));
+                    failToStart(ConverterUnavailable::Reason::otherVersion,
+                                "speaks protocol version " + std::to_string(hello->version));
                     return false;
                 }
                 ready_ = true;
@@ -244,7 +280,11 @@ bool WorkerProcess::readSome() {
             }
         }
     } catch (const WireError& error) {
-        fail(End::Cause::unreadable, error.what());
+        if (ready_) {
+            fail(End{End::Cause::unreadable, error.what()});
+        } else {
+            failToStart(ConverterUnavailable::Reason::misspoke, error.what());
+        }
         return false;
     }
     if (progress && !tell(std::move(*progress))) return false;
@@ -253,6 +293,12 @@ bool WorkerProcess::readSome() {
 
 void WorkerProcess::reap() {
     if (ended_ || pid_ <= 0) return;
+    // Looked at without reaping it, so that what it left running can still be found by its session.
+    siginfo_t exited{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &exited, WEXITED | WNOHANG | WNOWAIT) == 0 && exited.si_pid == 0) {
+        return;
+    }
+    killSessionMembers(pid_);
     int status = 0;
     const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
     if (reaped == 0) return;
@@ -270,6 +316,7 @@ void WorkerProcess::reap() {
     if (pending_) {
         end.cause = pending_->cause;
         if (!pending_->detail.empty()) end.detail = pending_->detail;
+        end.unavailable = pending_->unavailable;
     } else if (reaped > 0 && WIFSIGNALED(status)) {
         end.cause = WTERMSIG(status) == SIGXCPU ? End::Cause::cpuLimit : End::Cause::crashed;
     } else if (reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) == memoryLimitStatus) {
@@ -277,25 +324,32 @@ void WorkerProcess::reap() {
     } else if (reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
         end.cause = End::Cause::crashed;
     }
-    if (!ready_ && end.cause != End::Cause::stopped) end.cause = End::Cause::couldNotStart;
+    if (!ready_ && end.cause != End::Cause::stopped) {
+        end.cause = End::Cause::couldNotStart;
+        if (!end.unavailable) end.unavailable = ConverterUnavailable{ConverterUnavailable::Reason::endedAtStart, programName_, {}};
+    }
     endWith(std::move(end));
 }
 
-void WorkerProcess::fail(End::Cause cause, std::string detail) {
+void WorkerProcess::fail(End end) {
     if (ended_) return;
     if (pid_ <= 0) {
         // Nothing to reap: the end is told from the event loop, never within the constructor.
         ended_ = true;
-        QTimer::singleShot(0, this, [this, end = End{cause, std::move(detail)}] {
+        QTimer::singleShot(0, this, [this, end = std::move(end)] {
             if (onEnd_) onEnd_(end);
         });
         return;
     }
-    if (!pending_) pending_ = End{cause, std::move(detail)};
+    if (!pending_) pending_ = std::move(end);
     killTree();
 }
 
-void WorkerProcess::kill() { fail(End::Cause::stopped, {}); }
+void WorkerProcess::failToStart(ConverterUnavailable::Reason reason, std::string detail, std::string systemText) {
+    fail(End{End::Cause::couldNotStart, std::move(detail), ConverterUnavailable{reason, programName_, std::move(systemText)}});
+}
+
+void WorkerProcess::kill() { fail(End{End::Cause::stopped, {}}); }
 
 void WorkerProcess::close() {
     if (ended_ || pid_ <= 0) return;
@@ -308,14 +362,9 @@ void WorkerProcess::close() {
 
 void WorkerProcess::killTree() {
     if (pid_ <= 0) return;
-    // Programs it started (LibreOffice runs in a process group of its own) go first, while they are
-    // still known as its children.
-    for (const pid_t child : childrenOf(pid_)) {
-        ::kill(-child, SIGKILL);
-        ::kill(child, SIGKILL);
-    }
-    ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
+    // LibreOffice, for one, runs in a process group of its own within the session.
+    killSessionMembers(pid_);
 }
 
 void WorkerProcess::endWith(End end) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/ConverterUnavailable.h"
 #include "image/ThumbnailLimits.h"
 #include "protocol/FrameReader.h"
 #include "protocol/ReplyExpectations.h"
@@ -23,9 +24,10 @@ class QTimer;
 
 namespace ostrel {
 
-// One converter process (ostrel-convert) and the socket to it: started with its limits, told
-// requests, heard as its replies arrive, and watched until it ends. Main thread only; everything
-// arrives through the event loop.
+// One converter process (ostrel-convert) and the socket to it: started with its limits in a session
+// of its own, told requests, heard as its replies arrive, and watched until it ends. Whatever it
+// started ends with it: its session is swept when it is ended and when it has ended by itself.
+// Main thread only; everything arrives through the event loop.
 //
 // What the process says is read a piece at a time, at most `bytesPerTurn` bytes in a turn of the
 // event loop, so a process that never stops talking still leaves the program its other work. Of the
@@ -46,6 +48,8 @@ public:
         // The time a picture of the converter panel may take before its drawing is ended: what a
         // thumbnail of the history may take.
         std::chrono::milliseconds pictureTime = thumbnailTimeLimit;
+        // How long it has to say it is ready before it counts as one that could not start.
+        std::chrono::milliseconds startTime{10'000};
     };
 
     // How the process ended.
@@ -61,6 +65,8 @@ public:
         };
         Cause cause;
         std::string detail;  // for the log: the signal, the status, what could not be read
+        // Why it could not start, for the user; set with `couldNotStart`.
+        std::optional<ConverterUnavailable> unavailable = {};
     };
 
     using ReplyHandler = std::function<void(WorkerReply reply)>;
@@ -68,7 +74,8 @@ public:
 
     // Starts `program` with `limits`. Replies go to `onReply`; when the process has ended, and only
     // once, `onEnd` is called, after which nothing more arrives (also when it could not start: then
-    // from the event loop). Either handler may destroy this object.
+    // from the event loop). A process that has not said it is ready within the limits' `startTime`
+    // could not start, and is ended. Either handler may destroy this object.
     WorkerProcess(const std::filesystem::path& program, Limits limits, ReplyHandler onReply, EndHandler onEnd,
                   QObject* parent = nullptr);
     // Ends the process at once, with any program it started; no handler is called.
@@ -94,12 +101,15 @@ private:
     bool readSome();
     void writeQueued();
     void reap();
-    void fail(End::Cause cause, std::string detail);
+    void fail(End end);
+    void failToStart(ConverterUnavailable::Reason reason, std::string detail, std::string systemText = {});
+    // SIGKILL to the process and to every other process of its session.
     void killTree();
     void endWith(End end);
 
     ReplyHandler onReply_;
     EndHandler onEnd_;
+    std::string programName_;
     pid_t pid_ = -1;
     int socket_ = -1;
     int pidfd_ = -1;

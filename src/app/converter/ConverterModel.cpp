@@ -108,9 +108,9 @@ void ConverterModel::pick(const QList<QUrl>& urls, PickRoad road) {
     hintTask_ = services_.scheduler.after(loadingHintDelay, [this] {
         if (isLoadingOffers_) setShowsLoadingHint(true);
     });
-    selecting_ = services_.converter.select(std::move(paths), [this](InputSelection selection) {
-        applySelection(std::move(selection));
-    });
+    selecting_ = services_.converter.select(
+        std::move(paths), [this](InputSelection selection) { applySelection(std::move(selection)); },
+        [this](const ConverterUnavailable& why) { showUnavailable(why); });
 }
 
 void ConverterModel::choose(const ConversionOffer& offer) {

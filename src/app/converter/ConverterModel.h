@@ -197,6 +197,8 @@ private:
     void applySelection(InputSelection selection);
     void startSearch();
     void endSearch(std::vector<ConversionOffer> offers);
+    // The converter could not start: the selection or the search ends with the message that says why.
+    void showUnavailable(const ConverterUnavailable& why);
     // Stops the selection and the search under way, if any, and the hint; the loading flags are the
     // caller's.
     void stopSearch();

@@ -33,8 +33,16 @@ void ConverterModel::applySelection(InputSelection selection) {
 }
 
 void ConverterModel::startSearch() {
-    search_ = services_.converter.offers(selection_->files,
-                                         [this](std::vector<ConversionOffer> offers) { endSearch(std::move(offers)); });
+    search_ = services_.converter.offers(
+        selection_->files, [this](std::vector<ConversionOffer> offers) { endSearch(std::move(offers)); },
+        [this](const ConverterUnavailable& why) { showUnavailable(why); });
+}
+
+void ConverterModel::showUnavailable(const ConverterUnavailable& why) {
+    stopSearch();
+    setLoadingOffers(false);
+    setShowsLoadingHint(false);
+    if (phase_.is<ConverterPhase::Picked>()) setPhase(ConverterPhase::Message{why.message()});
 }
 
 void ConverterModel::stopSearch() {

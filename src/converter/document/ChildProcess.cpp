@@ -2,8 +2,9 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
 
 extern char** environ;
 
@@ -28,37 +30,107 @@ struct Descriptor {
     }
 };
 
-pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+// What the child needs to start the program, made before the fork: between the fork and the exec
+// of a process with threads, the child may not allocate.
+struct Launch {
+    std::string path;
+    std::vector<std::string> strings;
     std::vector<char*> argv;
-    std::string name = program.string();
-    argv.push_back(name.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    std::vector<char*> envp;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    Launch(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+           const Environment& environment)
+        : path(program.string()) {
+        strings.push_back(path);
+        strings.insert(strings.end(), arguments.begin(), arguments.end());
+        const std::size_t variables = strings.size();
+        for (char** variable = environ; variable && *variable; ++variable) {
+            const std::string_view entry(*variable);
+            const std::string_view name = entry.substr(0, entry.find('='));
+            const bool replaced = std::any_of(environment.begin(), environment.end(),
+                                              [&](const auto& given) { return given.first == name; });
+            if (!replaced) strings.emplace_back(entry);
+        }
+        for (const auto& [name, value] : environment) strings.push_back(name + "=" + value);
+        for (std::size_t i = 0; i < strings.size(); ++i) (i < variables ? argv : envp).push_back(strings[i].data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+    }
+};
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
+// Closes every descriptor from 3 on but `kept`.
+void closeDescriptorsBut(int kept) {
+#ifdef SYS_close_range
+    const auto closeRange = [](unsigned first, unsigned last) {
+        return first > last || ::syscall(SYS_close_range, first, last, 0u) == 0;
+    };
+    const auto split = static_cast<unsigned>(std::max(kept, 2));
+    if (closeRange(3u, split - 1) && closeRange(split + 1, ~0u)) return;
+#endif
+    // Kernels before 5.9.
+    rlimit files{};
+    const long last = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                          ? static_cast<long>(std::min<rlim_t>(files.rlim_cur, 1 << 20))
+                          : 65536;
+    for (long fd = 3; fd < last; ++fd) {
+        if (fd != kept) ::close(static_cast<int>(fd));
+    }
+}
+
+// In the forked child: makes the process what the program expects and starts it; returns only when
+// the program could not be started, with the reason.
+int startInChild(const Launch& launch, pid_t parent, int report) {
+    ::setpgid(0, 0);
+    // The program ends with the thread that started it, should that go first.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) return ESRCH;
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int number = 1; number < NSIG; ++number) ::sigaction(number, &standard, nullptr);
     sigset_t none;
     sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) return errno;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::dup2(null, fd) < 0) return errno;
+    }
+    closeDescriptorsBut(report);
+    ::execve(launch.path.c_str(), launch.argv.data(), launch.envp.data());
+    return errno;
+}
 
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, name.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return error == 0 ? pid : -1;
+pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+            const Environment& environment) {
+    const Launch launch(program, arguments, environment);
+    // The child tells through this pipe why the program could not start; a successful exec closes it.
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        const int error = startInChild(launch, parent, report[1]);
+        [[maybe_unused]] const auto written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        return -1;
+    }
+    int error = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(report[0], &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == sizeof error) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        return -1;
+    }
+    return pid;
 }
 
 // A descriptor that becomes readable when the child ends; -1 where the kernel has none.
@@ -83,8 +155,8 @@ int reap(pid_t pid) {
 } // namespace
 
 Result run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-           std::chrono::milliseconds limit, std::stop_token stop) {
-    const pid_t pid = spawn(program, arguments);
+           std::chrono::milliseconds limit, std::stop_token stop, const Environment& environment) {
+    const pid_t pid = spawn(program, arguments, environment);
     if (pid < 0) return {Ending::notStarted, -1};
     // The group bears the child's process id; killing it takes everything the child started.
     const auto killGroup = [pid] { ::kill(-pid, SIGKILL); };

@@ -7,8 +7,12 @@
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -18,23 +22,54 @@ namespace ostrel {
 
 namespace {
 
-// A new private folder under the temporary folder, removed with its content at the end.
+// What the work folders are named in the temporary folder, before mkdtemp's six characters.
+constexpr std::string_view workFolderPrefix = "ostrel-office-";
+
+// Takes the lock of the folder open as `fd`: held while a conversion uses the folder, so that a
+// later process removes only the folders nobody uses.
+bool lock(int fd, bool wait) {
+    int result = 0;
+    do {
+        result = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// A new private folder under the temporary folder, locked while it lives and removed with its
+// content at the end. A process that ended first leaves it unlocked, for removeLeftoverWorkFolders.
 class WorkFolder {
 public:
     WorkFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-office-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw ConversionError::unreadableDocument();
-        path_ = pattern;
+        // A folder removed as a leftover before it was locked is made again.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / (std::string(workFolderPrefix) + "XXXXXX")).string();
+            if (::mkdtemp(pattern.data()) == nullptr) break;
+            const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;
+            struct stat held {};
+            struct stat named {};
+            if (lock(fd, true) && ::fstat(fd, &held) == 0 && ::lstat(pattern.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                fd_ = fd;
+                path_ = pattern;
+                return;
+            }
+            ::close(fd);
+        }
+        throw ConversionError::unreadableDocument();
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     ~WorkFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
+        ::close(fd_);
     }
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    int fd_ = -1;
     std::filesystem::path path_;
 };
 
@@ -62,6 +97,25 @@ std::optional<std::filesystem::path> OfficeConverter::findProgram() {
     return std::nullopt;
 }
 
+void OfficeConverter::removeLeftoverWorkFolders() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(workFolderPrefix) || name.size() != workFolderPrefix.size() + 6) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat status {};
+        // Removed while this process holds the lock, so no conversion can take the folder meanwhile.
+        if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() && lock(fd, false)) {
+            std::error_code ignored;
+            std::filesystem::remove_all(it->path(), ignored);
+        }
+        ::close(fd);
+    }
+}
+
 Document OfficeConverter::read(const std::filesystem::path& file, std::string_view extension,
                                std::stop_token stop) const {
     if (!program_) throw ConversionError::unreadableDocument();
@@ -80,12 +134,13 @@ Document OfficeConverter::read(const std::filesystem::path& file, std::string_vi
         throw ConversionError::unreadableDocument();
     }
 
+    // Its own temporary files (lu*.tmp) go into the work folder too, so they go with it.
     const ChildProcess::Result result = ChildProcess::run(
         *program_,
         {"-env:UserInstallation=" + fileURLString(work.path() / "profile"), "--headless", "--norestore", "--nologo",
          "--nodefault", "--nolockcheck", "--convert-to", "docx:MS Word 2007 XML", "--outdir", output.string(),
          input.string()},
-        timeLimit_, stop);
+        timeLimit_, stop, {{"TMPDIR", work.path().string()}});
     if (result.ending == ChildProcess::Ending::stopped) throw CancellationError();
     if (result.ending != ChildProcess::Ending::exited || result.status != 0) {
         throw ConversionError::unreadableDocument();

@@ -11,9 +11,10 @@
 namespace ostrel {
 
 // LibreOffice, started headless to turn Word 97–2003 (.doc) and RTF files into Word documents that
-// our own reader then reads. Each conversion runs with a profile of its own in a fresh temporary
-// folder, on a copy of the file, under a time limit; on time-out or cancellation LibreOffice is
-// killed with everything it started.
+// our own reader then reads. Each conversion runs with a profile of its own in a fresh work folder
+// under the temporary folder (ostrel-office-XXXXXX, which also takes LibreOffice's own temporary
+// files), on a copy of the file, under a time limit; on time-out or cancellation LibreOffice is
+// killed with everything it started, and it is killed when the thread that started it ends.
 class OfficeConverter {
 public:
     static constexpr std::chrono::milliseconds defaultTimeLimit{60'000};
@@ -29,6 +30,10 @@ public:
     static std::optional<std::filesystem::path> findProgram();
 
     bool available() const { return program_.has_value(); }
+
+    // Removes the work folders of this user that no conversion holds any more: those of a process
+    // that was killed, or that ended, before it could remove its own.
+    static void removeLeftoverWorkFolders();
 
     // The document at `file`, whose format `extension` names ("doc", "rtf"), converted and read.
     // Throws ConversionError::unreadableDocument when LibreOffice is missing, fails, leaves no

@@ -95,16 +95,19 @@ std::optional<Stat> parseStat(std::string_view text) {
     stat.state = text[1];
     if (!skipFields(text, 2)) return std::nullopt; // the blank after ")", and the state
     const auto parent = takeNumber(text);
-    if (!parent || !skipFields(text, 5)) return std::nullopt; // ppid's blank, pgrp, session, tty_nr, tpgid
+    if (!parent || !skipFields(text, 2)) return std::nullopt; // ppid's blank, pgrp
+    const auto session = takeNumber(text);
+    if (!session || !skipFields(text, 3)) return std::nullopt; // session's blank, tty_nr, tpgid
     const auto flags = takeNumber(text);
     if (!flags || !skipFields(text, 5)) return std::nullopt; // flags' blank, minflt .. cmajflt
     const auto user = takeNumber(text);
     const auto system = takeNumber(text);
     if (!user || !system || !skipFields(text, 7)) return std::nullopt; // stime's blank, cutime .. itrealvalue
     const auto start = takeNumber(text);
-    if (!start || *parent > 0x7fffffffu) return std::nullopt;
+    if (!start || *parent > 0x7fffffffu || *session > 0x7fffffffu) return std::nullopt;
     stat.name = name;
     stat.parent = static_cast<std::int32_t>(*parent);
+    stat.session = static_cast<std::int32_t>(*session);
     stat.flags = *flags;
     stat.userTicks = *user;
     stat.systemTicks = *system;

@@ -57,6 +57,7 @@ struct Stat {
     std::string_view name; // the command name, within the text that was parsed
     char state = '?';      // R, S, D, Z (ended, not yet waited for), X (dead), ...
     std::int32_t parent = 0;
+    std::int32_t session = 0; // the process id of the session's leader
     std::uint64_t flags = 0;
     std::uint64_t userTicks = 0;
     std::uint64_t systemTicks = 0;

@@ -11,6 +11,12 @@
 //                        of the run's first file unless it is a whole path
 //   saved-many COUNT     a run: an outcome that saves "<base> (1).png" … in the first file's folder
 //   pages COUNT          a run: an outcome that saves "<base>/<base> 1.png" … in that folder
+//   ignores-cancel       a run: one progress report, then nothing, whatever it is asked
+//   leaves-a-process FILE  at once, a process in a process group of its own whose parent has ended,
+//                        as LibreOffice's soffice.bin is once its launcher is gone, its id written
+//                        to FILE; a selection makes this process exit by itself
+//   dies-partway FILE    a run: its files' names as a line of FILE; the first run reports 1.5 of its
+//                        files done and the process kills itself, later ones save nothing
 //
 // Any other request goes unanswered. The arguments the tray adds (its limits) are not read.
 #include "protocol/FrameReader.h"
@@ -18,6 +24,7 @@
 #include "protocol/WorkerMessages.h"
 #include "vocabulary/FileNames.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +32,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +77,19 @@ void flood(std::uint64_t id, long count) {
     }
 }
 
+// A process in a group of its own that outlives its parent, its id written to `file`.
+void leaveAProcess(const std::string& file) {
+    if (::fork() != 0) return;
+    ::setpgid(0, 0);
+    const pid_t left = ::fork();
+    if (left == 0) {
+        for (;;) ::pause();
+    }
+    std::ofstream(file + ".part") << left << "\n";
+    std::filesystem::rename(file + ".part", file);
+    std::_Exit(0);
+}
+
 std::filesystem::path folderOf(const WorkerRequest::Run& run) {
     const std::filesystem::path parent = run.files.front().url.parent_path();
     return parent.empty() ? std::filesystem::path(".") : parent;
@@ -81,9 +102,30 @@ public:
         if (words_.empty()) std::exit(2);
     }
 
+    // What the play does as soon as the process has said it is ready.
+    void begin() {
+        if (words_.front() == "leaves-a-process" && words_.size() > 1) leaveAProcess(words_[1]);
+    }
+
     void answer(const WorkerRequest& request) {
         const std::string& play = words_.front();
+        if (play == "leaves-a-process" && std::holds_alternative<WorkerRequest::Select>(request.body)) std::_Exit(0);
         if (const auto* run = std::get_if<WorkerRequest::Run>(&request.body); run && !run->files.empty()) {
+            const int total = static_cast<int>(run->files.size());
+            if (play == "ignores-cancel") say(WorkerReply{request.id, WorkerReply::Progress{0, total}});
+            if (play == "dies-partway" && words_.size() > 1) {
+                const bool first = !std::filesystem::exists(words_[1]);
+                {
+                    std::ofstream record(words_[1], std::ios::app);
+                    for (const InputFile& input : run->files) record << lastPathComponent(input.url) << " ";
+                    record << "\n";
+                }
+                if (first) {
+                    say(WorkerReply{request.id, WorkerReply::Progress{1.5, total}});
+                    ::kill(::getpid(), SIGKILL);
+                }
+                say(WorkerReply{request.id, WorkerReply::Outcome{}});
+            }
             if (play == "flood" || play == "flood-answer") {
                 flood(request.id, count());
                 if (play == "flood") return;
@@ -137,6 +179,7 @@ int main(int argc, char** argv) {
     using namespace ostrel;
     Play play(argc, argv);
     say(WorkerReply{0, WorkerReply::Ready{}});
+    play.begin();
     FrameReader frames;
     std::array<std::uint8_t, 65536> buffer{};
     for (;;) {

@@ -2,17 +2,22 @@
 // files made at test time, crashes and limits brought about on purpose.
 #include "conversion/WorkerConversionService.h"
 
+#include "HostileWorkerProgram.h"
 #include "PictureFacts.h"
 #include "PictureRecipe.h"
 #include "QtApplicationEnvironment.h"
+#include "ScopedEnv.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
+#include "process/SearchPath.h"
+#include "protocol/FrameReader.h"
 
 #include <QCoreApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace ostrel::test {
@@ -32,6 +38,47 @@ using test::waitUntil;
     addQtApplicationEnvironment<QCoreApplication>("app-conversion-tests");
 
 bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Gone, or ended and waiting for a parent that is not this program to reap it.
+bool processHasEnded(pid_t pid) {
+    if (processIsGone(pid)) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// The processes whose command line mentions `text`, but this one.
+std::set<pid_t> processesMentioning(const std::string& text) {
+    std::set<pid_t> found;
+    DIR* processes = ::opendir("/proc");
+    if (!processes) return found;
+    while (const dirent* entry = ::readdir(processes)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == ::getpid()) continue;
+        std::ifstream cmdline(std::string("/proc/") + entry->d_name + "/cmdline");
+        const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (arguments.find(text) != std::string::npos && !processHasEnded(static_cast<pid_t>(pid))) {
+            found.insert(static_cast<pid_t>(pid));
+        }
+    }
+    ::closedir(processes);
+    return found;
+}
+
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
+}
+
+bool libreOfficeIsInstalled() {
+    const char* path = std::getenv("PATH");
+    for (const std::string_view folder : searchPathFolders(path ? path : "")) {
+        if (isExecutableFile(std::filesystem::path(folder) / "soffice")) return true;
+    }
+    return false;
+}
 
 std::set<std::string> namesIn(const std::filesystem::path& folder) {
     std::set<std::string> names;
@@ -61,9 +108,19 @@ protected:
 
     InputSelection select(WorkerConversionService& service, const std::vector<std::filesystem::path>& paths) {
         std::optional<InputSelection> selection;
-        auto task = service.select(paths, [&](InputSelection made) { selection = std::move(made); });
+        auto task = service.select(
+            paths, [&](InputSelection made) { selection = std::move(made); },
+            [](const ConverterUnavailable& why) { ADD_FAILURE() << why.message(); });
         EXPECT_TRUE(waitUntil([&] { return selection.has_value(); }, 60s));
         return selection.value_or(InputSelection{});
+    }
+
+    std::filesystem::path script(const std::string& name, const std::string& body,
+                                 std::filesystem::perms perms = std::filesystem::perms::owner_all) {
+        const auto program = folder / name;
+        std::ofstream(program) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(program, perms);
+        return program;
     }
 
     std::optional<QImage> drawing(WorkerConversionService& service, const InputFile& file, int maxPixels = 80) {
@@ -112,7 +169,9 @@ TEST_F(WorkerConversionServiceTest, DetectsSearchesDrawsAndConvertsInAProcessOfI
     EXPECT_NE(*pid, ::getpid());
 
     std::optional<std::vector<ConversionOffer>> offers;
-    auto search = service.offers({photo}, [&](std::vector<ConversionOffer> found) { offers = std::move(found); });
+    auto search = service.offers(
+        {photo}, [&](std::vector<ConversionOffer> found) { offers = std::move(found); },
+        [](const ConverterUnavailable& why) { ADD_FAILURE() << why.message(); });
     ASSERT_TRUE(waitUntil([&] { return offers.has_value(); }, 60s));
     EXPECT_TRUE(std::any_of(offers->begin(), offers->end(), [](const ConversionOffer& offer) {
         return offer.conversion == Conversion::convert(ImageFormat::png);
@@ -267,54 +326,184 @@ TEST_F(WorkerConversionServiceTest, CancellingEndsTheProcessAtOnceAndSavesNothin
     EXPECT_EQ(after, before) << "no half-written or temporary file";
 }
 
-TEST_F(WorkerConversionServiceTest, WithoutItsProgramFilesAreUnsupportedAndRunsFailEveryFile) {
-    WorkerConversionService::Options missing = options();
-    missing.program = folder / "no-such-program";
-    WorkerConversionService service(missing);
-    const InputFile photo = picture("photo.png", {.suffix = ".png"});
-    const InputSelection selection = select(service, {photo.url});
-    EXPECT_TRUE(selection.files.empty());
-    EXPECT_EQ(selection.unsupported, std::vector<std::filesystem::path>{photo.url});
-    auto run = start(service, Conversion::convert(ImageFormat::jpeg), {photo, photo});
-    ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 60s));
-    EXPECT_EQ(run->outcome->failures.size(), 2u);
-    EXPECT_TRUE(run->outcome->saved.empty());
-}
-
-TEST_F(WorkerConversionServiceTest, AProcessThatSaysWhatIsNotTheProtocolIsEndedAndNotBelieved) {
+TEST_F(WorkerConversionServiceTest, AConverterThatCannotStartSaysWhyAndNothingItSaidIsTaken) {
+    const auto writeBytes = [&](const std::string& name, const Bytes& bytes) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return (folder / name).string();
+    };
+    const std::string otherVersion =
+        writeBytes("other-version", FrameReader::frame(encodeReply(WorkerReply{0, WorkerReply::Ready{workerProtocolVersion + 1}})));
+    // A frame that says it is larger than any message.
+    const std::string endless = writeBytes("endless", Bytes{0xff, 0xff, 0xff, 0x7f});
+    using std::filesystem::perms;
     struct Case {
         const char* what;
-        std::string script;
+        std::string program;
+        std::optional<std::string> script;  // absent: no such program
+        perms permissions;
+        std::chrono::milliseconds startTime;
+        std::string message;
     };
+    const std::string prefix = "Ostrel couldn't start its converter: ";
     const std::vector<Case> cases{
-        // A frame that says it is larger than any message.
-        {"an endless frame", R"(printf '\377\377\377\177' >&3; exec sleep 60)"},
-        // A ready message of another version.
-        {"another version", R"(printf '\015\000\000\000\020\000\000\000\000\000\000\000\000\011\000\000\000' >&3; exec sleep 60)"},
-        {"nothing at all", "exec sleep 60"},
+        {"missing", "ostrel-convert", std::nullopt, perms::none, 30s, prefix + "ostrel-convert is missing."},
+        {"not executable", "not-a-program", "exit 0", perms::owner_read | perms::owner_write, 30s,
+         prefix + "permission denied."},
+        {"ends at once", "ends", "exit 1", perms::owner_all, 30s, prefix + "it ended as it started."},
+        {"never says it is ready", "silent", "exec sleep 60", perms::owner_all, 300ms,
+         prefix + "it didn't answer in time."},
+        {"another version", "other", "cat '" + otherVersion + "' >&3; exec sleep 60", perms::owner_all, 30s,
+         prefix + "it belongs to another version of Ostrel."},
+        {"an endless frame", "garbage", "cat '" + endless + "' >&3; exec sleep 60", perms::owner_all, 30s,
+         prefix + "it answered in a way Ostrel doesn't understand."},
     };
+    const InputFile photo{folder / "photo.png", InputKind::image, "public.png"};
+    const InputFile other{folder / "other.png", InputKind::image, "public.png"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto program = folder / "fake-converter";
-        std::ofstream(program) << "#!/bin/sh\n" << c.script << "\n";
-        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-        WorkerConversionService::Options fake = options();
-        fake.program = program;
-        fake.idleTime = 100ms;
-        WorkerConversionService service(fake);
-        std::optional<InputSelection> selection;
-        auto task = service.select({folder / "a.png"}, [&](InputSelection made) { selection = std::move(made); });
+        WorkerConversionService::Options broken = options();
+        broken.program = c.script ? script(c.program, *c.script, c.permissions) : folder / c.program;
+        broken.limits.startTime = c.startTime;
+        WorkerConversionService service(broken);
+
+        bool selected = false;
+        std::optional<std::string> selectionMessage;
+        auto selecting = service.select(
+            {photo.url}, [&](InputSelection) { selected = true; },
+            [&](const ConverterUnavailable& why) { selectionMessage = why.message(); });
         const auto pid = service.workerPid();
-        ASSERT_TRUE(pid);
-        if (std::string(c.what) == "nothing at all") {
-            // It never answers: the request waits, and the process is not idle.
-            task.drop();
-        } else {
-            ASSERT_TRUE(waitUntil([&] { return selection.has_value(); }, 10s));
-            EXPECT_TRUE(selection->files.empty()) << "nothing it said is taken";
+        ASSERT_TRUE(waitUntil([&] { return selected || selectionMessage.has_value(); }, 60s));
+        EXPECT_FALSE(selected) << "nothing it said is taken";
+        EXPECT_EQ(selectionMessage, c.message);
+        if (pid && *pid > 0) {
+            EXPECT_TRUE(waitUntil([&] { return processIsGone(*pid); }, 10s)) << "it was ended";
         }
-        EXPECT_TRUE(waitUntil([&] { return processIsGone(*pid); }, 10s));
+
+        bool searched = false;
+        std::optional<std::string> searchMessage;
+        auto search = service.offers(
+            {photo}, [&](std::vector<ConversionOffer>) { searched = true; },
+            [&](const ConverterUnavailable& why) { searchMessage = why.message(); });
+        ASSERT_TRUE(waitUntil([&] { return searched || searchMessage.has_value(); }, 60s));
+        EXPECT_FALSE(searched);
+        EXPECT_EQ(searchMessage, c.message);
+
+        auto run = start(service, Conversion::convert(ImageFormat::jpeg), {photo, other});
+        ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 60s));
+        EXPECT_EQ(run->outcome->failures,
+                  (std::vector<ConversionFailure>{{"photo.png", c.message}, {"other.png", c.message}}));
+        EXPECT_TRUE(run->outcome->saved.empty());
     }
+}
+
+TEST_F(WorkerConversionServiceTest, WhatTheProcessStartedEndsWithItHoweverItEnds) {
+    enum class Ending { killedFromOutside, byItself, byTheTray };
+    const std::pair<const char*, Ending> cases[] = {
+        {"killed from outside", Ending::killedFromOutside}, {"ended by itself", Ending::byItself},
+        {"ended by the tray", Ending::byTheTray}};
+    for (const auto& [what, ending] : cases) {
+        SCOPED_TRACE(what);
+        const auto pidFile = folder / ("left-" + std::to_string(static_cast<int>(ending)));
+        WorkerConversionService::Options leaving = options();
+        leaving.program = hostileWorker(folder.path(), {"leaves-a-process", pidFile.string()});
+        auto service = std::make_unique<WorkerConversionService>(leaving);
+        // Never answered: the process stays until it is ended.
+        auto search = service->offers({}, [](std::vector<ConversionOffer>) {}, [](const ConverterUnavailable&) {});
+        const auto pid = service->workerPid();
+        ASSERT_TRUE(pid);
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(pidFile); }, 30s));
+        const auto left = static_cast<pid_t>(std::stol(readText(pidFile)));
+        ASSERT_FALSE(processHasEnded(left));
+
+        std::optional<ConversionTask> selecting;
+        switch (ending) {
+        case Ending::killedFromOutside: ASSERT_EQ(::kill(*pid, SIGKILL), 0); break;
+        case Ending::byItself:
+            selecting = service->select({folder / "a.png"}, [](InputSelection) {}, [](const ConverterUnavailable&) {});
+            break;
+        case Ending::byTheTray: service.reset(); break;
+        }
+        if (service) {
+            ASSERT_TRUE(waitUntil([&] { return !service->workerPid(); }, 30s));
+        }
+        EXPECT_TRUE(waitUntil([&] { return processHasEnded(left); }, 30s)) << "what it left running ends with it";
+        ::kill(left, SIGKILL);
+    }
+}
+
+TEST_F(WorkerConversionServiceTest, CancellingEndsARunWhoseConverterIgnoresIt) {
+    WorkerConversionService::Options deaf = options();
+    deaf.program = hostileWorker(folder.path(), {"ignores-cancel"});
+    WorkerConversionService service(deaf);
+    auto run = start(service, Conversion::convert(ImageFormat::png), {InputFile{folder / "a.png", InputKind::image, "public.png"}});
+    ASSERT_TRUE(waitUntil([&] { return !run->progress.empty(); }, 30s)) << "the run is under way";
+    const auto pid = service.workerPid();
+    ASSERT_TRUE(pid);
+
+    run->task.stop();
+    ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 30s)) << "a run that does not stop is ended";
+    EXPECT_TRUE(run->outcome->cancelled);
+    EXPECT_TRUE(run->outcome->saved.empty());
+    EXPECT_TRUE(run->outcome->failures.empty());
+    EXPECT_TRUE(waitUntil([&] { return processIsGone(*pid); }, 10s));
+}
+
+TEST_F(WorkerConversionServiceTest, AProcessEndedPartwayThroughACombinationLeavesOutThePictureItWasReading) {
+    const auto runs = folder / "runs";
+    WorkerConversionService::Options dying = options();
+    dying.program = hostileWorker(folder.path(), {"dies-partway", runs.string()});
+    WorkerConversionService service(dying);
+    std::vector<InputFile> pictures;
+    for (const char* name : {"a.png", "b.png", "c.png"}) pictures.push_back({folder / name, InputKind::image, "public.png"});
+    // It ends with the first done and the second half read.
+    auto run = start(service, Conversion::combinePDF(), pictures);
+    ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 60s));
+    EXPECT_EQ(run->outcome->failures, (std::vector<ConversionFailure>{{"b.png", "Ostrel couldn't read this image."}}));
+    EXPECT_TRUE(run->outcome->saved.empty());
+    EXPECT_EQ(readText(runs), "a.png b.png c.png \na.png c.png \n") << "the others are combined again";
+}
+
+TEST_F(WorkerConversionServiceTest, LibreOfficeEndsWithAKilledConverterAndItsFolderGoesAtTheNextStart) {
+    if (!libreOfficeIsInstalled()) GTEST_SKIP() << "LibreOffice is not installed";
+    // The temporary folder that the converter, and LibreOffice under it, see.
+    TemporaryDirectory temporary;
+    const ScopedEnv temporaryFolder("TMPDIR", temporary.path().c_str());
+    // A document that keeps LibreOffice busy for seconds.
+    {
+        std::ofstream memo(folder / "memo.rtf");
+        memo << "{\\rtf1\\ansi ";
+        for (int i = 0; i < 200'000; ++i) memo << "A paragraph of the memo, number " << i << ". \\par\n";
+        memo << "}";
+    }
+    WorkerConversionService service(options());
+    auto run = start(service, Conversion::document(DocumentOutput::plainText),
+                     {InputFile{folder / "memo.rtf", InputKind::document, "public.rtf"}});
+    const std::string work = (temporary.path() / "ostrel-office-").string();
+    ASSERT_TRUE(waitUntil([&] { return processesMentioning(work).size() >= 2; }, 120s))
+        << "LibreOffice (its launcher and soffice.bin) is at work";
+    const auto pid = service.workerPid();
+    ASSERT_TRUE(pid);
+    const auto namedLike = [&](std::string_view start) {
+        std::set<std::string> found;
+        for (const std::string& name : namesIn(temporary.path())) {
+            if (name.starts_with(start)) found.insert(name);
+        }
+        return found;
+    };
+    const auto workFolders = namedLike("ostrel-office-");
+    ASSERT_EQ(workFolders.size(), 1u);
+
+    ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 60s));
+    EXPECT_EQ(run->outcome->failures, (std::vector<ConversionFailure>{{"memo.rtf", "Ostrel couldn't read this document."}}));
+    EXPECT_TRUE(waitUntil([&] { return processesMentioning(work).empty(); }, 30s)) << "LibreOffice ends with the converter";
+    EXPECT_EQ(namedLike("ostrel-office-"), workFolders) << "left for the next converter";
+    EXPECT_TRUE(namedLike("lu").empty()) << "LibreOffice's own temporary files are in its work folder";
+
+    select(service, {folder / "a.png"});
+    EXPECT_TRUE(namedLike("ostrel-office-").empty()) << "the next converter removed what the killed one left";
+    for (const pid_t p : processesMentioning(work)) ::kill(p, SIGKILL);
 }
 
 } // namespace

@@ -113,7 +113,9 @@ TEST_F(WorkerConversionServiceTrustTest, OffersAndSelectionsBeyondWhatTheRequest
         SCOPED_TRACE(c.what);
         auto converter = service(c.play);
         std::optional<std::vector<ConversionOffer>> offers;
-        auto task = converter->offers({photo}, [&](std::vector<ConversionOffer> found) { offers = std::move(found); });
+        auto task = converter->offers(
+            {photo}, [&](std::vector<ConversionOffer> found) { offers = std::move(found); },
+            [](const ConverterUnavailable& why) { ADD_FAILURE() << why.message(); });
         const pid_t pid = converter->workerPid().value_or(-1);
         ASSERT_TRUE(waitUntil([&] { return offers.has_value(); }, 60s));
         EXPECT_EQ(offers->size(), c.believed);
@@ -131,7 +133,9 @@ TEST_F(WorkerConversionServiceTrustTest, OffersAndSelectionsBeyondWhatTheRequest
         SCOPED_TRACE(c.what);
         auto converter = service(c.play);
         std::optional<InputSelection> selection;
-        auto task = converter->select({photo.url}, [&](InputSelection made) { selection = std::move(made); });
+        auto task = converter->select(
+            {photo.url}, [&](InputSelection made) { selection = std::move(made); },
+            [](const ConverterUnavailable& why) { ADD_FAILURE() << why.message(); });
         const pid_t pid = converter->workerPid().value_or(-1);
         ASSERT_TRUE(waitUntil([&] { return selection.has_value(); }, 60s));
         EXPECT_EQ(selection->files.size(), c.believed);

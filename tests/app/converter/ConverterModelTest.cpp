@@ -144,6 +144,41 @@ TEST_F(ConverterModelTest, ClearingDuringASearchDropsItsLateResultButKeepsTheHea
     EXPECT_TRUE(model.thumbnail()) << "the header picture stays";
 }
 
+TEST_F(ConverterModelTest, AConverterThatCannotStartSaysWhyInsteadOfReadingOnAndOn) {
+    const ConverterUnavailable why{ConverterUnavailable::Reason::notPermitted, "ostrel-convert", {}};
+    struct Case {
+        const char* name;
+        bool selectionComes;  // the converter started for the selection and not for the search
+    };
+    for (const Case c : {Case{"for the selection", false}, Case{"for the search", true}}) {
+        SCOPED_TRACE(c.name);
+        ConverterWorld fresh;
+        fresh.images->offerList = {offerTo(ImageFormat::png)};
+        if (!c.selectionComes) fresh.conversions.setUnavailable(why);
+        fresh.model.pick(fileURLs({"/p/a.png"}));
+        fresh.scheduler.advance(400ms);
+        ASSERT_TRUE(fresh.model.showsLoadingHint());
+        if (c.selectionComes) {
+            // The selection was asked for while the converter ran; the search it starts is not.
+            fresh.conversions.setUnavailable(why);
+            fresh.detect();
+            ASSERT_TRUE(fresh.model.selection());
+        }
+        fresh.runBackground();
+        EXPECT_EQ(fresh.model.phase(), Phase(Phase::Message{"Ostrel couldn't start its converter: permission denied."}));
+        EXPECT_FALSE(fresh.model.isLoadingOffers());
+        EXPECT_FALSE(fresh.model.showsLoadingHint());
+        EXPECT_TRUE(fresh.model.offers().empty());
+        EXPECT_EQ(fresh.images->searches, 0) << "nothing was searched";
+
+        // Once it starts again, a pick is read as usual.
+        fresh.conversions.setUnavailable(std::nullopt);
+        fresh.pickAndSearch({"/p/b.png"});
+        EXPECT_EQ(fresh.model.phase(), Phase(Phase::Picked{}));
+        EXPECT_EQ(fresh.model.offers(), std::vector<ConversionOffer>{offerTo(ImageFormat::png)});
+    }
+}
+
 TEST_F(ConverterModelTest, TheReadingHintShowsOnlyForASearchLongerThan300ms) {
     world.images->offerList = {offerTo(ImageFormat::png)};
     struct Case {

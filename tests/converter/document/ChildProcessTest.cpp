@@ -1,10 +1,13 @@
 #include "document/ChildProcess.h"
 
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -102,6 +105,43 @@ TEST(ChildProcessTest, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
         {});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(toString(test::readFile(out)), "a b|$HOME|; rm -rf x|*|");
+}
+
+TEST(ChildProcessTest, TheProgramGetsTheGivenVariablesOverOursAndNoDescriptorButItsOwnThree) {
+    test::TempFolder folder;
+    const auto out = folder / "out";
+    const ScopedEnv ours("OSTREL_OURS", "kept");
+    const ScopedEnv replaced("OSTREL_REPLACED", "ours");
+    int leaked[2] = {-1, -1};
+    ASSERT_EQ(::pipe(leaked), 0) << "descriptors without close-on-exec";
+    const auto result = ChildProcess::run(
+        "/bin/sh",
+        {"-c", "printf '%s|%s|%s|' \"$OSTREL_OURS\" \"$OSTREL_REPLACED\" \"$OSTREL_NEW\" > '" + out.string() +
+                   "'; ls /proc/$$/fd | tr '\\n' ' ' >> '" + out.string() + "'"},
+        10s, {}, {{"OSTREL_REPLACED", "given"}, {"OSTREL_NEW", "new"}});
+    ::close(leaked[0]);
+    ::close(leaked[1]);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(toString(test::readFile(out)), "kept|given|new|0 1 2 ");
+}
+
+TEST(ChildProcessTest, TheProgramEndsWhenTheProcessThatStartedItIsKilled) {
+    test::TempFolder folder;
+    const auto pidFile = folder / "pid";
+    // The starter waits for the program as a converter process would, and is killed meanwhile.
+    const pid_t starter = ::fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+        ChildProcess::run("/bin/sh", {"-c", "echo $$ > '" + pidFile.string() + "'; exec sleep 600"}, 600s, {});
+        ::_exit(0);
+    }
+    const auto program = waitForPid(pidFile);
+    ::kill(starter, SIGKILL);
+    int status = 0;
+    while (::waitpid(starter, &status, 0) < 0 && errno == EINTR) {}
+    ASSERT_TRUE(program);
+    EXPECT_TRUE(endsSoon(*program));
+    ::kill(*program, SIGKILL);
 }
 
 } // namespace

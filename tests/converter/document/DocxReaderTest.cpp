@@ -400,6 +400,28 @@ TEST_F(DocxReaderTest, DamagedAndForeignFilesFail) {
         *byte ^= 0x5A;
     }
     EXPECT_EQ(failure(corrupted), unreadable);
+    // Only the main part's checksum is wrong, alike in its local header and in the central directory:
+    // its data inflates whole, but not to what the checksum says.
+    Bytes wrongChecksum = good;
+    const auto number = [&](std::size_t offset, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) value = value << 8 | wrongChecksum[offset + static_cast<std::size_t>(i)];
+        return value;
+    };
+    int checksums = 0;
+    for (std::size_t entry = 0; entry + 46 + name.size() <= wrongChecksum.size(); ++entry) {
+        const bool local = number(entry, 4) == 0x04034b50;
+        const bool central = number(entry, 4) == 0x02014b50;
+        if (!local && !central) continue;
+        const std::size_t nameAt = entry + (local ? 30 : 46);
+        const bool isMain = number(entry + (local ? 26 : 28), 2) == name.size() &&
+                            std::equal(name.begin(), name.end(), wrongChecksum.begin() + static_cast<std::ptrdiff_t>(nameAt));
+        if (!isMain) continue;
+        wrongChecksum[entry + (local ? 14 : 16)] ^= 0x01;
+        ++checksums;
+    }
+    ASSERT_EQ(checksums, 2);
+    EXPECT_EQ(failure(wrongChecksum), unreadable);
     WordParts elsewhere = parts;
     elsewhere.mainPart = "content/main.xml";
     EXPECT_EQ(failure(test::wordPackage(elsewhere)), "");
