@@ -9,6 +9,7 @@
 #include "ScopedEnv.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
+#include "../../converter/FailurePrinting.h"
 #include "process/SearchPath.h"
 #include "protocol/FrameReader.h"
 

@@ -63,13 +63,15 @@ TEST(OfficeConverterTest, LibreOfficeKeepsItsTemporaryFilesInAWorkFolderThatNoth
     const ScopedEnv temporaryFolder("TMPDIR", temporary.path().c_str());
     const std::filesystem::path memo = folder / "memo.rtf";
     test::writeFile(memo, "{\\rtf1\\ansi Hello}");
-    // It makes a temporary folder as LibreOffice does, says where, and goes on once the test says so.
+    // It makes a temporary folder as LibreOffice does, says where, goes on once the test says so, and
+    // fails when its temporary folder has gone meanwhile.
     const std::string told = (folder / "tmpdir").string();
     const std::string go = (folder / "go").string();
     const auto program = standIn(folder, "waits", "exit 0",
                                  "mkdir \"$TMPDIR/lu1234.tmp\"\n"
                                  "echo \"$TMPDIR\" > '" + told + ".part' && mv '" + told + ".part' '" + told + "'\n"
-                                 "i=0; while [ ! -e '" + go + "' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\n");
+                                 "i=0; while [ ! -e '" + go + "' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                                 "[ -d \"$TMPDIR/lu1234.tmp\" ] || exit 1\n");
     std::optional<Document> read;
     std::thread converting([&] {
         try {
