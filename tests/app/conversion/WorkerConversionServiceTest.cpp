@@ -6,7 +6,7 @@
 #include "PictureFacts.h"
 #include "PictureRecipe.h"
 #include "QtApplicationEnvironment.h"
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 #include "../../converter/FailurePrinting.h"

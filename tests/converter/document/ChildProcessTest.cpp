@@ -1,6 +1,6 @@
 #include "document/ChildProcess.h"
 
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>

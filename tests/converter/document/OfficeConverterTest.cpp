@@ -2,7 +2,7 @@
 // succeeded, and what it leaves in its work folder goes with the folder.
 #include "document/OfficeConverter.h"
 
-#include "ScopedEnv.h"
+#include "base/ScopedEnv.h"
 #include "TempFolder.h"
 #include "WordPackages.h"
 #include "vocabulary/ConversionError.h"
