@@ -65,19 +65,23 @@ TEST(WorkerLimitsTest, EachRequestGetsItsOwnProcessorTime) {
         int requests;
         double eachTakes;  // seconds of processor time
         bool ends;         // the system ends the process
+        double usedBefore = 0;  // seconds of processor time the process used before the first request
     };
     const Case cases[] = {
-        // Together beyond one allowance, each well within its own (which counts from whole seconds
-        // already used).
+        // Together beyond one allowance, each well within its own.
         {"requests that each stay within their time", 2, 4, 0.75, false},
         {"a request beyond its time", 1, 1, 3.0, true},
+        // The time used is counted in whole seconds: the part of a second already used is not taken
+        // from the request.
+        {"a request that begins late in a second", 1, 1, 0.5, false, 0.9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int status = statusOfChild([&] {
+            burnProcessorTimeUntil(c.usedBefore);
             for (int request = 1; request <= c.requests; ++request) {
                 WorkerLimits::allowProcessorTime(c.allowance);
-                burnProcessorTimeUntil(c.eachTakes * request);
+                burnProcessorTimeUntil(c.usedBefore + c.eachTakes * request);
             }
         });
         if (c.ends) {
