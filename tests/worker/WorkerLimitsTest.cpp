@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -101,7 +100,9 @@ TEST(WorkerLimitsTest, ResidentMemoryBeyondTheLimitEndsTheProcess) {
         const auto bytes = static_cast<std::size_t>(limit + 64 * mib);
         auto* memory = static_cast<char*>(std::malloc(bytes));
         if (!memory) ::_exit(10);
-        std::memset(memory, 1, bytes);
+        // Written through a volatile pointer, which an optimised build cannot leave out.
+        volatile char* const pages = memory;
+        for (std::size_t at = 0; at < bytes; at += 4096) pages[at] = 1;
         // The watcher looks every 50 ms.
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);

@@ -146,8 +146,8 @@ private:
         std::vector<double> widths;
         if (const std::vector<double> parts = shares(table); !parts.empty()) {
             const std::vector<double>& needed = least(table);
-            widths.resize(parts.size());
-            for (std::size_t i = 0; i < parts.size(); ++i) widths[i] = parts[i] * tableWidth;
+            widths = parts;
+            for (double& width : widths) width *= tableWidth;
             const double total = std::accumulate(needed.begin(), needed.end(), 0.0);
             bool narrow = false;
             for (std::size_t i = 0; i < parts.size(); ++i) narrow = narrow || widths[i] < needed[i];

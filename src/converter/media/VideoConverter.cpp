@@ -103,7 +103,9 @@ std::filesystem::path VideoConverter::convert(MediaSource& source, const MediaIn
     case Conversion::Case::videoResize: {
         if (!info.pictureSize) throw ConversionError::noPicture();
         const VideoSize size = conversion.videoSize().value_or(VideoSize::p720);
-        return MediaExport::exportMedia(source, presetFor(size), MediaFileType::mpeg4, "mp4", OutputName(base, " " + title(size)),
+        std::string tail = " ";
+        tail += title(size);
+        return MediaExport::exportMedia(source, presetFor(size), MediaFileType::mpeg4, "mp4", OutputName(base, tail),
                                         folder, fraction, writer);
     }
     case Conversion::Case::videoToMP4: {

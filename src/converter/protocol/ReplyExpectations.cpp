@@ -46,8 +46,8 @@ std::string withoutTrailingSlashes(std::string text) {
 std::optional<std::pair<std::string, std::string>> folderAndName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return std::nullopt;
-    std::string folder = withoutTrailingSlashes(path.substr(0, slash));
-    if (folder.empty()) folder = "/";
+    // A path right under the root keeps the root's slash.
+    std::string folder = withoutTrailingSlashes(path.substr(0, std::max<std::size_t>(slash, 1)));
     return std::pair{std::move(folder), path.substr(slash + 1)};
 }
 

@@ -160,7 +160,9 @@ Bytes withExifResolutionAcrossOnly(const Bytes& jpeg, std::uint32_t pixelsPerInc
     segment[2] = static_cast<std::uint8_t>(length >> 8);
     segment[3] = static_cast<std::uint8_t>(length & 0xFF);
     const Bytes bare = withoutJPEGResolution(jpeg);
-    Bytes out(bare.begin(), bare.begin() + 2);
+    Bytes out;
+    out.reserve(bare.size() + segment.size());
+    out.insert(out.end(), bare.begin(), bare.begin() + 2);
     out.insert(out.end(), segment.begin(), segment.end());
     out.insert(out.end(), bare.begin() + 2, bare.end());
     return out;
