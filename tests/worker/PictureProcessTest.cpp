@@ -4,6 +4,7 @@
 
 #include "ChildProcesses.h"
 #include "PictureRecipe.h"
+#include "SlowDrawing.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 
@@ -19,12 +20,6 @@ namespace ostrel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A drawing of a couple of hundred bytes whose filter keeps a processor busy for minutes.
-constexpr const char* slowDrawing =
-    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><filter id="f">)svg"
-    R"svg(<feTurbulence baseFrequency="0.01" numOctaves="99"/></filter>)svg"
-    R"svg(<rect width="4000" height="4000" filter="url(#f)"/></svg>)svg";
 
 class PictureProcessTest : public ::testing::Test {
 protected:
@@ -78,7 +73,7 @@ TEST_F(PictureProcessTest, ThePictureIsDrawnInAnotherProcessThatEndsWithIt) {
 }
 
 TEST_F(PictureProcessTest, ADrawingThatTakesLongerThanItsTimeIsEnded) {
-    const InputFile slow = svg("slow.svg", slowDrawing);
+    const InputFile slow = svg("slow.svg", slowDrawing());
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_FALSE(PictureProcess::draw(options(1s), slow, 80, {}));
     const auto took = std::chrono::steady_clock::now() - asked;
@@ -89,7 +84,7 @@ TEST_F(PictureProcessTest, ADrawingThatTakesLongerThanItsTimeIsEnded) {
 }
 
 TEST_F(PictureProcessTest, ACancelledPictureEndsItsDrawingAtOnce) {
-    const InputFile slow = svg("slow.svg", slowDrawing);
+    const InputFile slow = svg("slow.svg", slowDrawing());
     std::stop_source stop;
     auto drawn = std::async(std::launch::async,
                             [&] { return PictureProcess::draw(options(600s), slow, 80, stop.get_token()); });
