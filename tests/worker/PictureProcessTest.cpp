@@ -77,7 +77,9 @@ TEST_F(PictureProcessTest, ADrawingThatTakesLongerThanItsTimeIsEnded) {
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_FALSE(PictureProcess::draw(options(1s), slow, 80, {}));
     const auto took = std::chrono::steady_clock::now() - asked;
-    // The drawing alone takes minutes; it was ended once its second had passed.
+    // The drawing alone takes minutes; it was ended once its second had passed, and not before: a
+    // drawing that failed at once would say nothing of the limit.
+    EXPECT_GE(took, 1s);
     EXPECT_LT(took, 30s);
     RecordProperty("ended_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_TRUE(runningChildrenOf(::getpid()).empty()) << "nothing goes on drawing";

@@ -111,8 +111,9 @@ TEST_F(WorkerConversionServiceBoundsTest, APictureThatTakesTooLongIsAbsentAndIts
     });
     // The drawing takes minutes; the picture was given up once its second had passed.
     ASSERT_TRUE(waitUntil([&] { return answered; }, 30s));
-    RecordProperty("answered_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                              std::chrono::steady_clock::now() - asked).count()));
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(took, 1s) << "given up by its time, not by a drawing that failed at once";
+    RecordProperty("answered_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_FALSE(picture);
     const auto pid = service.workerPid();
     ASSERT_TRUE(pid) << "the converter process itself goes on serving";
