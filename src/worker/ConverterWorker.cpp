@@ -3,6 +3,7 @@
 #include "WorkerLimits.h"
 #include "base/Overloaded.h"
 #include "protocol/FrameReader.h"
+#include "protocol/SendAll.h"
 #include "protocol/WireFormat.h"
 
 #include <sys/socket.h>
@@ -86,13 +87,8 @@ void ConverterWorker::answer(std::uint64_t id, std::stop_token stop, WorkerReque
 void ConverterWorker::say(const WorkerReply& reply) {
     const Bytes framed = FrameReader::frame(encodeReply(reply));
     const std::lock_guard lock(writing_);
-    std::size_t written = 0;
-    while (written < framed.size()) {
-        const ssize_t n = ::send(socket_, framed.data() + written, framed.size() - written, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ::_exit(0);
-        written += static_cast<std::size_t>(n);
-    }
+    // The tray has gone, or closed the socket.
+    if (!sendAll(socket_, framed)) ::_exit(0);
 }
 
 void ConverterWorker::finished(std::uint64_t id) {

@@ -2,6 +2,7 @@
 
 #include "WorkerPictures.h"
 #include "protocol/FrameReader.h"
+#include "protocol/SendAll.h"
 #include "protocol/WireFormat.h"
 #include "protocol/WorkerMessages.h"
 
@@ -35,18 +36,6 @@ struct Descriptor {
         if (fd >= 0) ::close(fd);
     }
 };
-
-// Writes all of `bytes`; false when the other side is gone.
-bool sendAll(int fd, const Bytes& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Starts the drawing process with `end` as its standard input and output; -1 when it cannot start.
 // It stays in this process's group, so that whoever ends this process's group ends it too.
@@ -163,14 +152,7 @@ int serve(int input, int output) {
             const auto* asked = std::get_if<WorkerRequest::Thumbnail>(&request.body);
             if (!asked) return 2;
             const WorkerReply reply{request.id, WorkerReply::Thumbnail{WorkerPictures::picture(asked->file, asked->maxPixels)}};
-            const Bytes framed = FrameReader::frame(encodeReply(reply));
-            for (std::size_t written = 0; written < framed.size();) {
-                const ssize_t w = ::write(output, framed.data() + written, framed.size() - written);
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) return 2;
-                written += static_cast<std::size_t>(w);
-            }
-            return 0;
+            return sendAll(output, FrameReader::frame(encodeReply(reply))) ? 0 : 2;
         } catch (const WireError&) {
             return 2;
         }

@@ -27,9 +27,9 @@ struct Options {
 // time passed, `stop` was requested, or the process could not start or said something else.
 std::optional<RGBAImage> draw(const Options& options, const InputFile& file, int maxPixels, std::stop_token stop);
 
-// The drawing process's side: reads one Thumbnail request from `input` and writes its Thumbnail
-// reply to `output`, both framed as the tray's messages are. Returns the exit status: 0 once it has
-// answered, 2 when it was asked something else.
+// The drawing process's side: reads one Thumbnail request from `input` and sends its Thumbnail
+// reply on the stream socket `output`, both framed as the tray's messages are. Returns the exit
+// status: 0 once it has answered, 2 when it was asked something else or the other side has gone.
 int serve(int input, int output);
 
 } // namespace ostrel::PictureProcess

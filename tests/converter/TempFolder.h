@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FolderListing.h"
 #include "TemporaryDirectory.h"
 #include "base/Bytes.h"
 
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 
 namespace ostrel::test {
@@ -29,13 +29,6 @@ inline void writeFile(const std::filesystem::path& path, std::string_view text) 
 inline Bytes readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The names in `folder`, hidden ones included.
-inline std::set<std::string> listFolder(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
 }
 
 } // namespace ostrel::test

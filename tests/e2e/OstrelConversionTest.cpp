@@ -2,7 +2,9 @@
 // the reason, and quitting ends the program and the conversion at once, leaving nothing half-written.
 
 #include "EnsureQtApplication.h"
+#include "FolderListing.h"
 #include "OstrelSession.h"
+#include "SlowDrawing.h"
 #include "XClients.h"
 
 #include <QCoreApplication>
@@ -35,12 +37,6 @@ pid_t converterOf(qint64 parent) {
     return 0;
 }
 
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 class OstrelConversionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensureQtApplication<QCoreApplication>("ostrel_e2e_x11_tests"); }
@@ -54,11 +50,8 @@ TEST_F(OstrelConversionTest, FilesSentDuringARunAreRefusedAndQuittingEndsTheRunA
         << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30"/></svg>)";
     // A filter that keeps the drawing busy for minutes: far longer than the quit may take, however busy
     // the machine.
-    std::ofstream(folder.path() / "slow.svg")
-        << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><filter id="f">)svg"
-           R"svg(<feTurbulence baseFrequency="0.01" numOctaves="99"/></filter>)svg"
-           R"svg(<rect width="2000" height="2000" filter="url(#f)"/></svg>)svg";
-    const auto originals = namesIn(folder.path());
+    std::ofstream(folder.path() / "slow.svg") << slowDrawing(2000);
+    const auto originals = listFolder(folder.path());
     session.process().setWorkingDirectory(folder.path().c_str());
     session.start({"-OstrelPreviewConverter", "true", "-OstrelPreviewFiles", "first.svg,slow.svg", "-OstrelPreviewChoose",
                    "PNG", "-OstrelPreviewRun", "true"});
@@ -95,7 +88,7 @@ TEST_F(OstrelConversionTest, FilesSentDuringARunAreRefusedAndQuittingEndsTheRunA
     EXPECT_TRUE(eventually([&] { return ::kill(converter, 0) != 0 && errno == ESRCH; }, 5'000))
         << "the converter process ends with the program";
 
-    auto left = namesIn(folder.path());
+    auto left = listFolder(folder.path());
     left.erase("first.png");
     EXPECT_EQ(left, originals) << "nothing half-written, no temporary file";
 }

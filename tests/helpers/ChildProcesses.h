@@ -1,14 +1,16 @@
 #pragma once
 
-// The processes another process has started and not yet ended, as /proc tells them: how a test sees
-// that work it stopped has really stopped.
+// The processes another process has started and not yet ended, as /proc tells them, and whether a
+// process is gone: how a test sees that work it stopped has really stopped.
 
 #include "memory/ProcFiles.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/types.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -39,5 +41,8 @@ inline std::vector<pid_t> runningChildrenOf(pid_t parent) {
     ::closedir(listing);
     return children;
 }
+
+// Whether no process has the id `pid` any more: it has ended and been waited for.
+inline bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 } // namespace ostrel::test

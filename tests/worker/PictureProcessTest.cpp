@@ -4,6 +4,7 @@
 
 #include "ChildProcesses.h"
 #include "PictureRecipe.h"
+#include "SlowDrawing.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 
@@ -19,12 +20,6 @@ namespace ostrel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A drawing of a couple of hundred bytes whose filter keeps a processor busy for minutes.
-constexpr const char* slowDrawing =
-    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><filter id="f">)svg"
-    R"svg(<feTurbulence baseFrequency="0.01" numOctaves="99"/></filter>)svg"
-    R"svg(<rect width="4000" height="4000" filter="url(#f)"/></svg>)svg";
 
 class PictureProcessTest : public ::testing::Test {
 protected:
@@ -78,18 +73,20 @@ TEST_F(PictureProcessTest, ThePictureIsDrawnInAnotherProcessThatEndsWithIt) {
 }
 
 TEST_F(PictureProcessTest, ADrawingThatTakesLongerThanItsTimeIsEnded) {
-    const InputFile slow = svg("slow.svg", slowDrawing);
+    const InputFile slow = svg("slow.svg", slowDrawing());
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_FALSE(PictureProcess::draw(options(1s), slow, 80, {}));
     const auto took = std::chrono::steady_clock::now() - asked;
-    // The drawing alone takes minutes; it was ended once its second had passed.
+    // The drawing alone takes minutes; it was ended once its second had passed, and not before: a
+    // drawing that failed at once would say nothing of the limit.
+    EXPECT_GE(took, 1s);
     EXPECT_LT(took, 30s);
     RecordProperty("ended_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_TRUE(runningChildrenOf(::getpid()).empty()) << "nothing goes on drawing";
 }
 
 TEST_F(PictureProcessTest, ACancelledPictureEndsItsDrawingAtOnce) {
-    const InputFile slow = svg("slow.svg", slowDrawing);
+    const InputFile slow = svg("slow.svg", slowDrawing());
     std::stop_source stop;
     auto drawn = std::async(std::launch::async,
                             [&] { return PictureProcess::draw(options(600s), slow, 80, stop.get_token()); });

@@ -1,6 +1,7 @@
 #include "shell/BusyConverterNotice.h"
 
 #include "LogCategories.h"
+#include "text/BidiIsolation.h"
 #include "xdg/Notifier.h"
 
 #include <QLocale>
@@ -13,9 +14,12 @@ namespace {
 
 constexpr qsizetype namedAtMost = 3;
 
+// The file's name as a name from outside is shown: its direction controls written out, and isolated
+// from the sentence around it where it needs that.
 QString quoted(const QUrl& file) {
     const QString name = file.fileName();
-    return QStringLiteral("\u201C%1\u201D").arg(name.isEmpty() ? file.toDisplayString() : name);
+    const QString shown = name.isEmpty() ? file.toDisplayString() : name;
+    return QStringLiteral("\u201C%1\u201D").arg(QString::fromStdString(isolatedName(shown.toStdString())));
 }
 
 // "“a.wav”", "“a.wav” and “b.wav”", "“a.wav”, “b.wav” and “c.wav”", "“a.wav”, “b.wav”, “c.wav” and 2 more files".

@@ -15,7 +15,8 @@ class Notifier;
 namespace BusyConverterNotice {
 
 QString summary();
-// Names up to three of the files by their names, and how many more there are.
+// Names up to three of the files by their names (as isolatedName, text/BidiIsolation.h, shows them),
+// and how many more there are.
 QString body(const QList<QUrl>& files);
 
 // Logs it, and shows it as a desktop notification.

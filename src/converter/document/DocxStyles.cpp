@@ -95,31 +95,24 @@ DocxStyles DocxStyles::parse(const std::optional<std::string>& stylesXML,
     return styles;
 }
 
-ParagraphProperties DocxStyles::resolved(const QString& id, int depth) const {
+template <typename Part>
+Part DocxStyles::resolved(const QString& id, Part Style::*part, int depth) const {
     const auto found = styles_.find(id);
     if (found == styles_.end() || depth > deepestStyleChain) return {};
     const Style& style = found->second;
-    if (!style.basedOn || *style.basedOn == id) return style.paragraph;
-    return resolved(*style.basedOn, depth + 1).overlaid(style.paragraph);
-}
-
-DocxBorders DocxStyles::resolvedBorders(const QString& id, int depth) const {
-    const auto found = styles_.find(id);
-    if (found == styles_.end() || depth > deepestStyleChain) return {};
-    const Style& style = found->second;
-    if (!style.basedOn || *style.basedOn == id) return style.tableBorders;
-    return resolvedBorders(*style.basedOn, depth + 1).overlaid(style.tableBorders);
+    if (!style.basedOn || *style.basedOn == id) return style.*part;
+    return resolved(*style.basedOn, part, depth + 1).overlaid(style.*part);
 }
 
 DocxBorders DocxStyles::tableBorders(const std::optional<QString>& styleId) const {
     const std::optional<QString> id = styleId ? styleId : defaultTableStyle_;
-    return id ? resolvedBorders(*id) : DocxBorders{};
+    return id ? resolved(*id, &Style::tableBorders) : DocxBorders{};
 }
 
 ParagraphProperties DocxStyles::paragraph(const ParagraphProperties& own) const {
     const std::optional<QString> styleId = own.styleId ? own.styleId : defaultParagraphStyle_;
     ParagraphProperties properties = defaults_;
-    if (styleId) properties = properties.overlaid(resolved(*styleId));
+    if (styleId) properties = properties.overlaid(resolved(*styleId, &Style::paragraph));
     properties = properties.overlaid(own);
     properties.styleId = styleId;
     return properties;
@@ -130,8 +123,8 @@ RunProperties DocxStyles::run(const ParagraphProperties& paragraph, const std::o
     // The paragraph's resolved mark holds the defaults and the paragraph style's run properties; the
     // paragraph mark's own properties apply to the mark alone.
     RunProperties properties = defaults_.mark;
-    if (paragraph.styleId) properties = properties.overlaid(resolved(*paragraph.styleId).mark);
-    if (characterStyle) properties = properties.overlaid(resolved(*characterStyle).mark);
+    if (paragraph.styleId) properties = properties.overlaid(resolved(*paragraph.styleId, &Style::paragraph).mark);
+    if (characterStyle) properties = properties.overlaid(resolved(*characterStyle, &Style::paragraph).mark);
     return properties.overlaid(own);
 }
 

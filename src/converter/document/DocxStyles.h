@@ -49,9 +49,10 @@ private:
         DocxBorders tableBorders;       // those of a table style
     };
 
-    // The style with its ancestors laid under it.
-    ParagraphProperties resolved(const QString& id, int depth = 0) const;
-    DocxBorders resolvedBorders(const QString& id, int depth = 0) const;
+    // One part of the style (its paragraph properties, its table borders) with the same part of its
+    // ancestors laid under it.
+    template <typename Part>
+    Part resolved(const QString& id, Part Style::*part, int depth = 0) const;
 
     ParagraphProperties defaults_;
     std::map<QString, Style> styles_;

@@ -121,7 +121,7 @@ ConversionOutcome PDFPagesConverter::run(const Conversion& conversion, const std
             bool pageMissing = false;
             // A page that cannot be drawn ends the document; the pages before it are kept.
             std::exception_ptr pageFailure;
-            for (int number = 1; number <= pageCount && !pageFailure; ++number) {
+            for (int number = 1; number <= pageCount; ++number) {
                 std::optional<Bytes> bytes;
                 try {
                     bytes = pages.take(number - 1);

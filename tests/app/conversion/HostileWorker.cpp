@@ -20,6 +20,7 @@
 //
 // Any other request goes unanswered. The arguments the tray adds (its limits) are not read.
 #include "protocol/FrameReader.h"
+#include "protocol/SendAll.h"
 #include "protocol/WireFormat.h"
 #include "protocol/WorkerMessages.h"
 #include "vocabulary/FileNames.h"
@@ -42,18 +43,12 @@ namespace {
 
 constexpr int workerSocket = 3;
 
-void sendAll(const Bytes& bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::send(workerSocket, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        // The tray has gone or ended this process's socket.
-        if (n <= 0) std::exit(0);
-        at += static_cast<std::size_t>(n);
-    }
+void sendOrExit(const Bytes& bytes) {
+    // The tray has gone or ended this process's socket.
+    if (!sendAll(workerSocket, bytes)) std::exit(0);
 }
 
-void say(const WorkerReply& reply) { sendAll(FrameReader::frame(encodeReply(reply))); }
+void say(const WorkerReply& reply) { sendOrExit(FrameReader::frame(encodeReply(reply))); }
 
 // Progress reports 1 … count for `id`, written in blocks of one frame copied over and over with its
 // count changed in place, so that the socket is always fuller than the tray can read in one go.
@@ -72,7 +67,7 @@ void flood(std::uint64_t id, long count) {
             std::memcpy(at + doneAt, &value, sizeof value);
         }
         block.resize(frames * frame.size());
-        sendAll(block);
+        sendOrExit(block);
         block.resize(frame.size() * perBlock);
     }
 }

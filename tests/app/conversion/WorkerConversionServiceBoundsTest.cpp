@@ -3,7 +3,9 @@
 #include "conversion/WorkerConversionService.h"
 
 #include "ChildProcesses.h"
+#include "FolderListing.h"
 #include "QtApplicationEnvironment.h"
+#include "SlowDrawing.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
 
@@ -25,12 +27,6 @@ using test::waitUntil;
 
 [[maybe_unused]] ::testing::Environment* const environment =
     addQtApplicationEnvironment<QCoreApplication>("app-conversion-bounds-tests");
-
-// A drawing of a couple of hundred bytes whose filter keeps a processor busy for minutes.
-constexpr const char* slowDrawing =
-    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><filter id="f">)svg"
-    R"svg(<feTurbulence baseFrequency="0.01" numOctaves="99"/></filter>)svg"
-    R"svg(<rect width="4000" height="4000" filter="url(#f)"/></svg>)svg";
 
 // A PDF of `count` square pages `side` points wide, each a blue square on white.
 std::string squarePagesPDF(int count, int side) {
@@ -60,15 +56,8 @@ std::string squarePagesPDF(int count, int side) {
     return pdf;
 }
 
-// The names in `folder`, hidden ones included.
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::set<std::string> shownNamesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names = namesIn(folder);
+    std::set<std::string> names = listFolder(folder);
     std::erase_if(names, [](const std::string& name) { return name.starts_with('.'); });
     return names;
 }
@@ -116,14 +105,15 @@ TEST_F(WorkerConversionServiceBoundsTest, APictureThatTakesTooLongIsAbsentAndIts
     bool answered = false;
     std::optional<QImage> picture;
     const auto asked = std::chrono::steady_clock::now();
-    auto task = service.picture(svg("slow.svg", slowDrawing), 80, [&](std::optional<QImage> made) {
+    auto task = service.picture(svg("slow.svg", slowDrawing()), 80, [&](std::optional<QImage> made) {
         answered = true;
         picture = std::move(made);
     });
     // The drawing takes minutes; the picture was given up once its second had passed.
     ASSERT_TRUE(waitUntil([&] { return answered; }, 30s));
-    RecordProperty("answered_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                              std::chrono::steady_clock::now() - asked).count()));
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(took, 1s) << "given up by its time, not by a drawing that failed at once";
+    RecordProperty("answered_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_FALSE(picture);
     const auto pid = service.workerPid();
     ASSERT_TRUE(pid) << "the converter process itself goes on serving";
@@ -132,7 +122,7 @@ TEST_F(WorkerConversionServiceBoundsTest, APictureThatTakesTooLongIsAbsentAndIts
 
 TEST_F(WorkerConversionServiceBoundsTest, APictureNoLongerWantedEndsItsDrawingWhileTheProcessServesOn) {
     WorkerConversionService service(options(limits(600, 600s)));
-    const InputFile slow = svg("slow.svg", slowDrawing);
+    const InputFile slow = svg("slow.svg", slowDrawing());
     auto task = service.picture(slow, 80, [](std::optional<QImage>) { ADD_FAILURE() << "a dropped picture is not answered"; });
     const auto pid = service.workerPid();
     ASSERT_TRUE(pid);
@@ -151,7 +141,7 @@ TEST_F(WorkerConversionServiceBoundsTest, APictureNoLongerWantedEndsItsDrawingWh
 TEST_F(WorkerConversionServiceBoundsTest, ACancelledRunLeavesNoPageOfItsPDF) {
     WorkerConversionService service(options(limits(600, 60s)));
     const InputFile many = pdf("many.pdf", squarePagesPDF(200, 1000));
-    const auto before = namesIn(folder.path());
+    const auto before = listFolder(folder.path());
     auto run = pagesToPNG(service, many);
     ASSERT_TRUE(waitUntil([&] { return run->done >= 2 || run->outcome; }, 120s));
     ASSERT_FALSE(run->outcome) << "two pages are written before it ends";
@@ -167,14 +157,14 @@ TEST_F(WorkerConversionServiceBoundsTest, ACancelledRunLeavesNoPageOfItsPDF) {
     ASSERT_EQ(next->outcome->saved.size(), 2u);
     std::set<std::string> expected = before;
     expected.insert({"two.pdf", "two"});
-    EXPECT_EQ(namesIn(folder.path()), expected);
+    EXPECT_EQ(listFolder(folder.path()), expected);
 }
 
 TEST_F(WorkerConversionServiceBoundsTest, APDFWhoseProcessEndsLeavesNoPages) {
     // Its processor time runs out part way through the pages.
     WorkerConversionService service(options(limits(2, 60s)));
     const InputFile many = pdf("many.pdf", squarePagesPDF(400, 1000));
-    const auto before = namesIn(folder.path());
+    const auto before = listFolder(folder.path());
     auto run = pagesToPNG(service, many);
     ASSERT_TRUE(waitUntil([&] { return run->outcome.has_value(); }, 300s));
     EXPECT_GE(run->done, 1) << "pages were written before the process ended";

@@ -2,6 +2,8 @@
 // files made at test time, crashes and limits brought about on purpose.
 #include "conversion/WorkerConversionService.h"
 
+#include "ChildProcesses.h"
+#include "FolderListing.h"
 #include "HostileWorkerProgram.h"
 #include "PictureFacts.h"
 #include "PictureRecipe.h"
@@ -37,8 +39,6 @@ using test::waitUntil;
 
 [[maybe_unused]] ::testing::Environment* const environment =
     addQtApplicationEnvironment<QCoreApplication>("app-conversion-tests");
-
-bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Gone, or ended and waiting for a parent that is not this program to reap it.
 bool processHasEnded(pid_t pid) {
@@ -79,12 +79,6 @@ bool libreOfficeIsInstalled() {
         if (isExecutableFile(std::filesystem::path(folder) / "soffice")) return true;
     }
     return false;
-}
-
-std::set<std::string> namesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 class WorkerConversionServiceTest : public ::testing::Test {
@@ -304,7 +298,7 @@ TEST_F(WorkerConversionServiceTest, CancellingEndsTheProcessAtOnceAndSavesNothin
     WorkerConversionService service(options());
     const InputFile first = picture("first.png", {.suffix = ".png"});
     const InputFile slow = slowPicture();
-    const auto before = namesIn(folder.path());
+    const auto before = listFolder(folder.path());
     auto run = start(service, Conversion::convert(ImageFormat::png), {first, slow, slow});
     ASSERT_TRUE(waitUntil([&] { return !run->progress.empty() && run->progress.back().first >= 1; }, 60s));
     const auto pid = service.workerPid();
@@ -322,7 +316,7 @@ TEST_F(WorkerConversionServiceTest, CancellingEndsTheProcessAtOnceAndSavesNothin
     EXPECT_TRUE(run->outcome->failures.empty());
     EXPECT_FALSE(service.workerPid());
     EXPECT_TRUE(processIsGone(*pid));
-    auto after = namesIn(folder.path());
+    auto after = listFolder(folder.path());
     after.erase("first (1).png");
     EXPECT_EQ(after, before) << "no half-written or temporary file";
 }
@@ -487,7 +481,7 @@ TEST_F(WorkerConversionServiceTest, LibreOfficeEndsWithAKilledConverterAndItsFol
     ASSERT_TRUE(pid);
     const auto namedLike = [&](std::string_view start) {
         std::set<std::string> found;
-        for (const std::string& name : namesIn(temporary.path())) {
+        for (const std::string& name : listFolder(temporary.path())) {
             if (name.starts_with(start)) found.insert(name);
         }
         return found;

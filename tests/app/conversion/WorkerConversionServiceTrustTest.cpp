@@ -4,6 +4,7 @@
 // answer is refused, the process ended, and the request ends as it does for a file that cannot be read.
 #include "conversion/WorkerConversionService.h"
 
+#include "ChildProcesses.h"
 #include "HostileWorkerProgram.h"
 #include "PictureRecipe.h"
 #include "TemporaryDirectory.h"
@@ -11,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -22,8 +20,6 @@ namespace ostrel::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 class WorkerConversionServiceTrustTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // each turn is told.
 #include "conversion/WorkerProcess.h"
 
+#include "ChildProcesses.h"
 #include "HostileWorkerProgram.h"
 #include "TemporaryDirectory.h"
 #include "WaitUntil.h"
@@ -15,7 +16,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -90,7 +90,7 @@ TEST_F(WorkerProcessReadingTest, AFloodOfProgressLeavesTheEventLoopItsTurnsAndEa
     worker->kill();
     ASSERT_TRUE(waitUntil([&] { return end.has_value(); }, 60s));
     EXPECT_EQ(end->cause, WorkerProcess::End::Cause::stopped);
-    EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH);
+    EXPECT_TRUE(processIsGone(pid));
 }
 
 TEST_F(WorkerProcessReadingTest, WhatAnEndedProcessLeftInItsSocketIsReadAndItsNewestReportToldBeforeItsAnswer) {

@@ -31,6 +31,11 @@ TEST(BusyConverterNoticeTest, TheNoticeNamesTheFilesAndWhenToSendThemAgain) {
         {files({"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"}),
          QStringLiteral("\u201Ca.wav\u201D, \u201Cb.wav\u201D, \u201Cc.wav\u201D and 2 more files were not taken. Send them again") +
              after},
+        // A name cannot pass itself off as another, nor turn the sentence around it.
+        {files({"photo\u202Egnp.exe", "notes\u202B.wav"}),
+         QStringLiteral("\u201C\u2068photo<U+202E>gnp.exe\u2069\u201D and \u201C\u2068notes<U+202B>.wav\u2069\u201D were "
+                        "not taken. Send them again") +
+             after},
     };
     for (const auto& c : cases) {
         FakeNotifier notifier;

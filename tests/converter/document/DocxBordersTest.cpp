@@ -1,5 +1,7 @@
 #include "document/DocxBorders.h"
 
+#include "TextDocumentProbes.h"
+
 #include <pugixml.hpp>
 
 #include <QTextTableCellFormat>
@@ -68,17 +70,7 @@ TEST(DocxBordersTest, ACellTakesTheTablesOuterBordersOnItsEdgeAndItsInsideBorder
     const auto edges = [&](CellPlace place, const std::string& cellXML = "") {
         QTextTableCellFormat format;
         setCellBorders(format, place, table, bordersOf(cellXML));
-        std::string drawn;
-        const std::pair<char, QTextFormat::Property> sides[] = {{'T', QTextFormat::TableCellTopBorderStyle},
-                                                               {'L', QTextFormat::TableCellLeftBorderStyle},
-                                                               {'B', QTextFormat::TableCellBottomBorderStyle},
-                                                               {'R', QTextFormat::TableCellRightBorderStyle}};
-        for (const auto& [letter, property] : sides) {
-            if (!format.hasProperty(property)) continue;
-            drawn += letter;
-            drawn += format.intProperty(property) == Style::BorderStyle_Dotted ? "." : "-";
-        }
-        return drawn;
+        return test::drawnEdges(format, [](Style style) { return style == Style::BorderStyle_Dotted ? "." : "-"; });
     };
     // A 3 × 2 table.
     EXPECT_EQ(edges({0, 0, 1, 1, 3, 2}), "T-L-B.");

@@ -291,17 +291,9 @@ TEST_F(DocxReaderTest, TablesDrawOnlyTheBordersTheDocumentDeclares) {
         if (!table) return std::string("no table");
         EXPECT_EQ(table->format().border(), 0) << "a table border draws a grid of every edge";
         const QTextTableCellFormat format = table->cellAt(at).format().toTableCellFormat();
-        std::string edges;
-        const std::pair<char, QTextFormat::Property> sides[] = {{'T', QTextFormat::TableCellTopBorderStyle},
-                                                               {'L', QTextFormat::TableCellLeftBorderStyle},
-                                                               {'B', QTextFormat::TableCellBottomBorderStyle},
-                                                               {'R', QTextFormat::TableCellRightBorderStyle}};
-        for (const auto& [letter, property] : sides) {
-            if (!format.hasProperty(property)) continue;
-            edges += letter;
-            if (format.intProperty(property) == QTextFrameFormat::BorderStyle_Double) edges += '=';
-        }
-        return edges;
+        return test::drawnEdges(format, [](QTextFrameFormat::BorderStyle style) {
+            return style == QTextFrameFormat::BorderStyle_Double ? "=" : "";
+        });
     };
     EXPECT_EQ(drawn("bareA") + drawn("bareD"), "") << "no borders and the default style's none";
     EXPECT_EQ(drawn("gridA") + "|" + drawn("gridD"), "TLBR|TLBR");

@@ -17,6 +17,12 @@ std::uint32_t bigEndian32(const Bytes& b, std::size_t at) {
            b[at + 3];
 }
 
+std::uint32_t littleEndian16(const Bytes& b, std::size_t at) { return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8); }
+
+std::uint32_t littleEndian32(const Bytes& b, std::size_t at) {
+    return littleEndian16(b, at) | (littleEndian16(b, at + 2) << 16);
+}
+
 } // namespace
 
 Bytes withoutJPEGResolution(const Bytes& jpeg) {
@@ -51,15 +57,11 @@ Bytes withoutPNGResolution(const Bytes& png) {
 }
 
 Bytes withoutWebPMetadata(const Bytes& webp) {
-    auto u32 = [](const Bytes& b, std::size_t at) {
-        return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-               (std::uint32_t{b[at + 3]} << 24);
-    };
     if (webp.size() < 12 || std::memcmp(webp.data(), "RIFF", 4) != 0) throw std::runtime_error("not a WebP");
     Bytes out(webp.begin(), webp.begin() + 12);
     std::size_t at = 12;
     while (at + 8 <= webp.size()) {
-        const std::size_t length = u32(webp, at + 4);
+        const std::size_t length = littleEndian32(webp, at + 4);
         const std::size_t whole = 8 + length + (length & 1);
         const bool metadata = std::memcmp(&webp[at], "EXIF", 4) == 0 || std::memcmp(&webp[at], "XMP ", 4) == 0;
         if (!metadata) {
@@ -75,23 +77,21 @@ Bytes withoutWebPMetadata(const Bytes& webp) {
 }
 
 Bytes withTIFFResolution(Bytes tiff, TIFFResolution resolution) {
-    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(tiff[at] | (tiff[at + 1] << 8)); };
-    auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
     auto put32 = [&](std::size_t at, std::uint32_t value) {
         for (int i = 0; i < 4; ++i) tiff[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     };
     if (tiff.size() < 8 || tiff[0] != 'I' || tiff[1] != 'I') throw std::runtime_error("not a little-endian TIFF");
-    const std::size_t directory = u32(4);
-    const std::uint32_t entries = u16(directory);
+    const std::size_t directory = littleEndian32(tiff, 4);
+    const std::uint32_t entries = littleEndian16(tiff, directory);
     int changed = 0;
     for (std::uint32_t i = 0; i < entries; ++i) {
         const std::size_t entry = directory + 2 + 12 * i;
-        const std::uint32_t tag = u16(entry);
+        const std::uint32_t tag = littleEndian16(tiff, entry);
         if (tag != 0x011A && tag != 0x011B) continue;  // XResolution, YResolution
         switch (resolution) {
         case TIFFResolution::zeroDenominator:
         case TIFFResolution::noNumber: {
-            const std::size_t fraction = u32(entry + 8);  // a RATIONAL lies outside the entry
+            const std::size_t fraction = littleEndian32(tiff, entry + 8);  // a RATIONAL lies outside the entry
             put32(fraction, resolution == TIFFResolution::zeroDenominator ? 72 : 0);
             put32(fraction + 4, 0);
             break;
@@ -113,14 +113,12 @@ Bytes withTIFFResolution(Bytes tiff, TIFFResolution resolution) {
 }
 
 Bytes withoutTIFFYResolution(Bytes tiff) {
-    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(tiff[at] | (tiff[at + 1] << 8)); };
-    auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
     if (tiff.size() < 8 || tiff[0] != 'I' || tiff[1] != 'I') throw std::runtime_error("not a little-endian TIFF");
-    const std::size_t directory = u32(4);
-    const std::uint32_t entries = u16(directory);
+    const std::size_t directory = littleEndian32(tiff, 4);
+    const std::uint32_t entries = littleEndian16(tiff, directory);
     for (std::uint32_t i = 0; i < entries; ++i) {
         const std::size_t entry = directory + 2 + 12 * i;
-        if (u16(entry) != 0x011B) continue;  // YResolution
+        if (littleEndian16(tiff, entry) != 0x011B) continue;  // YResolution
         // The entries after it, and the offset of the next directory, move up by one entry.
         const auto end = tiff.begin() + static_cast<long>(directory + 2 + 12 * entries + 4);
         std::copy(tiff.begin() + static_cast<long>(entry + 12), end, tiff.begin() + static_cast<long>(entry));
