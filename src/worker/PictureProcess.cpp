@@ -1,6 +1,7 @@
 #include "PictureProcess.h"
 
 #include "WorkerPictures.h"
+#include "base/ProgramSpawn.h"
 #include "protocol/FrameReader.h"
 #include "protocol/SendAll.h"
 #include "protocol/WireFormat.h"
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -20,8 +20,6 @@
 #include <cerrno>
 #include <string>
 #include <utility>
-
-extern char** environ;
 
 namespace ostrel::PictureProcess {
 
@@ -40,29 +38,9 @@ struct Descriptor {
 // Starts the drawing process with `end` as its standard input and output; -1 when it cannot start.
 // It stays in this process's group, so that whoever ends this process's group ends it too.
 pid_t start(const Options& options, int end) {
-    const std::string name = options.program.string();
-    const std::string memory = std::to_string(options.memoryBytes);
-    std::array<char*, 5> argv{const_cast<char*>(name.c_str()), const_cast<char*>("--picture"),
-                              const_cast<char*>("--memory-bytes"), const_cast<char*>(memory.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, end, 0);
-    posix_spawn_file_actions_adddup2(&actions, end, 1);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, name.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return error == 0 ? pid : -1;
+    return ProgramSpawn::start({options.program.string(), "--picture", "--memory-bytes", std::to_string(options.memoryBytes)},
+                               {end, end, STDERR_FILENO}, false)
+        .pid;
 }
 
 // The picture in the process's reply, when it is one that answers the request.

@@ -1,5 +1,6 @@
 #include "conversion/WorkerProcess.h"
 
+#include "base/ProgramSpawn.h"
 #include "memory/ProcFiles.h"
 #include "protocol/WireFormat.h"
 
@@ -10,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -28,8 +28,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-extern char** environ;
 
 namespace ostrel {
 
@@ -115,38 +113,18 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& program, Limits limits
     }
     ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
 
-    const std::string memory = std::to_string(limits.memoryBytes);
-    const std::string cpu = std::to_string(limits.cpuSeconds);
-    const std::string picture = std::to_string(limits.pictureTime.count());
     const std::string name = program.string();
-    std::array<char*, 8> argv{const_cast<char*>(name.c_str()),    const_cast<char*>("--memory-bytes"),
-                              const_cast<char*>(memory.c_str()),  const_cast<char*>("--cpu-seconds"),
-                              const_cast<char*>(cpu.c_str()),     const_cast<char*>("--picture-ms"),
-                              const_cast<char*>(picture.c_str()), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, child, workerSocket);
-    posix_spawn_file_actions_addclosefrom_np(&actions, workerSocket + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
     // A session of its own: whatever it starts stays in it, in whatever process group, so that all of
-    // it can be found and ended with it.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int error = ::posix_spawn(&pid_, name.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    // it can be found and ended with it. Standard error stays ours.
+    const ProgramSpawn::Started started = ProgramSpawn::start(
+        {name, "--memory-bytes", std::to_string(limits.memoryBytes), "--cpu-seconds", std::to_string(limits.cpuSeconds),
+         "--picture-ms", std::to_string(limits.pictureTime.count())},
+        {ProgramSpawn::devNull, ProgramSpawn::devNull, STDERR_FILENO, child}, true);
+    static_assert(workerSocket == 3, "the socket is the fourth descriptor given");
+    pid_ = started.pid;
+    const int error = started.error;
     ::close(child);
     if (error != 0) {
-        pid_ = -1;
         using Reason = ConverterUnavailable::Reason;
         const Reason reason = error == ENOENT                     ? Reason::missing
                               : error == EACCES || error == EPERM ? Reason::notPermitted
