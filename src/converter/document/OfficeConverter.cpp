@@ -3,6 +3,7 @@
 #include "document/ChildProcess.h"
 #include "document/DocxReader.h"
 #include "base/FileBytes.h"
+#include "output/AbandonedEntries.h"
 #include "output/FileURL.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/ConversionError.h"
@@ -26,11 +27,11 @@ namespace {
 constexpr std::string_view workFolderPrefix = "ostrel-office-";
 
 // Takes the lock of the folder open as `fd`: held while a conversion uses the folder, so that a
-// later process removes only the folders nobody uses.
-bool lock(int fd, bool wait) {
+// later process removes only the folders nobody uses (AbandonedEntries).
+bool lock(int fd) {
     int result = 0;
     do {
-        result = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+        result = ::flock(fd, LOCK_EX);
     } while (result != 0 && errno == EINTR);
     return result == 0;
 }
@@ -49,7 +50,7 @@ public:
             if (fd < 0) continue;
             struct stat held {};
             struct stat named {};
-            if (lock(fd, true) && ::fstat(fd, &held) == 0 && ::lstat(pattern.c_str(), &named) == 0 &&
+            if (lock(fd) && ::fstat(fd, &held) == 0 && ::lstat(pattern.c_str(), &named) == 0 &&
                 held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
                 fd_ = fd;
                 path_ = pattern;
@@ -101,19 +102,14 @@ void OfficeConverter::removeLeftoverWorkFolders() {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error) return;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(workFolderPrefix) || name.size() != workFolderPrefix.size() + 6) continue;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat status {};
-        // Removed while this process holds the lock, so no conversion can take the folder meanwhile.
-        if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() && lock(fd, false)) {
-            std::error_code ignored;
-            std::filesystem::remove_all(it->path(), ignored);
-        }
-        ::close(fd);
-    }
+    const auto ours = [](std::string_view name) {
+        return name.starts_with(workFolderPrefix) && name.size() == workFolderPrefix.size() + 6;
+    };
+    AbandonedEntries::remove(FileSystemCalls::system(), folder, ours,
+                             [](int, const struct stat& status, const std::filesystem::path& path) {
+                                 std::error_code ignored;
+                                 if (S_ISDIR(status.st_mode)) std::filesystem::remove_all(path, ignored);
+                             });
 }
 
 Document OfficeConverter::read(const std::filesystem::path& file, std::string_view extension,

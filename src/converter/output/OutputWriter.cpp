@@ -1,5 +1,6 @@
 #include "output/OutputWriter.h"
 
+#include "output/AbandonedEntries.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/FileNames.h"
 
@@ -58,19 +59,10 @@ mode_t newFileMode() {
 // Removes the hidden files that writers of earlier runs left in `folder` when they ended before their
 // file was placed: those nobody holds a lock on any more.
 void removeAbandonedStagingFiles(const FileSystemCalls& calls, const std::filesystem::path& folder) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (!OutputWriter::isHiddenStagingName(name)) continue;
-        const int fd = calls.open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
-        if (fd < 0) continue;
-        struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            calls.unlink(it->path().c_str());
-        }
-        calls.close(fd);
-    }
+    AbandonedEntries::remove(calls, folder, &OutputWriter::isHiddenStagingName,
+                             [&calls](int, const struct stat& status, const std::filesystem::path& path) {
+                                 if (S_ISREG(status.st_mode)) calls.unlink(path.c_str());
+                             });
 }
 
 bool unsupported(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }

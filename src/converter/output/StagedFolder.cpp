@@ -1,5 +1,6 @@
 #include "output/StagedFolder.h"
 
+#include "output/AbandonedEntries.h"
 #include "output/OutputWriter.h"
 #include "vocabulary/CancellationError.h"
 #include "vocabulary/FileNames.h"
@@ -48,25 +49,18 @@ void removeFolder(int fd, const std::filesystem::path& path) {
 }
 
 // Removes the hidden folders of this user in `parent` that no live staged folder holds locked.
-void removeAbandonedFolders(const std::filesystem::path& parent) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-        if (!OutputWriter::isHiddenStagingName(it->path().filename().string())) continue;
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat status {};
-        if (::fstat(fd, &status) == 0 && status.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            removeFolder(fd, it->path());
-        }
-        ::close(fd);
-    }
+void removeAbandonedFolders(const FileSystemCalls& calls, const std::filesystem::path& parent) {
+    AbandonedEntries::remove(calls, parent, &OutputWriter::isHiddenStagingName,
+                             [](int fd, const struct stat& status, const std::filesystem::path& path) {
+                                 if (S_ISDIR(status.st_mode)) removeFolder(fd, path);
+                             });
 }
 
 } // namespace
 
 StagedFolder::StagedFolder(std::filesystem::path parent, const FileSystemCalls& calls)
     : calls_(calls), parent_(std::move(parent)) {
-    removeAbandonedFolders(parent_);
+    removeAbandonedFolders(calls_, parent_);
     for (int attempt = 0; attempt < 100 && hidden_.empty(); ++attempt) {
         const std::filesystem::path candidate = parent_ / OutputWriter::hiddenStagingName();
         if (calls_.mkdir(candidate.c_str(), folderMode) == 0) {
