@@ -134,7 +134,7 @@ WorkerProcess::WorkerProcess(const std::filesystem::path& program, Limits limits
     }
 
     readable_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
-    connect(readable_, &QSocketNotifier::activated, this, &WorkerProcess::readReplies);
+    connect(readable_, &QSocketNotifier::activated, this, [this] { readSome(); });
     writable_ = new QSocketNotifier(socket_, QSocketNotifier::Write, this);
     writable_->setEnabled(false);
     connect(writable_, &QSocketNotifier::activated, this, &WorkerProcess::writeQueued);
@@ -202,8 +202,6 @@ void WorkerProcess::writeQueued() {
     written_ = 0;
     if (writable_) writable_->setEnabled(false);
 }
-
-void WorkerProcess::readReplies() { readSome(); }
 
 bool WorkerProcess::readSome() {
     if (socket_ < 0 || ended_) return false;

@@ -95,7 +95,6 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
-    void readReplies();
     // Reads at most `bytesPerTurn` bytes and tells the replies they complete. False when nothing more
     // is to be read now: no bytes are waiting, the stream has ended, or so has this process.
     bool readSome();
