@@ -11,20 +11,24 @@
 #include <QUrl>
 
 #include <fstream>
+#include <initializer_list>
 
 #include <gtest/gtest.h>
 
 namespace ostrel::test {
 namespace {
 
-QList<QUrl> twoFiles(const TemporaryDirectory& home) {
+// Files of these names in `home`, each holding its name, as the URLs a file manager sends.
+QList<QUrl> filesNamed(const TemporaryDirectory& home, std::initializer_list<const char*> names) {
     QList<QUrl> urls;
-    for (const char* name : {"a.txt", "b.txt"}) {
+    for (const char* name : names) {
         std::ofstream(home / name) << name;
         urls.push_back(QUrl::fromLocalFile(QString::fromStdString((home / name).string())));
     }
     return urls;
 }
+
+QList<QUrl> twoFiles(const TemporaryDirectory& home) { return filesNamed(home, {"a.txt", "b.txt"}); }
 
 // How many files the converter has been given, once it has read them in the background.
 std::size_t picked(ManualScheduler& scheduler, ConverterModel& converter) {
@@ -127,11 +131,7 @@ TEST_F(AppDelegateTest, FilesSentToTheProgramArePickedAndOpenTheStatusPanel) {
 TEST_F(AppDelegateTest, FilesSentWhileAConversionRunsAreRefusedAndTheRunStaysOnScreen) {
     launch();
     ConverterModel& converter = delegate.converter();
-    QList<QUrl> pictures;
-    for (const char* name : {"a.jpg", "b.jpg"}) {
-        std::ofstream(home / name) << name;
-        pictures.push_back(QUrl::fromLocalFile(QString::fromStdString((home / name).string())));
-    }
+    const QList<QUrl> pictures = filesNamed(home, {"a.jpg", "b.jpg"});
     EXPECT_FALSE(delegate.convertFiles(pictures));
     ASSERT_TRUE(settle([&] { return picked(scheduler, converter) == 2; }));
     // A conversion that no converter of this test performs: it runs until the background work is let
@@ -163,11 +163,7 @@ TEST_F(AppDelegateTest, FilesSentWhileAConversionRunsAreRefusedAndTheRunStaysOnS
 
 TEST_F(AppDelegateTest, FilesSentInMixedKindsAreNotToldToBeDropped) {
     launch();
-    QList<QUrl> urls;
-    for (const char* name : {"photo.png", "clip.mp4"}) {
-        std::ofstream(home / name) << name;
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString((home / name).string())));
-    }
+    const QList<QUrl> urls = filesNamed(home, {"photo.png", "clip.mp4"});
     delegate.convertFiles(urls);
     ASSERT_TRUE(settle([&] {
         scheduler.runAllBackgroundWork();  // the offer search
@@ -179,11 +175,7 @@ TEST_F(AppDelegateTest, FilesSentInMixedKindsAreNotToldToBeDropped) {
 
 TEST_F(AppDelegateTest, ClosingTheStatusPanelClearsTheConvertersMessageAndStopsTheMemoryList) {
     launch();
-    QList<QUrl> urls;
-    for (const char* name : {"photo.png", "clip.mp4"}) {
-        std::ofstream(home / name) << name;
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString((home / name).string())));
-    }
+    const QList<QUrl> urls = filesNamed(home, {"photo.png", "clip.mp4"});
     ConverterModel& converter = delegate.converter();
     for (int opening = 0; opening < 2; ++opening) {
         SCOPED_TRACE(opening);
